@@ -1,0 +1,22 @@
+// Picks a backend by name at start.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "kiln/backend/backend.h"
+
+namespace kiln {
+
+struct BackendChoice {
+  std::string name = "sdl";        // "sdl" or "headless"
+  bool offscreen = false;          // sdl: render to a surface, no window
+  std::string renderer = "gl";     // sdl: "gl" or "software"
+  int width = 480, height = 800;   // device screen, portrait
+  bool landscape = false;          // start turned
+};
+
+// Null, with a plain message, when the backend cannot be made here.
+std::unique_ptr<Backend> makeBackend(const BackendChoice& choice, std::string* error);
+
+} // namespace kiln

@@ -1,0 +1,30 @@
+// The headless backend: no window, no sound device, the virtual clock. Images are measured
+// (their size read from the file) but not drawn; sounds last as long as their files; an
+// address to open is traced, not opened.
+#pragma once
+
+#include <memory>
+
+#include "kiln/backend/backend.h"
+#include "kiln/backend/headless/headless_audio.h"
+
+namespace kiln {
+
+class HeadlessBackend : public Backend {
+ public:
+  HeadlessBackend() = default;
+
+  std::string name() const override { return "headless"; }
+  Clock& clock() override { return clock_; }
+  VirtualClock& virtualClock() { return clock_; }
+  bool start(Engine& engine, std::string* error) override;
+  DisplayServices displayServices(Engine& engine) override;
+  Audio& audio() override;
+  bool shot(Engine& engine, const std::string& path, std::string* error) override;
+
+ private:
+  VirtualClock clock_;
+  std::unique_ptr<TimedAudio> audio_;
+};
+
+} // namespace kiln

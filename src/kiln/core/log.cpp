@@ -1,0 +1,59 @@
+#include "kiln/core/log.h"
+
+#include <cstdio>
+#include <exception>
+#include <mutex>
+#include <set>
+
+namespace kiln {
+namespace {
+
+LogSink& sink() {
+  static LogSink s;
+  return s;
+}
+
+const char* levelName(LogLevel level) {
+  switch (level) {
+    case LogLevel::Error: return "ERROR";
+    case LogLevel::Warn: return "WARN";
+    case LogLevel::Info: return "INFO";
+    case LogLevel::Debug: return "DEBUG";
+  }
+  return "?";
+}
+
+}  // namespace
+
+void setLogSink(LogSink s) { sink() = std::move(s); }
+
+void log(LogLevel level, const std::string& message) {
+  if (sink()) {
+    sink()(level, message);
+    return;
+  }
+  std::fprintf(stderr, "kiln %s: %s\n", levelName(level), message.c_str());
+}
+
+void logOnce(LogLevel level, const std::string& message) {
+  static std::mutex mutex;
+  static std::set<std::string> seen;
+  {
+    std::lock_guard lock(mutex);
+    if (!seen.insert(message).second) return;
+  }
+  log(level, message);
+}
+
+std::string describeException(std::exception_ptr e) {
+  try {
+    if (e) std::rethrow_exception(e);
+  } catch (const std::exception& ex) {
+    return ex.what();
+  } catch (...) {
+    return "unknown exception";
+  }
+  return "no exception";
+}
+
+}  // namespace kiln

@@ -1,0 +1,163 @@
+#include "kiln/core/run_loop.h"
+
+#include <algorithm>
+#include <thread>
+
+#include "kiln/core/log.h"
+
+namespace kiln {
+
+RunLoop::RunLoop(Clock& clock)
+    : clock_(clock), timers_(clock, [this](std::exception_ptr e) { reportError(e); }) {}
+
+void RunLoop::reportError(std::exception_ptr e) {
+  if (onError_) {
+    try {
+      onError_(e);
+      return;
+    } catch (...) {
+      // The handler itself failed: fall through to the engine log rather than escape.
+    }
+  }
+  log(LogLevel::Error, "uncaught error in handler: " + describeException(e));
+}
+
+void RunLoop::guarded(const std::function<void()>& fn) {
+  try {
+    fn();
+  } catch (...) {
+    reportError(std::current_exception());
+  }
+}
+
+ListenerId RunLoop::addFrameListener(FrameListener fn) {
+  ListenerId id = nextListenerId_++;
+  frameListeners_.push_back({id, std::move(fn)});
+  return id;
+}
+
+void RunLoop::removeFrameListener(ListenerId id) {
+  std::erase_if(frameListeners_, [id](const FrameEntry& e) { return e.id == id; });
+}
+
+void RunLoop::addFrameSystem(FrameListener fn) { frameSystems_.push_back(std::move(fn)); }
+
+void RunLoop::post(Callback fn) {
+  {
+    std::lock_guard lock(postMutex_);
+    posted_.push_back(std::move(fn));
+  }
+  postSignal_.notify_all();
+}
+
+void RunLoop::beginExternalWork() {
+  std::lock_guard lock(postMutex_);
+  ++externalWork_;
+}
+
+void RunLoop::endExternalWork() {
+  {
+    std::lock_guard lock(postMutex_);
+    --externalWork_;
+  }
+  postSignal_.notify_all();
+}
+
+bool RunLoop::runPosted() {
+  std::deque<Callback> batch;
+  {
+    std::lock_guard lock(postMutex_);
+    batch.swap(posted_);
+  }
+  for (auto& fn : batch) guarded(fn);
+  return !batch.empty();
+}
+
+void RunLoop::runFrameIfDue() {
+  double now = clock_.nowMs();
+  double slot = frameIndex_ * kFrameMs;
+  if (now < slot) return;
+  FrameInfo info{now, frameIndex_ == 0 ? 0 : now - lastFrameTime_, frameIndex_};
+  lastFrameTime_ = now;
+  // The next slot is the first one after now: a late frame is not made up for.
+  frameIndex_ = std::max<std::uint64_t>(frameIndex_ + 1,
+                                        static_cast<std::uint64_t>(now / kFrameMs) + 1);
+  // Listeners may add or remove listeners: iterate over a copy of the ids present now.
+  std::vector<ListenerId> ids;
+  ids.reserve(frameListeners_.size());
+  for (const auto& e : frameListeners_) ids.push_back(e.id);
+  for (ListenerId id : ids) {
+    auto it = std::find_if(frameListeners_.begin(), frameListeners_.end(),
+                           [id](const FrameEntry& e) { return e.id == id; });
+    if (it == frameListeners_.end()) continue;
+    FrameListener fn = it->fn;
+    guarded([&] { fn(info); });
+  }
+  for (auto& system : frameSystems_) guarded([&] { system(info); });
+}
+
+void RunLoop::turn() {
+  if (hooks_.pollInput) guarded(hooks_.pollInput);
+  runPosted();
+  timers_.runDue();
+  runFrameIfDue();
+  if (hooks_.draw) guarded(hooks_.draw);
+}
+
+bool RunLoop::hasWorkNow() {
+  if (timers_.hasDue()) return true;
+  std::lock_guard lock(postMutex_);
+  return !posted_.empty();
+}
+
+double RunLoop::nextWake() const {
+  double next = frameIndex_ * kFrameMs;
+  if (auto due = timers_.nextDue()) next = std::min(next, *due);
+  return next;
+}
+
+void RunLoop::waitForExternalWork() {
+  std::unique_lock lock(postMutex_);
+  postSignal_.wait(lock, [this] { return externalWork_ == 0 || !posted_.empty(); });
+}
+
+void RunLoop::runFor(double ms) {
+  const double target = clock_.nowMs() + std::max(0.0, ms);
+  if (clock_.isVirtual()) {
+    auto& virtualClock = static_cast<VirtualClock&>(clock_);
+    while (!quitting_) {
+      turn();
+      waitForExternalWork();
+      if (hasWorkNow()) continue;
+      double next = nextWake();
+      if (next > target) break;
+      virtualClock.advanceTo(next);
+    }
+    virtualClock.advanceTo(target);
+    return;
+  }
+  while (!quitting_ && clock_.nowMs() < target) {
+    turn();
+    if (hasWorkNow()) continue;
+    double wait = std::min(nextWake(), target) - clock_.nowMs();
+    if (wait <= 0) continue;
+    if (hooks_.waitForInput) {
+      hooks_.waitForInput(wait);
+    } else {
+      std::unique_lock lock(postMutex_);
+      postSignal_.wait_for(lock, std::chrono::duration<double, std::milli>(wait),
+                           [this] { return !posted_.empty(); });
+    }
+  }
+}
+
+void RunLoop::run() {
+  while (!quitting_) runFor(1000);
+}
+
+void RunLoop::quit(int status) {
+  if (!quitting_) exitStatus_ = status;
+  quitting_ = true;
+}
+
+}  // namespace kiln

@@ -1,0 +1,117 @@
+// The single-threaded run loop and the fixed order of one turn.
+//
+// Each turn, in this order:
+//   1. input:   the backend's pending input events are dispatched;
+//   2. posted:  work posted from other threads (audio completions, downloads) runs;
+//   3. timers:  timers due now run, by due time then creation (see Scheduler);
+//   4. frame:   when a 60 Hz frame slot has come: frame listeners, then the frame systems
+//               (transitions, physics) in the order they were added;
+//   5. draw:    the backend draws the display tree when it changed.
+// Whatever a handler throws is caught, reported to the error handler, and the turn goes on.
+#pragma once
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <vector>
+
+#include "kiln/core/clock.h"
+#include "kiln/core/scheduler.h"
+
+namespace kiln {
+
+struct FrameInfo {
+  double time;      // clock time of this frame, ms
+  double delta;     // ms since the previous frame
+  std::uint64_t index;
+};
+
+using FrameListener = std::function<void(const FrameInfo&)>;
+using ListenerId = std::uint64_t;
+
+struct TurnHooks {
+  std::function<void()> pollInput;
+  std::function<void()> draw;
+  // Blocks until input arrives or `timeoutMs` passes (real clock only).
+  std::function<void(double timeoutMs)> waitForInput;
+};
+
+class RunLoop {
+ public:
+  static constexpr double kFrameMs = 1000.0 / 60.0;
+
+  explicit RunLoop(Clock& clock);
+
+  Clock& clock() { return clock_; }
+  Scheduler& timers() { return timers_; }
+  double now() const { return clock_.nowMs(); }
+
+  void setHooks(TurnHooks hooks) { hooks_ = std::move(hooks); }
+  // Receives every exception that escapes a handler run by the loop.
+  void setErrorHandler(ErrorHandler handler) { onError_ = std::move(handler); }
+  void reportError(std::exception_ptr e);
+  // Runs `fn`, reporting what it throws instead of letting it escape.
+  void guarded(const std::function<void()>& fn);
+
+  // Per-frame listeners, run at every frame before the frame systems.
+  ListenerId addFrameListener(FrameListener fn);
+  void removeFrameListener(ListenerId id);
+  // Engine systems stepped each frame after the listeners (transitions, physics).
+  void addFrameSystem(FrameListener fn);
+
+  // Thread-safe: runs `fn` on the loop's thread in a later turn.
+  void post(Callback fn);
+  // Thread-safe: work in flight on another thread that will post its result. On the virtual
+  // clock, time does not move on while such work is in flight.
+  void beginExternalWork();
+  void endExternalWork();
+
+  // One turn at the current time.
+  void turn();
+
+  // Virtual clock: runs turns, moving time from event to event, until `ms` later.
+  // Real clock: runs turns for `ms` of real time, waiting for input in between.
+  void runFor(double ms);
+  // Real clock: runs until quit().
+  void run();
+
+  void quit(int status = 0);
+  bool quitting() const { return quitting_; }
+  int exitStatus() const { return exitStatus_; }
+  std::uint64_t frameCount() const { return frameIndex_; }
+
+ private:
+  bool runPosted();
+  void runFrameIfDue();
+  bool hasWorkNow();
+  double nextWake() const;
+  void waitForExternalWork();
+
+  Clock& clock_;
+  ErrorHandler onError_;
+  Scheduler timers_;
+  TurnHooks hooks_;
+
+  struct FrameEntry {
+    ListenerId id;
+    FrameListener fn;
+  };
+  std::vector<FrameEntry> frameListeners_;
+  std::vector<FrameListener> frameSystems_;
+  ListenerId nextListenerId_ = 1;
+  std::uint64_t frameIndex_ = 0;
+  double lastFrameTime_ = 0;
+
+  std::mutex postMutex_;
+  std::condition_variable postSignal_;
+  std::deque<Callback> posted_;
+  int externalWork_ = 0;
+
+  bool quitting_ = false;
+  int exitStatus_ = 0;
+};
+
+} // namespace kiln

@@ -1,0 +1,46 @@
+#include "kiln/core/trace.h"
+
+#include <cerrno>
+#include <cstring>
+
+#include "kiln/core/json.h"
+
+namespace kiln {
+
+Trace::~Trace() {
+  if (file_) std::fclose(file_);
+}
+
+bool Trace::open(const std::string& path, std::string* error) {
+  std::FILE* f = std::fopen(path.c_str(), "w");
+  if (!f) {
+    if (error) *error = "cannot write trace file " + path + ": " + std::strerror(errno);
+    return false;
+  }
+  if (file_) std::fclose(file_);
+  file_ = f;
+  return true;
+}
+
+void Trace::write(const std::string& ev, Table fields) {
+  if (!enabled()) return;
+  Table line;
+  line.set("t", clock_.nowMs());
+  line.set("ev", ev);
+  for (const auto& [k, v] : fields) line.set(k, v);
+  if (file_) {
+    // Keys in a fixed, readable order: t and ev first.
+    Table rest;
+    for (const auto& [k, v] : line)
+      if (k != "t" && k != "ev") rest.set(k, v);
+    std::string text = "{\"t\":" + toJson(line.get("t")) + ",\"ev\":" + toJson(line.get("ev"));
+    std::string tail = toJson(Value(rest));
+    if (tail.size() > 2) text += "," + tail.substr(1, tail.size() - 2);
+    text += "}\n";
+    std::fputs(text.c_str(), file_);
+    std::fflush(file_);
+  }
+  if (observer_) observer_(line);
+}
+
+}  // namespace kiln

@@ -1,0 +1,170 @@
+#include "kiln/device/device.h"
+
+#include <sys/utsname.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <regex>
+
+#include "kiln/core/log.h"
+#include "kiln/core/trace.h"
+
+namespace kiln {
+namespace fs = std::filesystem;
+
+Device::Device(DeviceConfig config, Trace& trace) : config_(std::move(config)), trace_(trace) {}
+
+std::string Device::platformName() const {
+  struct utsname u {};
+  if (uname(&u) == 0) return u.sysname;
+  return "Linux";
+}
+
+std::string Device::platformVersion() const {
+  struct utsname u {};
+  if (uname(&u) == 0) return u.release;
+  return "";
+}
+
+std::string Device::model() const {
+  struct utsname u {};
+  if (uname(&u) == 0) return u.machine;
+  return "";
+}
+
+bool makeFolders(const std::string& path, std::string* error) {
+  std::error_code ec;
+  fs::create_directories(path, ec);
+  if (ec || !fs::is_directory(path)) {
+    if (error) *error = "cannot create folder " + path + ": " + ec.message();
+    return false;
+  }
+  return true;
+}
+
+std::optional<std::string> Device::ensureFolder(std::string& cached, const char* xdgVar,
+                                                const char* fallback) {
+  if (cached.empty()) {
+    const char* base = std::getenv(xdgVar);
+    const char* home = std::getenv("HOME");
+    if (base && *base) {
+      cached = (fs::path(base) / config_.appName).string();
+    } else if (home && *home) {
+      cached = (fs::path(home) / fallback / config_.appName).string();
+    } else {
+      cached = (fs::temp_directory_path() / config_.appName).string();
+    }
+  }
+  std::string error;
+  if (!makeFolders(cached, &error)) {
+    log(LogLevel::Warn, error);
+    return std::nullopt;
+  }
+  return cached;
+}
+
+std::optional<std::string> Device::documentsFolder() {
+  if (documentsCache_.empty()) documentsCache_ = config_.documents;
+  return ensureFolder(documentsCache_, "XDG_DATA_HOME", ".local/share");
+}
+
+std::optional<std::string> Device::stateFolder() {
+  if (stateCache_.empty()) stateCache_ = config_.state;
+  return ensureFolder(stateCache_, "XDG_STATE_HOME", ".local/state");
+}
+
+std::string Device::resourcePath(const std::string& name) const {
+  if (name.empty() || fs::path(name).is_absolute()) return name;
+  return (fs::path(config_.resources) / name).string();
+}
+
+namespace {
+
+std::string randomUuid() {
+  std::random_device rd;
+  std::uniform_int_distribution<int> byte(0, 255);
+  unsigned char b[16];
+  for (auto& x : b) x = static_cast<unsigned char>(byte(rd));
+  b[6] = (b[6] & 0x0F) | 0x40;  // version 4
+  b[8] = (b[8] & 0x3F) | 0x80;  // RFC 4122 variant
+  char out[37];
+  std::snprintf(out, sizeof out,
+                "%02x%02x%02x%02x-%02x%02x-%02x%02x-%02x%02x-%02x%02x%02x%02x%02x%02x", b[0],
+                b[1], b[2], b[3], b[4], b[5], b[6], b[7], b[8], b[9], b[10], b[11], b[12], b[13],
+                b[14], b[15]);
+  return out;
+}
+
+bool isUuid(const std::string& s) {
+  static const std::regex pattern("^[0-9a-f]{8}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{12}$");
+  return std::regex_match(s, pattern);
+}
+
+}  // namespace
+
+std::string Device::deviceId() {
+  if (!deviceId_.empty()) return deviceId_;
+  auto folder = documentsFolder();
+  fs::path file = folder ? fs::path(*folder) / "device-id" : fs::path();
+  if (folder) {
+    std::ifstream in(file);
+    std::string kept;
+    if (in && std::getline(in, kept) && isUuid(kept)) return deviceId_ = kept;
+  }
+  deviceId_ = randomUuid();
+  if (folder) {
+    // Written beside, then renamed: a half-written id is never read back.
+    fs::path tmp = file;
+    tmp += ".tmp";
+    std::ofstream out(tmp, std::ios::trunc);
+    out << deviceId_ << "\n";
+    out.close();
+    std::error_code ec;
+    if (out) fs::rename(tmp, file, ec);
+    if (!out || ec) log(LogLevel::Warn, "cannot keep the device id in " + file.string());
+  }
+  return deviceId_;
+}
+
+bool isOpenableUrl(const std::string& url) {
+  static const std::regex pattern("^[Hh][Tt][Tt][Pp][Ss]?://[^\\s/?#]+[^\\s]*$");
+  return std::regex_match(url, pattern);
+}
+
+bool Device::openUrl(const std::string& url) {
+  if (!isOpenableUrl(url)) {
+    log(LogLevel::Warn, "refused to open address: " + url);
+    trace_.write("browser", Table{{"url", url}, {"refused", true}});
+    return false;
+  }
+  trace_.write("browser", Table{{"url", url}});
+  if (!config_.launcher) return true;
+  std::string error;
+  if (!config_.launcher(url, &error)) {
+    log(LogLevel::Warn, "cannot open address " + url + ": " + error);
+    return false;
+  }
+  return true;
+}
+
+void Device::console(const std::string& line) {
+  std::fputs(line.c_str(), stdout);
+  std::fputc('\n', stdout);
+  std::fflush(stdout);
+}
+
+std::string Device::findResources(const std::string& argv0, const std::string& sourceAssets) {
+  std::error_code ec;
+  fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+  if (ec) exe = fs::absolute(argv0, ec);
+  for (fs::path dir = exe.parent_path(); !dir.empty(); dir = dir.parent_path()) {
+    if (fs::is_regular_file(dir / "assets" / "nags.json", ec)) return (dir / "assets").string();
+    if (dir == dir.parent_path()) break;
+  }
+  return sourceAssets;
+}
+
+}  // namespace kiln

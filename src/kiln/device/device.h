@@ -1,0 +1,69 @@
+// The device: what it is, its folders, the browser and the console.
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+
+namespace kiln {
+
+class Trace;
+
+struct DeviceConfig {
+  bool simulator = false;
+  std::string resources;  // folder of the app's shipped files ("" = found at start)
+  std::string documents;  // user files such as settings ("" = $XDG_DATA_HOME/<app>)
+  std::string state;      // logs and journals ("" = $XDG_STATE_HOME/<app>)
+  std::string appName = "app";
+  // Opens an address outside the app; the headless backend leaves it empty (traced only).
+  std::function<bool(const std::string& url, std::string* error)> launcher;
+};
+
+class Device {
+ public:
+  Device(DeviceConfig config, Trace& trace);
+
+  // "simulator" or "device".
+  std::string environment() const { return config_.simulator ? "simulator" : "device"; }
+  bool isSimulator() const { return config_.simulator; }
+  std::string platformName() const;     // "Linux" on Linux
+  std::string platformVersion() const;  // the kernel release
+  std::string model() const;            // the machine's hardware class, e.g. "x86_64"
+  // A random UUID made on first use and kept in the documents folder; never a hardware id.
+  std::string deviceId();
+
+  const std::string& resourceFolder() const { return config_.resources; }
+  // The folders are created when first asked for; nothing (and a log line) when that fails.
+  std::optional<std::string> documentsFolder();
+  std::optional<std::string> stateFolder();
+  // A path inside the resource folder.
+  std::string resourcePath(const std::string& name) const;
+
+  // Opens an http or https address in the browser, started without a shell. Any other address
+  // is refused: logged, traced with refused true, and false answered.
+  bool openUrl(const std::string& url);
+
+  // Writes a line to standard output.
+  void console(const std::string& line);
+
+  // Finds the resource folder: next to the binary, else in the source tree.
+  static std::string findResources(const std::string& argv0, const std::string& sourceAssets);
+
+ private:
+  std::optional<std::string> ensureFolder(std::string& cached, const char* xdgVar,
+                                          const char* fallback);
+
+  DeviceConfig config_;
+  Trace& trace_;
+  std::string documentsCache_;
+  std::string stateCache_;
+  std::string deviceId_;
+};
+
+// Whether an address may be opened outside the app: http or https with a host.
+bool isOpenableUrl(const std::string& url);
+
+// Creates a folder and its parents; false with `error` when it cannot.
+bool makeFolders(const std::string& path, std::string* error);
+
+} // namespace kiln

@@ -1,0 +1,50 @@
+// Pictures: image files measured once and shared by every object that shows them.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "kiln/sheet/frame_list.h"
+
+namespace kiln {
+
+struct Picture {
+  std::string path;  // the file, as found
+  IntSize size;      // pixels
+};
+using PictureRef = std::shared_ptr<const Picture>;
+
+struct TextStyle {
+  std::string font;  // "" or "native.systemFont": the system font
+  double size = 16;
+  bool bold = false;
+};
+
+struct TextMetrics {
+  double width = 0;
+  double height = 0;
+};
+
+// What the display layer needs from the backend to size its objects.
+struct DisplayServices {
+  // The pixel size of an image file, or nothing (with `error`) when it cannot be read.
+  std::function<std::optional<IntSize>(const std::string& path, std::string* error)> measureImage;
+  std::function<TextMetrics(const TextStyle&, const std::string& text)> measureText;
+  // Turns a path inside the resource folder into a file path.
+  std::function<std::string(const std::string& path)> resolveResource;
+};
+
+void setDisplayServices(DisplayServices services);
+const DisplayServices& displayServices();
+
+// Loads (once) the picture at a path inside the resource folder; null, with a logged message,
+// when the file cannot be read as an image.
+PictureRef loadPicture(const std::string& path, std::string* error = nullptr);
+void clearPictureCache();
+
+// A rough text size for backends that cannot measure type.
+TextMetrics estimateText(const TextStyle& style, const std::string& text);
+
+} // namespace kiln

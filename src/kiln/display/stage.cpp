@@ -1,0 +1,129 @@
+#include "kiln/display/stage.h"
+
+#include <cmath>
+#include <functional>
+
+namespace kiln {
+
+Stage::Stage(double width, double height)
+    : root_(std::make_shared<Group>()), width_(width), height_(height) {}
+
+void Stage::collect(const DisplayObjectRef& node, Point p, std::vector<DisplayObjectRef>& out,
+                    bool& hit) const {
+  hit = false;
+  if (!node->isVisible() && !node->isHitTestable()) return;
+  if (node->type() == ObjectType::Group) {
+    const auto& kids = static_cast<const Group&>(*node).children();
+    // A hidden group hides its children from touches too.
+    if (!node->isVisible()) return;
+    for (auto it = kids.rbegin(); it != kids.rend(); ++it) {
+      bool childHit = false;
+      collect(*it, p, out, childHit);
+      hit = hit || childHit;
+    }
+    if (hit) out.push_back(node);
+    return;
+  }
+  if (node->hitsPoint(p)) {
+    hit = true;
+    out.push_back(node);
+  }
+}
+
+std::vector<DisplayObjectRef> Stage::hitList(Point p) const {
+  std::vector<DisplayObjectRef> out;
+  bool hit = false;
+  collect(root_, p, out, hit);
+  return out;
+}
+
+bool Stage::dispatchAt(TouchEvent& event) const {
+  // Listeners may change the tree: the list is taken before any is called.
+  for (const auto& object : hitList({event.x, event.y})) {
+    if (object->isRemoved() && object != root_) continue;
+    if (object->dispatch(event)) return true;
+  }
+  return false;
+}
+
+void Stage::touch(const std::string& phase, double x, double y, double time,
+                  std::uint64_t touchId) {
+  if (phase == "began") active_[touchId] = {x, y, false};
+  auto it = active_.find(touchId);
+  if (it == active_.end()) return;  // a touch that never began
+  Active state = it->second;
+  if (std::hypot(x - state.xStart, y - state.yStart) > kTapSlop) it->second.moved = true;
+  bool ends = phase == "ended" || phase == "cancelled";
+  bool isTap = phase == "ended" && !it->second.moved;
+  if (ends) active_.erase(it);
+
+  TouchEvent event{.name = "touch",
+                   .phase = phase,
+                   .x = x,
+                   .y = y,
+                   .xStart = state.xStart,
+                   .yStart = state.yStart,
+                   .time = time,
+                   .touchId = touchId,
+                   .target = nullptr};
+  DisplayObjectRef focused = focus(touchId);
+  if (focused) {
+    focused->dispatch(event);
+  } else {
+    dispatchAt(event);
+  }
+  if (ends) focus_.erase(touchId);
+
+  if (isTap) {
+    TouchEvent tapEvent{.name = "tap",
+                        .phase = "ended",
+                        .x = x,
+                        .y = y,
+                        .xStart = state.xStart,
+                        .yStart = state.yStart,
+                        .time = time,
+                        .numTaps = 1,
+                        .touchId = touchId,
+                        .target = nullptr};
+    dispatchAt(tapEvent);
+  }
+}
+
+void Stage::tap(double x, double y, double time) {
+  touch("began", x, y, time);
+  touch("ended", x, y, time);
+}
+
+void Stage::setFocus(const DisplayObjectRef& object, std::uint64_t touchId) {
+  if (object)
+    focus_[touchId] = object;
+  else
+    focus_.erase(touchId);
+}
+
+DisplayObjectRef Stage::focus(std::uint64_t touchId) const {
+  auto it = focus_.find(touchId);
+  return it == focus_.end() ? nullptr : it->second.lock();
+}
+
+DisplayObjectRef Stage::findById(const std::string& id) const {
+  // Walk topmost first: the last drawn is the first found.
+  DisplayObjectRef found;
+  std::function<bool(const DisplayObjectRef&)> visit = [&](const DisplayObjectRef& node) {
+    if (!node->isVisible()) return false;
+    if (node->type() == ObjectType::Group) {
+      const auto& kids = static_cast<const Group&>(*node).children();
+      for (auto it = kids.rbegin(); it != kids.rend(); ++it)
+        if (visit(*it)) return true;
+    }
+    if (node->id() == id) {
+      found = node;
+      return true;
+    }
+    return false;
+  };
+  visit(root_);
+  return found;
+}
+
+}  // namespace kiln

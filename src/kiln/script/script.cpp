@@ -1,0 +1,201 @@
+#include "kiln/script/script.h"
+
+#include <charconv>
+#include <cmath>
+#include <set>
+#include <sstream>
+
+#include "kiln/engine.h"
+
+namespace kiln {
+namespace {
+
+struct Shape {
+  const char* verb;
+  int minArgs;
+  int maxArgs;  // -1: the rest of the line
+};
+
+constexpr Shape kShapes[] = {
+    {"wait", 1, 1},  {"tap", 2, 2},    {"tap-id", 1, 1},       {"touch", 3, 3},
+    {"drag", 5, 5},  {"key", 1, 1},    {"orient", 1, 1},       {"tilt", 2, 2},
+    {"type", 1, -1}, {"shot", 1, 1},   {"expect-scene", 1, 1}, {"quit", 0, 0},
+};
+
+bool isNumber(const std::string& s, double* out = nullptr) {
+  double v = 0;
+  auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+  if (ec != std::errc() || p != s.data() + s.size() || !std::isfinite(v)) return false;
+  if (out) *out = v;
+  return true;
+}
+
+double num(const std::string& s) {
+  double v = 0;
+  isNumber(s, &v);
+  return v;
+}
+
+// Checks a command's arguments; an empty answer means it reads.
+std::string check(const ScriptCommand& c) {
+  static const std::set<std::string> phases{"began", "moved", "ended", "cancelled"};
+  static const std::set<std::string> orientations{"portrait", "portraitUpsideDown",
+                                                  "landscapeLeft", "landscapeRight"};
+  auto needNumbers = [&](std::size_t from, std::size_t to) -> std::string {
+    for (std::size_t i = from; i < to; ++i)
+      if (!isNumber(c.args[i])) return "'" + c.args[i] + "' is not a number";
+    return "";
+  };
+  if (c.verb == "wait") {
+    if (!isNumber(c.args[0]) || num(c.args[0]) < 0) return "wait takes milliseconds, 0 or more";
+    return "";
+  }
+  if (c.verb == "tap" || c.verb == "tilt") return needNumbers(0, 2);
+  if (c.verb == "touch") {
+    if (!phases.count(c.args[0])) return "touch takes began, moved, ended or cancelled";
+    return needNumbers(1, 3);
+  }
+  if (c.verb == "drag") {
+    if (auto e = needNumbers(0, 5); !e.empty()) return e;
+    if (num(c.args[4]) < 0) return "drag takes a time of 0 ms or more";
+    return "";
+  }
+  if (c.verb == "orient" && !orientations.count(c.args[0]))
+    return "orient takes portrait, portraitUpsideDown, landscapeLeft or landscapeRight";
+  if (c.verb == "shot" && c.args[0].size() < 5) return "shot takes a file name ending in .png";
+  if (c.verb == "shot" && c.args[0].substr(c.args[0].size() - 4) != ".png")
+    return "shot takes a file name ending in .png";
+  return "";
+}
+
+}  // namespace
+
+ParsedScript parseScript(std::string_view text) {
+  ParsedScript out;
+  std::istringstream in{std::string(text)};
+  std::string raw;
+  int number = 0;
+  while (std::getline(in, raw)) {
+    ++number;
+    if (!raw.empty() && raw.back() == '\r') raw.pop_back();
+    std::string line = raw;
+    auto first = line.find_first_not_of(" \t");
+    if (first == std::string::npos || line[first] == '#') continue;
+    ScriptCommand c;
+    c.line = number;
+    std::istringstream words(line);
+    words >> c.verb;
+    auto verbEnd = line.find(c.verb, first) + c.verb.size();
+    c.rest = line.substr(std::min(line.size(), verbEnd));
+    if (auto p = c.rest.find_first_not_of(" \t"); p != std::string::npos)
+      c.rest = c.rest.substr(p);
+    else
+      c.rest.clear();
+    const Shape* shape = nullptr;
+    for (const auto& s : kShapes)
+      if (c.verb == s.verb) shape = &s;
+    auto fail = [&](const std::string& why) {
+      out.errorLine = number;
+      out.error = "line " + std::to_string(number) + ": " + why + ": " + raw;
+      out.commands.clear();
+    };
+    if (!shape) {
+      fail("unknown command '" + c.verb + "'");
+      return out;
+    }
+    if (shape->maxArgs < 0) {
+      // The rest of the line is one argument, spaces and '#' included.
+      if (c.rest.empty()) {
+        fail(c.verb + " needs text");
+        return out;
+      }
+      c.args.push_back(c.rest);
+    } else {
+      std::string w;
+      while (words >> w) {
+        if (w[0] == '#') break;  // a comment after the arguments
+        c.args.push_back(w);
+      }
+      int n = static_cast<int>(c.args.size());
+      if (n < shape->minArgs || n > shape->maxArgs) {
+        fail(c.verb + " takes " + std::to_string(shape->minArgs) +
+             (shape->minArgs == shape->maxArgs ? "" : " to " + std::to_string(shape->maxArgs)) +
+             " argument" + (shape->maxArgs == 1 ? "" : "s"));
+        return out;
+      }
+    }
+    if (auto why = check(c); !why.empty()) {
+      fail(why);
+      return out;
+    }
+    out.commands.push_back(std::move(c));
+  }
+  return out;
+}
+
+namespace {
+
+void drag(Engine& engine, double x1, double y1, double x2, double y2, double ms) {
+  engine.touch("began", x1, y1);
+  int steps = std::max(1, static_cast<int>(std::lround(ms / RunLoop::kFrameMs)));
+  for (int i = 1; i <= steps; ++i) {
+    engine.loop().runFor(ms / steps);
+    double f = static_cast<double>(i) / steps;
+    engine.touch("moved", x1 + (x2 - x1) * f, y1 + (y2 - y1) * f);
+  }
+  engine.touch("ended", x2, y2);
+}
+
+ScriptResult fail(int status, const ScriptCommand& c, const std::string& why) {
+  return {status, "line " + std::to_string(c.line) + ": " + why};
+}
+
+}  // namespace
+
+ScriptResult runScript(Engine& engine, const std::vector<ScriptCommand>& commands,
+                       const ScriptHooks& hooks) {
+  for (const auto& c : commands) {
+    if (engine.loop().quitting()) break;
+    const auto& a = c.args;
+    if (c.verb == "wait") {
+      engine.loop().runFor(num(a[0]));
+    } else if (c.verb == "tap") {
+      engine.tap(num(a[0]), num(a[1]));
+    } else if (c.verb == "tap-id") {
+      auto object = engine.stage().findById(a[0]);
+      if (!object) return fail(1, c, "no visible object with id '" + a[0] + "'");
+      Point centre = object->contentBounds().centre();
+      engine.tap(centre.x, centre.y);
+    } else if (c.verb == "touch") {
+      engine.touch(a[0], num(a[1]), num(a[2]));
+    } else if (c.verb == "drag") {
+      drag(engine, num(a[0]), num(a[1]), num(a[2]), num(a[3]), num(a[4]));
+    } else if (c.verb == "key") {
+      engine.key(a[0]);
+    } else if (c.verb == "orient") {
+      engine.orient(a[0]);
+    } else if (c.verb == "tilt") {
+      engine.tilt(num(a[0]), num(a[1]));
+    } else if (c.verb == "type") {
+      std::string error = "this app has no text entry";
+      if (!hooks.type || !hooks.type(a[0], &error)) return fail(2, c, error);
+    } else if (c.verb == "shot") {
+      std::string error;
+      if (!engine.backend().shot(engine, a[0], &error)) return fail(2, c, error);
+    } else if (c.verb == "expect-scene") {
+      if (!hooks.currentScene) return fail(2, c, "this app has no scenes");
+      std::string shown = hooks.currentScene();
+      if (shown != a[0])
+        return fail(1, c,
+                    "expected scene '" + a[0] + "' but the scene shown is '" + shown + "'");
+    } else if (c.verb == "quit") {
+      engine.loop().quit(0);
+      break;
+    }
+    // Let what the command set off run before the next one, as a device would.
+    engine.loop().runFor(0);
+  }
+  return {};
+}
+
+}  // namespace kiln

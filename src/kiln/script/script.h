@@ -1,0 +1,51 @@
+// Scripts drive an app from outside: one command per line, '#' starts a comment.
+//
+//   wait MS · tap X Y · tap-id ID · touch began|moved|ended X Y · drag X1 Y1 X2 Y2 MS ·
+//   key back|menu|NAME · orient portrait|portraitUpsideDown|landscapeLeft|landscapeRight ·
+//   tilt GX GY · type TEXT · shot FILE.png · expect-scene NAME · quit
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kiln {
+
+class Engine;
+
+struct ScriptCommand {
+  int line = 0;
+  std::string verb;
+  std::vector<std::string> args;
+  std::string rest;  // the text after the verb, as written (for `type`)
+};
+
+struct ParsedScript {
+  std::vector<ScriptCommand> commands;
+  int errorLine = 0;  // 0 when the script reads
+  std::string error;  // "line N: ..." when it does not
+  bool ok() const { return errorLine == 0; }
+};
+
+ParsedScript parseScript(std::string_view text);
+
+// What the app adds to the engine's commands.
+struct ScriptHooks {
+  // The name of the scene shown now; empty when the app has no scenes.
+  std::function<std::string()> currentScene;
+  // Types text into the focused text box; false with `error` when none has the focus.
+  std::function<bool(const std::string& text, std::string* error)> type;
+};
+
+struct ScriptResult {
+  int status = 0;       // 0 passed; 1 a check failed; 2 a command could not run
+  std::string message;  // why it failed
+};
+
+// Runs the commands in order on the engine. The run stops at the first failed check or at
+// `quit`, or when the app asks to quit.
+ScriptResult runScript(Engine& engine, const std::vector<ScriptCommand>& commands,
+                       const ScriptHooks& hooks);
+
+} // namespace kiln

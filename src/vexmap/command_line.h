@@ -1,0 +1,38 @@
+// The vexmap command line.
+#pragma once
+
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace vexmap {
+
+struct Options {
+  bool help = false;
+  bool version = false;
+  bool headless = false;
+  bool offscreen = false;
+  bool simulator = false;
+  bool landscape = false;
+  int width = 480;
+  int height = 800;
+  std::string renderer = "gl";
+  std::string script;
+  std::string trace;
+  std::string resources;
+  std::string documents;
+  std::string state;
+  std::vector<std::pair<std::string, std::string>> settings;  // --set KEY=VALUE, in order
+  bool firstFrame = false;
+  int frames = 0;
+};
+
+struct ParsedOptions {
+  Options options;
+  std::string error;  // empty when the command line reads
+};
+
+ParsedOptions parseCommandLine(const std::vector<std::string>& args);
+std::string usage();
+
+} // namespace vexmap
