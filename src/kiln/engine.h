@@ -12,6 +12,7 @@
 #include "kiln/device/device.h"
 #include "kiln/device/runtime_events.h"
 #include "kiln/display/stage.h"
+#include "kiln/physics/physics.h"
 #include "kiln/tween/transition.h"
 
 namespace kiln {
@@ -49,6 +50,7 @@ class Engine {
   Device& device() { return device_; }
   Audio& audio() { return backend_->audio(); }
   Trace& trace() { return trace_; }
+  Physics& physics() { return physics_; }
 
   // Input as a device would deliver it; also what scripts use.
   void touch(const std::string& phase, double x, double y, std::uint64_t touchId = 0);
@@ -66,6 +68,7 @@ class Engine {
   Transitions transitions_;
   RuntimeEvents events_;
   Device device_;
+  Physics physics_;
   Engine* previous_;
 };
 
