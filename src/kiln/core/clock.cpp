@@ -9,6 +9,8 @@ double RealClock::nowMs() const {
   return std::chrono::duration<double, std::milli>(elapsed).count();
 }
 
-std::time_t RealClock::wallTime() const { return std::time(nullptr); }
+std::time_t RealClock::wallTime() const {
+  return std::time(nullptr);
+}
 
-} // namespace kiln
+}  // namespace kiln

@@ -35,9 +35,7 @@ class VirtualClock final : public Clock {
   explicit VirtualClock(std::time_t epoch = 1767225600 /* 2026-01-01 00:00 UTC */)
       : epoch_(epoch) {}
   double nowMs() const override { return now_; }
-  std::time_t wallTime() const override {
-    return epoch_ + static_cast<std::time_t>(now_ / 1000);
-  }
+  std::time_t wallTime() const override { return epoch_ + static_cast<std::time_t>(now_ / 1000); }
   bool isVirtual() const override { return true; }
 
   // Moves time forward to `ms`; time never runs backwards.
@@ -51,4 +49,4 @@ class VirtualClock final : public Clock {
   double now_ = 0;
 };
 
-} // namespace kiln
+}  // namespace kiln

@@ -16,8 +16,7 @@ Value fromJson(const json& j) {
     case json::value_t::null: return Value();
     case json::value_t::boolean: return Value(j.get<bool>());
     case json::value_t::number_integer: return Value(static_cast<double>(j.get<std::int64_t>()));
-    case json::value_t::number_unsigned:
-      return Value(static_cast<double>(j.get<std::uint64_t>()));
+    case json::value_t::number_unsigned: return Value(static_cast<double>(j.get<std::uint64_t>()));
     case json::value_t::number_float: return Value(j.get<double>());
     case json::value_t::string: return Value(j.get<std::string>());
     case json::value_t::array: {

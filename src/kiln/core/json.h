@@ -23,4 +23,4 @@ JsonResult parseJson(std::string_view text);
 // null. Whole numbers are written without a fraction. indent < 0 gives one line.
 std::string toJson(const Value& v, int indent = -1);
 
-} // namespace kiln
+}  // namespace kiln

@@ -25,7 +25,9 @@ const char* levelName(LogLevel level) {
 
 }  // namespace
 
-void setLogSink(LogSink s) { sink() = std::move(s); }
+void setLogSink(LogSink s) {
+  sink() = std::move(s);
+}
 
 void log(LogLevel level, const std::string& message) {
   if (sink()) {

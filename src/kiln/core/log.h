@@ -21,4 +21,4 @@ void logOnce(LogLevel level, const std::string& message);
 // The text of an exception caught as exception_ptr ("unknown exception" for non-std ones).
 std::string describeException(std::exception_ptr e);
 
-} // namespace kiln
+}  // namespace kiln

@@ -11,4 +11,4 @@ class Object {
   virtual ~Object() = default;
 };
 
-} // namespace kiln
+}  // namespace kiln

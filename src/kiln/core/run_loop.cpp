@@ -6,6 +6,14 @@
 #include "kiln/core/log.h"
 
 namespace kiln {
+namespace {
+
+// Frame slots land on whole milliseconds where 60 Hz allows (every third frame is exact).
+double frameTime(std::uint64_t index) {
+  return static_cast<double>(index) * 1000.0 / 60.0;
+}
+
+}  // namespace
 
 RunLoop::RunLoop(Clock& clock)
     : clock_(clock), timers_(clock, [this](std::exception_ptr e) { reportError(e); }) {}
@@ -40,7 +48,9 @@ void RunLoop::removeFrameListener(ListenerId id) {
   std::erase_if(frameListeners_, [id](const FrameEntry& e) { return e.id == id; });
 }
 
-void RunLoop::addFrameSystem(FrameListener fn) { frameSystems_.push_back(std::move(fn)); }
+void RunLoop::addFrameSystem(FrameListener fn) {
+  frameSystems_.push_back(std::move(fn));
+}
 
 void RunLoop::post(Callback fn) {
   {
@@ -75,13 +85,13 @@ bool RunLoop::runPosted() {
 
 void RunLoop::runFrameIfDue() {
   double now = clock_.nowMs();
-  double slot = frameIndex_ * kFrameMs;
+  double slot = frameTime(frameIndex_);
   if (now < slot) return;
   FrameInfo info{now, frameIndex_ == 0 ? 0 : now - lastFrameTime_, frameIndex_};
   lastFrameTime_ = now;
   // The next slot is the first one after now: a late frame is not made up for.
-  frameIndex_ = std::max<std::uint64_t>(frameIndex_ + 1,
-                                        static_cast<std::uint64_t>(now / kFrameMs) + 1);
+  frameIndex_ =
+      std::max<std::uint64_t>(frameIndex_ + 1, static_cast<std::uint64_t>(now / kFrameMs) + 1);
   // Listeners may add or remove listeners: iterate over a copy of the ids present now.
   std::vector<ListenerId> ids;
   ids.reserve(frameListeners_.size());
@@ -111,7 +121,7 @@ bool RunLoop::hasWorkNow() {
 }
 
 double RunLoop::nextWake() const {
-  double next = frameIndex_ * kFrameMs;
+  double next = frameTime(frameIndex_);
   if (auto due = timers_.nextDue()) next = std::min(next, *due);
   return next;
 }
@@ -127,13 +137,14 @@ void RunLoop::runFor(double ms) {
     auto& virtualClock = static_cast<VirtualClock&>(clock_);
     while (!quitting_) {
       turn();
+      if (quitting_) break;
       waitForExternalWork();
       if (hasWorkNow()) continue;
       double next = nextWake();
       if (next > target) break;
       virtualClock.advanceTo(next);
     }
-    virtualClock.advanceTo(target);
+    if (!quitting_) virtualClock.advanceTo(target);
     return;
   }
   while (!quitting_ && clock_.nowMs() < target) {

@@ -24,8 +24,8 @@
 namespace kiln {
 
 struct FrameInfo {
-  double time;      // clock time of this frame, ms
-  double delta;     // ms since the previous frame
+  double time;   // clock time of this frame, ms
+  double delta;  // ms since the previous frame
   std::uint64_t index;
 };
 
@@ -114,4 +114,4 @@ class RunLoop {
   int exitStatus_ = 0;
 };
 
-} // namespace kiln
+}  // namespace kiln

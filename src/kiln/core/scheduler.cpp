@@ -34,7 +34,9 @@ bool Scheduler::cancel(TimerId id) {
   return true;
 }
 
-bool Scheduler::isPending(TimerId id) const { return index_.count(id) != 0; }
+bool Scheduler::isPending(TimerId id) const {
+  return index_.count(id) != 0;
+}
 
 std::optional<double> Scheduler::nextDue() const {
   if (timers_.empty()) return std::nullopt;
@@ -80,4 +82,4 @@ void Scheduler::runDue() {
   }
 }
 
-} // namespace kiln
+}  // namespace kiln

@@ -54,8 +54,8 @@ class Scheduler {
   struct Entry {
     TimerId id;
     Callback fn;
-    double interval;   // 0 for one-shot
-    int remaining;     // repeats left; 0 = for ever
+    double interval;     // 0 for one-shot
+    int remaining;       // repeats left; 0 = for ever
     std::uint64_t turn;  // the turn in which it was (re)scheduled
   };
 
@@ -71,4 +71,4 @@ class Scheduler {
   std::uint64_t turn_ = 0;
 };
 
-} // namespace kiln
+}  // namespace kiln

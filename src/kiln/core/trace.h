@@ -47,4 +47,4 @@ struct TraceRecorder {
   }
 };
 
-} // namespace kiln
+}  // namespace kiln

@@ -16,20 +16,34 @@ List::List() : items_(std::make_shared<std::vector<Value>>()) {}
 List::List(std::initializer_list<Value> items)
     : items_(std::make_shared<std::vector<Value>>(items)) {}
 
-std::size_t List::size() const { return items_->size(); }
-bool List::empty() const { return items_->empty(); }
+std::size_t List::size() const {
+  return items_->size();
+}
+bool List::empty() const {
+  return items_->empty();
+}
 const Value& List::at(std::size_t index) const {
   return index < items_->size() ? (*items_)[index] : nilValue();
 }
-void List::push(Value v) { items_->push_back(std::move(v)); }
+void List::push(Value v) {
+  items_->push_back(std::move(v));
+}
 void List::set(std::size_t index, Value v) {
   if (index >= items_->size()) items_->resize(index + 1);
   (*items_)[index] = std::move(v);
 }
-bool List::sameAs(const List& other) const { return items_.get() == other.items_.get(); }
-void List::clear() { items_->clear(); }
-std::vector<Value>::const_iterator List::begin() const { return items_->begin(); }
-std::vector<Value>::const_iterator List::end() const { return items_->end(); }
+bool List::sameAs(const List& other) const {
+  return items_.get() == other.items_.get();
+}
+void List::clear() {
+  items_->clear();
+}
+std::vector<Value>::const_iterator List::begin() const {
+  return items_->begin();
+}
+std::vector<Value>::const_iterator List::end() const {
+  return items_->end();
+}
 
 // ---- Table ----
 
@@ -43,7 +57,9 @@ const Value& Table::get(std::string_view key) const {
   auto it = members_->find(key);
   return it == members_->end() ? nilValue() : it->second;
 }
-bool Table::has(std::string_view key) const { return members_->find(key) != members_->end(); }
+bool Table::has(std::string_view key) const {
+  return members_->find(key) != members_->end();
+}
 void Table::set(std::string key, Value v) {
   if (v.isNil()) {
     erase(key);
@@ -55,9 +71,15 @@ void Table::erase(std::string_view key) {
   auto it = members_->find(key);
   if (it != members_->end()) members_->erase(it);
 }
-bool Table::sameAs(const Table& other) const { return members_.get() == other.members_.get(); }
-std::size_t Table::size() const { return members_->size(); }
-bool Table::empty() const { return members_->empty(); }
+bool Table::sameAs(const Table& other) const {
+  return members_.get() == other.members_.get();
+}
+std::size_t Table::size() const {
+  return members_->size();
+}
+bool Table::empty() const {
+  return members_->empty();
+}
 
 // ---- Value ----
 
@@ -80,15 +102,21 @@ bool Value::truthy() const {
   return true;
 }
 
-bool Value::asBool(bool fallback) const { return isBool() ? std::get<bool>(v_) : fallback; }
+bool Value::asBool(bool fallback) const {
+  return isBool() ? std::get<bool>(v_) : fallback;
+}
 double Value::asNumber(double fallback) const {
   return isNumber() ? std::get<double>(v_) : fallback;
 }
 std::string Value::asText(std::string fallback) const {
   return isText() ? std::get<std::string>(v_) : fallback;
 }
-List Value::asList() const { return isList() ? std::get<List>(v_) : List(); }
-Table Value::asTable() const { return isTable() ? std::get<Table>(v_) : Table(); }
+List Value::asList() const {
+  return isList() ? std::get<List>(v_) : List();
+}
+Table Value::asTable() const {
+  return isTable() ? std::get<Table>(v_) : Table();
+}
 std::shared_ptr<Object> Value::asObject() const {
   return isObject() ? std::get<std::shared_ptr<Object>>(v_) : nullptr;
 }
@@ -134,4 +162,4 @@ std::string Value::describe() const {
   return "?";
 }
 
-} // namespace kiln
+}  // namespace kiln

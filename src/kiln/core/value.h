@@ -29,7 +29,7 @@ class List {
   bool empty() const;
   const Value& at(std::size_t index) const;  // nil past the end
   void push(Value v);
-  void set(std::size_t index, Value v);      // grows the list with nils when needed
+  void set(std::size_t index, Value v);  // grows the list with nils when needed
   void clear();
   std::vector<Value>::const_iterator begin() const;
   std::vector<Value>::const_iterator end() const;
@@ -90,8 +90,8 @@ class Value {
   Value(Table t) : v_(std::move(t)) {}
   Value(std::shared_ptr<Object> o) : v_(std::move(o)) {}
   template <class T>
-    requires std::is_base_of_v<Object, T>
-  Value(std::shared_ptr<T> o) : v_(std::static_pointer_cast<Object>(std::move(o))) {}
+  requires std::is_base_of_v<Object, T> Value(std::shared_ptr<T> o)
+      : v_(std::static_pointer_cast<Object>(std::move(o))) {}
 
   Kind kind() const { return static_cast<Kind>(v_.index()); }
   bool isNil() const { return kind() == Kind::Nil; }
@@ -109,8 +109,8 @@ class Value {
   bool asBool(bool fallback = false) const;
   double asNumber(double fallback = 0) const;
   std::string asText(std::string fallback = {}) const;
-  List asList() const;   // a fresh empty list for any other kind
-  Table asTable() const; // a fresh empty table for any other kind
+  List asList() const;    // a fresh empty list for any other kind
+  Table asTable() const;  // a fresh empty table for any other kind
   std::shared_ptr<Object> asObject() const;
   template <class T>
   std::shared_ptr<T> as() const {
@@ -135,4 +135,4 @@ const Value& nilValue();
 // Formats a number as the engine shows numbers: whole numbers without a fraction.
 std::string formatNumber(double n);
 
-} // namespace kiln
+}  // namespace kiln

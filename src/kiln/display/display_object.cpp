@@ -44,8 +44,12 @@ constexpr std::array<NamedProperty, 8> kProperties{{
 
 }  // namespace
 
-std::uint64_t displayRevision() { return revision; }
-void markDisplayChanged() { ++revision; }
+std::uint64_t displayRevision() {
+  return revision;
+}
+void markDisplayChanged() {
+  ++revision;
+}
 
 std::optional<ReferencePoint> referencePointFromName(std::string_view name) {
   for (const auto& p : kPoints)
@@ -176,7 +180,9 @@ Matrix DisplayObject::worldMatrix() const {
   return m;
 }
 
-Bounds DisplayObject::contentBounds() const { return worldMatrix().apply(geometry()); }
+Bounds DisplayObject::contentBounds() const {
+  return worldMatrix().apply(geometry());
+}
 
 void DisplayObject::removeSelf() {
   if (auto p = parent()) {

@@ -156,6 +156,8 @@ class DisplayObject : public Object, public std::enable_shared_from_this<Display
 
  protected:
   friend class Group;
+  // Sets the reference point of a new object without moving it: it sits at (x, y) already.
+  void initReferencePoint(ReferencePoint rp) { ref_ = rp; }
   virtual void markRemoved();
   // Groups keep the anchor they had when the reference point was set.
   virtual bool anchorFollowsGeometry() const { return true; }
@@ -184,4 +186,4 @@ class DisplayObject : public Object, public std::enable_shared_from_this<Display
 
 using DisplayObjectRef = std::shared_ptr<DisplayObject>;
 
-} // namespace kiln
+}  // namespace kiln

@@ -55,8 +55,8 @@ struct Matrix {
 
   // this * o: apply o first, then this.
   Matrix operator*(const Matrix& o) const {
-    return {a * o.a + c * o.b,       b * o.a + d * o.b,       a * o.c + c * o.d,
-            b * o.c + d * o.d,       a * o.tx + c * o.ty + tx, b * o.tx + d * o.ty + ty};
+    return {a * o.a + c * o.b, b * o.a + d * o.b,        a * o.c + c * o.d,
+            b * o.c + d * o.d, a * o.tx + c * o.ty + tx, b * o.tx + d * o.ty + ty};
   }
   Point apply(Point p) const { return {a * p.x + c * p.y + tx, b * p.x + d * p.y + ty}; }
   double determinant() const { return a * d - b * c; }
@@ -79,4 +79,4 @@ struct Matrix {
   }
 };
 
-} // namespace kiln
+}  // namespace kiln

@@ -4,7 +4,9 @@
 
 namespace kiln {
 
-void Group::insert(const DisplayObjectRef& child) { insertAt(children_.size(), child); }
+void Group::insert(const DisplayObjectRef& child) {
+  insertAt(children_.size(), child);
+}
 
 void Group::insertAt(std::size_t position, const DisplayObjectRef& child) {
   if (!child || child.get() == this) return;

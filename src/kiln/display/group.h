@@ -39,4 +39,4 @@ class Group : public DisplayObject {
 
 using GroupRef = std::shared_ptr<Group>;
 
-} // namespace kiln
+}  // namespace kiln

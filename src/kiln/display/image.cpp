@@ -9,7 +9,7 @@ Image::Image(PictureRef picture)
       picture_(std::move(picture)),
       w_(picture_ ? picture_->size.w : 0),
       h_(picture_ ? picture_->size.h : 0) {
-  setReferencePoint(ReferencePoint::Center);
+  initReferencePoint(ReferencePoint::Center);
 }
 
 void Image::setWidth(double w) {
@@ -24,7 +24,7 @@ void Image::setHeight(double h) {
 Sprite::Sprite(SpriteSheetRef sheet, int frame)
     : DisplayObject(ObjectType::Sprite), sheet_(std::move(sheet)), frame_(1), w_(0), h_(0) {
   setFrame(frame);
-  setReferencePoint(ReferencePoint::Center);
+  initReferencePoint(ReferencePoint::Center);
 }
 
 bool Sprite::setFrame(int frame) {

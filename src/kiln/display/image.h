@@ -40,4 +40,4 @@ class Sprite : public DisplayObject {
   double w_, h_;
 };
 
-} // namespace kiln
+}  // namespace kiln

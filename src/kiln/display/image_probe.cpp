@@ -12,7 +12,9 @@ std::uint32_t be32(const unsigned char* p) {
   return (std::uint32_t{p[0]} << 24) | (std::uint32_t{p[1]} << 16) | (std::uint32_t{p[2]} << 8) |
          p[3];
 }
-int be16(const unsigned char* p) { return (p[0] << 8) | p[1]; }
+int be16(const unsigned char* p) {
+  return (p[0] << 8) | p[1];
+}
 
 std::optional<IntSize> fail(std::string* error, const char* why) {
   if (error) *error = why;
@@ -38,8 +40,8 @@ std::optional<IntSize> probeJpeg(std::ifstream& in, std::string* error) {
       continue;
     }
     int length = be16(&seg[2]);
-    bool sof = marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 &&
-               marker != 0xCC;
+    bool sof =
+        marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
     if (sof) {
       unsigned char f[5];
       if (!in.read(reinterpret_cast<char*>(f), 5)) break;

@@ -10,4 +10,4 @@ namespace kiln {
 
 std::optional<IntSize> probeImageSize(const std::string& path, std::string* error);
 
-} // namespace kiln
+}  // namespace kiln

@@ -24,9 +24,13 @@ void setDisplayServices(DisplayServices s) {
   clearPictureCache();
 }
 
-const DisplayServices& displayServices() { return services(); }
+const DisplayServices& displayServices() {
+  return services();
+}
 
-void clearPictureCache() { cache().clear(); }
+void clearPictureCache() {
+  cache().clear();
+}
 
 PictureRef loadPicture(const std::string& path, std::string* error) {
   const auto& s = services();

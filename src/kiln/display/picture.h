@@ -47,4 +47,4 @@ void clearPictureCache();
 // A rough text size for backends that cannot measure type.
 TextMetrics estimateText(const TextStyle& style, const std::string& text);
 
-} // namespace kiln
+}  // namespace kiln

@@ -9,7 +9,7 @@ Rect::Rect(double w, double h, double cornerRadius)
       w_(std::max(0.0, w)),
       h_(std::max(0.0, h)),
       radius_(std::max(0.0, cornerRadius)) {
-  setReferencePoint(ReferencePoint::Center);
+  initReferencePoint(ReferencePoint::Center);
 }
 
 void Rect::setWidth(double w) {

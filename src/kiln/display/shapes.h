@@ -53,4 +53,4 @@ class Line : public DisplayObject {
   double width_ = 1;
 };
 
-} // namespace kiln
+}  // namespace kiln

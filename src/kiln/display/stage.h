@@ -25,8 +25,7 @@ class Stage {
   double height() const { return height_; }
 
   // Feeds one touch phase ("began", "moved", "ended", "cancelled") at a content point.
-  void touch(const std::string& phase, double x, double y, double time,
-             std::uint64_t touchId = 0);
+  void touch(const std::string& phase, double x, double y, double time, std::uint64_t touchId = 0);
   // Began then ended at one point: a touch and a tap.
   void tap(double x, double y, double time);
 
@@ -54,4 +53,4 @@ class Stage {
   std::map<std::uint64_t, std::weak_ptr<DisplayObject>> focus_;
 };
 
-} // namespace kiln
+}  // namespace kiln

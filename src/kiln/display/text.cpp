@@ -5,7 +5,7 @@ namespace kiln {
 Text::Text(std::string text, TextStyle style)
     : DisplayObject(ObjectType::Text), text_(std::move(text)), style_(std::move(style)) {
   measure();
-  setReferencePoint(ReferencePoint::Center);
+  initReferencePoint(ReferencePoint::Center);
 }
 
 void Text::measure() {

@@ -28,4 +28,4 @@ class Text : public DisplayObject {
   double w_ = 0, h_ = 0;
 };
 
-} // namespace kiln
+}  // namespace kiln

@@ -1,0 +1,79 @@
+#include "kiln/core/run_loop.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include "kiln/core/log.h"
+#include "support/headless_engine.h"
+
+namespace kiln {
+namespace {
+
+struct RunLoopTest : ::testing::Test {
+  VirtualClock clock;
+  RunLoop loop{clock};
+};
+
+TEST_F(RunLoopTest, VirtualTimeStopsAtEachTimerOnItsDueTime) {
+  std::vector<double> seen;
+  loop.timers().after(7, [&] { seen.push_back(loop.now()); });
+  loop.timers().after(1234.5, [&] { seen.push_back(loop.now()); });
+  loop.runFor(2000);
+  EXPECT_EQ(seen, (std::vector<double>{7, 1234.5}));
+  EXPECT_EQ(loop.now(), 2000);
+}
+
+TEST_F(RunLoopTest, FramesComeAtSixtyHertz) {
+  std::vector<double> times;
+  loop.addFrameListener([&](const FrameInfo& f) { times.push_back(f.time); });
+  loop.runFor(100);
+  ASSERT_EQ(times.size(), 7u);  // 0, 16.7, ... 100
+  for (std::size_t i = 0; i < times.size(); ++i) EXPECT_DOUBLE_EQ(times[i], i * RunLoop::kFrameMs);
+}
+
+TEST_F(RunLoopTest, AHandlerThatThrowsIsLoggedAndTheLoopCarriesOn) {
+  std::vector<std::string> reported;
+  loop.setErrorHandler([&](std::exception_ptr e) { reported.push_back(describeException(e)); });
+  int frames = 0;
+  loop.addFrameListener([&](const FrameInfo&) {
+    ++frames;
+    throw std::runtime_error("frame fault");
+  });
+  loop.timers().after(10, [] { throw std::logic_error("timer fault"); });
+  bool later = false;
+  loop.timers().after(20, [&] { later = true; });
+  loop.runFor(50);
+  EXPECT_TRUE(later);
+  EXPECT_GT(frames, 2);
+  ASSERT_GE(reported.size(), 2u);
+  EXPECT_NE(std::find(reported.begin(), reported.end(), "timer fault"), reported.end());
+}
+
+TEST_F(RunLoopTest, WorkPostedFromAnotherThreadRunsOnTheLoopBeforeTimeMovesOn) {
+  std::thread::id loopThread = std::this_thread::get_id(), ranOn;
+  double ranAt = -1;
+  loop.beginExternalWork();
+  std::thread worker([&] {
+    loop.post([&] {
+      ranOn = std::this_thread::get_id();
+      ranAt = loop.now();
+    });
+    loop.endExternalWork();
+  });
+  loop.runFor(1000);
+  worker.join();
+  EXPECT_EQ(ranOn, loopThread);
+  EXPECT_EQ(ranAt, 0);  // virtual time waited for the work in flight
+}
+
+TEST(EngineLoop, QuitEndsRunFor) {
+  auto engine = testing::makeHeadlessEngine();
+  engine->timers().after(100, [&] { engine->loop().quit(3); });
+  engine->loop().runFor(10000);
+  EXPECT_EQ(engine->now(), 100);
+  EXPECT_EQ(engine->loop().exitStatus(), 3);
+}
+
+}  // namespace
+}  // namespace kiln

@@ -1,0 +1,101 @@
+#include "kiln/core/scheduler.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "kiln/core/clock.h"
+
+namespace kiln {
+namespace {
+
+struct SchedulerTest : ::testing::Test {
+  VirtualClock clock;
+  std::vector<std::string> errors;
+  Scheduler timers{clock, [this](std::exception_ptr) { errors.push_back("error"); }};
+  std::vector<std::string> log;
+
+  // Runs turns at `ms` until nothing more is due there.
+  void runAt(double ms) {
+    clock.advanceTo(ms);
+    do timers.runDue();
+    while (timers.hasDue());
+  }
+};
+
+TEST_F(SchedulerTest, EqualDueTimesRunInCreationOrderAfterEarlierDueTimes) {
+  timers.after(20, [&] { log.push_back("b20"); });
+  timers.after(10, [&] { log.push_back("a10"); });
+  timers.after(20, [&] { log.push_back("c20"); });
+  clock.advanceTo(30);
+  timers.runDue();
+  EXPECT_EQ(log, (std::vector<std::string>{"a10", "b20", "c20"}));
+}
+
+TEST_F(SchedulerTest, ZeroDelayRunsOnALaterTurnAfterThePosterReturns) {
+  timers.defer([&] {
+    timers.defer([&] { log.push_back("inner"); });
+    log.push_back("outer-end");
+  });
+  timers.runDue();
+  EXPECT_EQ(log, (std::vector<std::string>{"outer-end"}));
+  timers.runDue();
+  EXPECT_EQ(log, (std::vector<std::string>{"outer-end", "inner"}));
+}
+
+TEST_F(SchedulerTest, TimerPostedFromATimerRunsAfterTheOthersDueThen) {
+  timers.after(10, [&] {
+    log.push_back("first");
+    timers.after(0, [&] { log.push_back("posted"); });
+  });
+  timers.after(10, [&] { log.push_back("second"); });
+  runAt(10);
+  EXPECT_EQ(log, (std::vector<std::string>{"first", "second", "posted"}));
+}
+
+TEST_F(SchedulerTest, CancellingATimerDueInTheSameTurnStopsIt) {
+  TimerId victim = 0;
+  timers.after(10, [&] {
+    log.push_back("canceller");
+    EXPECT_TRUE(timers.cancel(victim));
+  });
+  victim = timers.after(10, [&] { log.push_back("victim"); });
+  runAt(10);
+  EXPECT_EQ(log, (std::vector<std::string>{"canceller"}));
+  EXPECT_FALSE(timers.cancel(victim));
+}
+
+TEST_F(SchedulerTest, RepeatingTimerRunsItsCountAndCanCancelItself) {
+  int ticks = 0;
+  timers.every(
+      100, [&] { ++ticks; }, 3);
+  TimerId forever = 0;
+  int selfTicks = 0;
+  forever = timers.every(100, [&] {
+    if (++selfTicks == 2) timers.cancel(forever);
+  });
+  for (int t = 100; t <= 1000; t += 100) runAt(t);
+  EXPECT_EQ(ticks, 3);
+  EXPECT_EQ(selfTicks, 2);
+  EXPECT_EQ(timers.pendingCount(), 0u);
+}
+
+TEST_F(SchedulerTest, RepeatsKeepTheirPhaseAndCreationOrder) {
+  timers.every(50, [&] { log.push_back("repeat@" + std::to_string(int(clock.nowMs()))); });
+  timers.after(100, [&] { log.push_back("once@100"); });
+  runAt(50);
+  runAt(100);
+  EXPECT_EQ(log, (std::vector<std::string>{"repeat@50", "repeat@100", "once@100"}));
+}
+
+TEST_F(SchedulerTest, AThrowingTimerIsReportedAndTheOthersStillRun) {
+  timers.after(5, [] { throw std::runtime_error("boom"); });
+  timers.after(5, [&] { log.push_back("after"); });
+  runAt(5);
+  EXPECT_EQ(errors.size(), 1u);
+  EXPECT_EQ(log, (std::vector<std::string>{"after"}));
+}
+
+}  // namespace
+}  // namespace kiln

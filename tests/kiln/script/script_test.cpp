@@ -1,0 +1,115 @@
+#include "kiln/script/script.h"
+
+#include <gtest/gtest.h>
+
+#include "kiln/display/shapes.h"
+#include "support/headless_engine.h"
+
+namespace kiln {
+namespace {
+
+TEST(ScriptParse, ReadsEveryCommandAndSkipsComments) {
+  auto s = parseScript(
+      "# a comment\n"
+      "wait 100\n"
+      "\n"
+      "tap 10 20  # trailing\n"
+      "tap-id nagButton\n"
+      "touch moved 1 2\n"
+      "drag 0 0 100 100 250\n"
+      "key back\n"
+      "orient landscapeLeft\n"
+      "tilt 0.5 -1\n"
+      "type Hello there # not a comment\\n\n"
+      "shot out.png\n"
+      "expect-scene main\n"
+      "quit\n");
+  ASSERT_TRUE(s.ok()) << s.error;
+  ASSERT_EQ(s.commands.size(), 12u);
+  EXPECT_EQ(s.commands[0].line, 2);
+  EXPECT_EQ(s.commands[1].args, (std::vector<std::string>{"10", "20"}));
+  EXPECT_EQ(s.commands[8].args[0], "Hello there # not a comment\\n");
+}
+
+TEST(ScriptParse, ALineThatCannotBeReadNamesItsNumber) {
+  struct Case {
+    const char* text;
+    int line;
+  } cases[] = {
+      {"wait 10\njump 1\n", 2},
+      {"wait\n", 1},
+      {"wait -5\n", 1},
+      {"tap 1\n", 1},
+      {"tap one two\n", 1},
+      {"touch pressed 1 2\n", 1},
+      {"#c\n\norient sideways\n", 3},
+      {"shot out.jpg\n", 1},
+      {"quit now\n", 1},
+      {"type\n", 1},
+      {"drag 1 2 3 4\n", 1},
+      {"wait 1e999\n", 1},
+  };
+  for (const auto& c : cases) {
+    auto s = parseScript(c.text);
+    EXPECT_EQ(s.errorLine, c.line) << c.text;
+    EXPECT_EQ(s.error.rfind("line " + std::to_string(c.line) + ":", 0), 0u) << s.error;
+    EXPECT_TRUE(s.commands.empty());
+  }
+}
+
+TEST(ScriptRun, DrivesTheEngineAndChecksTheScene) {
+  auto engine = testing::makeHeadlessEngine();
+  auto button = std::make_shared<Rect>(40, 40);
+  button->setPosition(100, 100);
+  button->setId("ok");
+  engine->stage().root()->insert(button);
+  std::vector<double> taps;
+  button->addEventListener("tap", [&](TouchEvent&) {
+    taps.push_back(engine->now());
+    return true;
+  });
+  std::string scene = "splash";
+  engine->timers().after(500, [&] { scene = "main"; });
+  ScriptHooks hooks{.currentScene = [&] { return scene; }, .type = {}};
+
+  auto s = parseScript("wait 100\ntap-id ok\nwait 400\nexpect-scene main\ntap 100 100\n");
+  ASSERT_TRUE(s.ok());
+  auto r = runScript(*engine, s.commands, hooks);
+  EXPECT_EQ(r.status, 0) << r.message;
+  EXPECT_EQ(taps, (std::vector<double>{100, 500}));
+
+  auto bad = parseScript("expect-scene about\n");
+  r = runScript(*engine, bad.commands, hooks);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.message.find("'about'"), std::string::npos);
+  EXPECT_NE(r.message.find("'main'"), std::string::npos);
+
+  auto missing = parseScript("tap-id nothing\n");
+  EXPECT_EQ(runScript(*engine, missing.commands, hooks).status, 1);
+}
+
+TEST(ScriptRun, DragMovesInFrameStepsAndKeysReachListeners) {
+  auto engine = testing::makeHeadlessEngine();
+  auto pad = std::make_shared<Rect>(480, 800);
+  pad->setPosition(240, 400);
+  engine->stage().root()->insert(pad);
+  std::vector<std::string> phases;
+  pad->addEventListener("touch", [&](TouchEvent& e) {
+    phases.push_back(e.phase);
+    return true;
+  });
+  std::vector<std::string> keys;
+  engine->events().onKey([&](const KeyEvent& k) {
+    keys.push_back(k.keyName + ":" + k.phase);
+    return true;
+  });
+  auto s = parseScript("drag 0 0 100 0 50\nkey back\n");
+  ASSERT_TRUE(s.ok());
+  EXPECT_EQ(runScript(*engine, s.commands, {}).status, 0);
+  EXPECT_EQ(phases, (std::vector<std::string>{"began", "moved", "moved", "moved", "ended"}));
+  EXPECT_EQ(engine->now(), 50);
+  EXPECT_EQ(keys, (std::vector<std::string>{"back:down", "back:up"}));
+}
+
+}  // namespace
+}  // namespace kiln
