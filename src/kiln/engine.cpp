@@ -40,7 +40,9 @@ Engine& Engine::current() {
   return *currentEngine;
 }
 
-bool Engine::exists() { return currentEngine != nullptr; }
+bool Engine::exists() {
+  return currentEngine != nullptr;
+}
 
 bool Engine::start(std::string* error) {
   if (!config_.tracePath.empty() && !trace_.open(config_.tracePath, error)) return false;

@@ -18,7 +18,7 @@
 namespace kiln {
 
 struct EngineConfig {
-  double width = 480;   // content size: the device screen in the orientation started in
+  double width = 480;  // content size: the device screen in the orientation started in
   double height = 800;
   DeviceConfig device;
   std::string tracePath;  // "" = no trace file
@@ -72,4 +72,4 @@ class Engine {
   Engine* previous_;
 };
 
-} // namespace kiln
+}  // namespace kiln

@@ -2,8 +2,12 @@
 
 namespace vexmap {
 
-bool startApp(kiln::Engine&, const Options&, std::string*) { return true; }
+bool startApp(kiln::Engine&, const Options&, std::string*) {
+  return true;
+}
 
-kiln::ScriptHooks scriptHooks() { return {}; }
+kiln::ScriptHooks scriptHooks() {
+  return {};
+}
 
 }  // namespace vexmap

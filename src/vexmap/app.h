@@ -15,4 +15,4 @@ bool startApp(kiln::Engine& engine, const Options& options, std::string* error);
 // The app's part of the script commands (the scene shown, text entry).
 kiln::ScriptHooks scriptHooks();
 
-} // namespace vexmap
+}  // namespace vexmap

@@ -35,4 +35,4 @@ struct ParsedOptions {
 ParsedOptions parseCommandLine(const std::vector<std::string>& args);
 std::string usage();
 
-} // namespace vexmap
+}  // namespace vexmap

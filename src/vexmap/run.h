@@ -8,4 +8,4 @@ namespace vexmap {
 // The process's exit status: 0 fine, 1 a failed start or check, 2 a script that cannot run.
 int run(const Options& options, const char* argv0);
 
-} // namespace vexmap
+}  // namespace vexmap

@@ -57,4 +57,4 @@ class Audio {
   virtual void resumeAll() = 0;
 };
 
-} // namespace kiln
+}  // namespace kiln

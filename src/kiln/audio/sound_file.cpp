@@ -34,7 +34,7 @@ std::optional<SoundInfo> probeSound(const std::string& path, std::string* error)
   if (!initLibrary()) return fail("the MP3 decoder did not start");
   int err = 0;
   std::unique_ptr<mpg123_handle, void (*)(mpg123_handle*)> h(mpg123_new(nullptr, &err),
-                                                            mpg123_delete);
+                                                             mpg123_delete);
   if (!h) return fail("the MP3 decoder did not start");
   mpg123_param(h.get(), MPG123_ADD_FLAGS, MPG123_QUIET, 0);
   if (mpg123_open(h.get(), path.c_str()) != MPG123_OK) return fail("not an MP3 file");

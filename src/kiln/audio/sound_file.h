@@ -15,4 +15,4 @@ struct SoundInfo {
 // MP3 files (the app's format); nothing, with `error`, when the file cannot be decoded.
 std::optional<SoundInfo> probeSound(const std::string& path, std::string* error);
 
-} // namespace kiln
+}  // namespace kiln

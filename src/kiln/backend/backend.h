@@ -35,9 +35,7 @@ class Backend {
   // The device was turned: present the content turned.
   virtual void deviceTurned(Engine&, const std::string& orientation) { (void)orientation; }
   // Opens an address outside the app; empty when the backend opens none.
-  virtual std::function<bool(const std::string& url, std::string* error)> launcher() {
-    return {};
-  }
+  virtual std::function<bool(const std::string& url, std::string* error)> launcher() { return {}; }
 };
 
-} // namespace kiln
+}  // namespace kiln

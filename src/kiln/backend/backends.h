@@ -9,14 +9,14 @@
 namespace kiln {
 
 struct BackendChoice {
-  std::string name = "sdl";        // "sdl" or "headless"
-  bool offscreen = false;          // sdl: render to a surface, no window
-  std::string renderer = "gl";     // sdl: "gl" or "software"
-  int width = 480, height = 800;   // device screen, portrait
-  bool landscape = false;          // start turned
+  std::string name = "sdl";       // "sdl" or "headless"
+  bool offscreen = false;         // sdl: render to a surface, no window
+  std::string renderer = "gl";    // sdl: "gl" or "software"
+  int width = 480, height = 800;  // device screen, portrait
+  bool landscape = false;         // start turned
 };
 
 // Null, with a plain message, when the backend cannot be made here.
 std::unique_ptr<Backend> makeBackend(const BackendChoice& choice, std::string* error);
 
-} // namespace kiln
+}  // namespace kiln

@@ -66,4 +66,4 @@ bool isOpenableUrl(const std::string& url);
 // Creates a folder and its parents; false with `error` when it cannot.
 bool makeFolders(const std::string& path, std::string* error);
 
-} // namespace kiln
+}  // namespace kiln

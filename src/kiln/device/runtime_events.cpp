@@ -22,9 +22,7 @@ std::uint64_t RuntimeEvents::onSystem(SystemListener fn) {
 }
 
 void RuntimeEvents::remove(std::uint64_t id) {
-  auto drop = [id](auto& list) {
-    std::erase_if(list, [id](const auto& e) { return e.id == id; });
-  };
+  auto drop = [id](auto& list) { std::erase_if(list, [id](const auto& e) { return e.id == id; }); };
   drop(keys_);
   drop(orientations_);
   drop(accelerometers_);

@@ -67,4 +67,4 @@ class RuntimeEvents {
   std::string orientation_ = "portrait";
 };
 
-} // namespace kiln
+}  // namespace kiln

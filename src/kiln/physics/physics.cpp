@@ -2,8 +2,12 @@
 
 namespace kiln {
 
-void Physics::setGravity(double x, double y) { gravity_ = {x, y}; }
+void Physics::setGravity(double x, double y) {
+  gravity_ = {x, y};
+}
 
-void Physics::start() { started_ = true; }
+void Physics::start() {
+  started_ = true;
+}
 
 }  // namespace kiln

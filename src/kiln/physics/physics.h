@@ -21,4 +21,4 @@ class Physics {
   bool started_ = false;
 };
 
-} // namespace kiln
+}  // namespace kiln

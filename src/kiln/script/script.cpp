@@ -17,9 +17,9 @@ struct Shape {
 };
 
 constexpr Shape kShapes[] = {
-    {"wait", 1, 1},  {"tap", 2, 2},    {"tap-id", 1, 1},       {"touch", 3, 3},
-    {"drag", 5, 5},  {"key", 1, 1},    {"orient", 1, 1},       {"tilt", 2, 2},
-    {"type", 1, -1}, {"shot", 1, 1},   {"expect-scene", 1, 1}, {"quit", 0, 0},
+    {"wait", 1, 1},  {"tap", 2, 2},  {"tap-id", 1, 1},       {"touch", 3, 3},
+    {"drag", 5, 5},  {"key", 1, 1},  {"orient", 1, 1},       {"tilt", 2, 2},
+    {"type", 1, -1}, {"shot", 1, 1}, {"expect-scene", 1, 1}, {"quit", 0, 0},
 };
 
 bool isNumber(const std::string& s, double* out = nullptr) {
@@ -39,8 +39,8 @@ double num(const std::string& s) {
 // Checks a command's arguments; an empty answer means it reads.
 std::string check(const ScriptCommand& c) {
   static const std::set<std::string> phases{"began", "moved", "ended", "cancelled"};
-  static const std::set<std::string> orientations{"portrait", "portraitUpsideDown",
-                                                  "landscapeLeft", "landscapeRight"};
+  static const std::set<std::string> orientations{"portrait", "portraitUpsideDown", "landscapeLeft",
+                                                  "landscapeRight"};
   auto needNumbers = [&](std::size_t from, std::size_t to) -> std::string {
     for (std::size_t i = from; i < to; ++i)
       if (!isNumber(c.args[i])) return "'" + c.args[i] + "' is not a number";
@@ -186,8 +186,7 @@ ScriptResult runScript(Engine& engine, const std::vector<ScriptCommand>& command
       if (!hooks.currentScene) return fail(2, c, "this app has no scenes");
       std::string shown = hooks.currentScene();
       if (shown != a[0])
-        return fail(1, c,
-                    "expected scene '" + a[0] + "' but the scene shown is '" + shown + "'");
+        return fail(1, c, "expected scene '" + a[0] + "' but the scene shown is '" + shown + "'");
     } else if (c.verb == "quit") {
       engine.loop().quit(0);
       break;

@@ -48,4 +48,4 @@ struct ScriptResult {
 ScriptResult runScript(Engine& engine, const std::vector<ScriptCommand>& commands,
                        const ScriptHooks& hooks);
 
-} // namespace kiln
+}  // namespace kiln

@@ -20,10 +20,10 @@ struct IntSize {
 
 // One frame of a sheet. Frame numbers count from 1 in list order.
 struct FrameRecord {
-  std::string name;         // the part picture's name, e.g. "dash.png"
-  IntRect textureRect;      // where the picture lies in the sheet image (y down)
-  IntRect spriteColorRect;  // the visible pixels inside the untrimmed picture
-  IntSize spriteSourceSize; // size of the untrimmed picture
+  std::string name;          // the part picture's name, e.g. "dash.png"
+  IntRect textureRect;       // where the picture lies in the sheet image (y down)
+  IntRect spriteColorRect;   // the visible pixels inside the untrimmed picture
+  IntSize spriteSourceSize;  // size of the untrimmed picture
   bool spriteTrimmed = false;
   bool textureRotated = false;
 };
@@ -40,4 +40,4 @@ inline FrameRecord untrimmedFrame(std::string name, IntRect rect) {
                      .spriteSourceSize = {rect.w, rect.h}};
 }
 
-} // namespace kiln
+}  // namespace kiln

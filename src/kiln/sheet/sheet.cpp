@@ -49,8 +49,8 @@ SpriteSheetRef SpriteSheet::fromGrid(PictureRef picture, int w, int h, int count
   if (count <= 0 || count > fit)
     return fail(error, std::to_string(count) + " frames of " + std::to_string(w) + "x" +
                            std::to_string(h) + " do not fit in " + picture->path + " (" +
-                           std::to_string(picture->size.w) + "x" +
-                           std::to_string(picture->size.h) + ")"),
+                           std::to_string(picture->size.w) + "x" + std::to_string(picture->size.h) +
+                           ")"),
            nullptr;
   auto sheet = std::make_shared<SpriteSheet>();
   sheet->picture_ = std::move(picture);

@@ -35,4 +35,4 @@ class SpriteSheet {
   std::vector<FrameRecord> frames_;
 };
 
-} // namespace kiln
+}  // namespace kiln

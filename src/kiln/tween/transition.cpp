@@ -6,9 +6,9 @@
 namespace kiln {
 namespace {
 
-constexpr std::array<Property, 8> kAll{Property::X,        Property::Y,     Property::XScale,
-                                       Property::YScale,   Property::Rotation, Property::Alpha,
-                                       Property::Width,    Property::Height};
+constexpr std::array<Property, 8> kAll{Property::X,      Property::Y,        Property::XScale,
+                                       Property::YScale, Property::Rotation, Property::Alpha,
+                                       Property::Width,  Property::Height};
 
 }  // namespace
 

@@ -71,4 +71,4 @@ class Transitions {
   TransitionId nextId_ = 1;
 };
 
-} // namespace kiln
+}  // namespace kiln

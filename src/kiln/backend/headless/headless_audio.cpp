@@ -39,8 +39,7 @@ int TimedAudio::play(const StreamRef& stream, PlayOptions options) {
   if (channel < 1 || channel > kChannels) channel = findFreeChannel();
   if (channel == 0) {
     log(LogLevel::Warn, "no free sound channel for " + (stream ? stream->file : "?"));
-    if (options.onComplete)
-      loop_.timers().defer([cb = options.onComplete] { cb({0, false}); });
+    if (options.onComplete) loop_.timers().defer([cb = options.onComplete] { cb({0, false}); });
     return 0;
   }
   if (channels_[channel].busy) stop(channel);

@@ -29,8 +29,8 @@ class TimedAudio : public Audio {
     StreamRef stream;
     SoundCallback onComplete;
     TimerId timer = 0;
-    double endsAt = 0;      // clock time at which it completes (when not looping for ever)
-    double remaining = 0;   // ms left, while paused
+    double endsAt = 0;     // clock time at which it completes (when not looping for ever)
+    double remaining = 0;  // ms left, while paused
     bool forever = false;
     bool busy = false;
   };
@@ -45,4 +45,4 @@ class TimedAudio : public Audio {
   bool paused_ = false;
 };
 
-} // namespace kiln
+}  // namespace kiln

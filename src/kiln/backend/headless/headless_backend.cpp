@@ -7,9 +7,9 @@
 namespace kiln {
 
 bool HeadlessBackend::start(Engine& engine, std::string*) {
-  audio_ = std::make_unique<TimedAudio>(engine.loop(), engine.trace(), [&engine](const std::string& p) {
-    return engine.device().resourcePath(p);
-  });
+  audio_ = std::make_unique<TimedAudio>(
+      engine.loop(), engine.trace(),
+      [&engine](const std::string& p) { return engine.device().resourcePath(p); });
   return true;
 }
 

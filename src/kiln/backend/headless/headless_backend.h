@@ -27,4 +27,4 @@ class HeadlessBackend : public Backend {
   std::unique_ptr<TimedAudio> audio_;
 };
 
-} // namespace kiln
+}  // namespace kiln
