@@ -25,6 +25,8 @@ Engine::Engine(std::unique_ptr<Backend> backend, EngineConfig config)
       previous_(currentEngine) {
   currentEngine = this;
   loop_.addFrameSystem([this](const FrameInfo& f) { transitions_.step(f); });
+  // Physics after transitions: a body moved by a transition this frame is moved in the world.
+  loop_.addFrameSystem([this](const FrameInfo& f) { physics_.step(f); });
   loop_.setHooks({.pollInput = [this] { backend_->pollInput(*this); },
                   .draw = [this] { backend_->draw(*this); },
                   .waitForInput = [this](double ms) { backend_->waitForInput(ms); }});

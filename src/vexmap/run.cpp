@@ -1,10 +1,13 @@
 #include "vexmap/run.h"
 
+#include <time.h>
+
 #include <cstdio>
 #include <fstream>
 #include <sstream>
 
 #include "kiln/backend/backends.h"
+#include "kiln/display/display_object.h"
 #include "kiln/engine.h"
 #include "vexmap/app.h"
 
@@ -41,6 +44,33 @@ kiln::EngineConfig engineConfig(const Options& o, const char* argv0) {
   return c;
 }
 
+double cpuSeconds() {
+  timespec ts{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+  return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) / 1e9;
+}
+
+double wallSeconds() {
+  timespec ts{};
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) / 1e9;
+}
+
+// --frames N: N turns back to back, each with its frame and a full draw, then one line of
+// timings. The whole process's CPU time counts (the GL rasteriser runs on its own threads).
+int runTimedFrames(kiln::Engine& engine, int frames) {
+  double wall0 = wallSeconds(), cpu0 = cpuSeconds();
+  for (int i = 0; i < frames && !engine.loop().quitting(); ++i) {
+    kiln::markDisplayChanged();  // draw every frame, changed or not
+    engine.loop().turn(/*forceFrame=*/true);
+  }
+  double wall = wallSeconds() - wall0, cpu = cpuSeconds() - cpu0;
+  std::printf("frames %d wall_s %.6f cpu_s %.6f ms_per_frame %.6f\n", frames, wall, cpu,
+              1000.0 * wall / frames);
+  std::fflush(stdout);
+  return engine.loop().exitStatus();
+}
+
 }  // namespace
 
 int run(const Options& options, const char* argv0) {
@@ -68,14 +98,20 @@ int run(const Options& options, const char* argv0) {
     return 1;
   }
 
+  if (options.firstFrame) {
+    // The first turn draws and presents the first frame: the run ends right after it.
+    engine.loop().turn();
+    return engine.loop().exitStatus();
+  }
   if (!options.script.empty()) {
     auto result = kiln::runScript(engine, script.commands, scriptHooks());
     if (result.status != 0) {
       std::fprintf(stderr, "vexmap: %s: %s\n", options.script.c_str(), result.message.c_str());
       return result.status;
     }
-    return engine.loop().exitStatus();
+    if (options.frames == 0) return engine.loop().exitStatus();
   }
+  if (options.frames > 0) return runTimedFrames(engine, options.frames);
   if (engine.clock().isVirtual()) {
     // Without a script a headless run starts the app, settles what start-up set off, and ends.
     engine.loop().runFor(0);

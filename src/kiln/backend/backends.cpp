@@ -1,12 +1,14 @@
 #include "kiln/backend/backends.h"
 
 #include "kiln/backend/headless/headless_backend.h"
+#include "kiln/backend/sdl/sdl_factory.h"
 
 namespace kiln {
 
 std::unique_ptr<Backend> makeBackend(const BackendChoice& choice, std::string* error) {
   if (choice.name == "headless") return std::make_unique<HeadlessBackend>();
-  if (error) *error = "no backend named '" + choice.name + "' is built; use --headless";
+  if (choice.name == "sdl") return makeSdlBackend(choice, error);
+  if (error) *error = "no backend named '" + choice.name + "'; use sdl or headless";
   return nullptr;
 }
 

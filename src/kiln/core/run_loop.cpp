@@ -83,10 +83,10 @@ bool RunLoop::runPosted() {
   return !batch.empty();
 }
 
-void RunLoop::runFrameIfDue() {
+void RunLoop::runFrameIfDue(bool force) {
   double now = clock_.nowMs();
   double slot = frameTime(frameIndex_);
-  if (now < slot) return;
+  if (now < slot && !force) return;
   FrameInfo info{now, frameIndex_ == 0 ? 0 : now - lastFrameTime_, frameIndex_};
   lastFrameTime_ = now;
   // The next slot is the first one after now: a late frame is not made up for.
@@ -106,11 +106,11 @@ void RunLoop::runFrameIfDue() {
   for (auto& system : frameSystems_) guarded([&] { system(info); });
 }
 
-void RunLoop::turn() {
+void RunLoop::turn(bool forceFrame) {
   if (hooks_.pollInput) guarded(hooks_.pollInput);
   runPosted();
   timers_.runDue();
-  runFrameIfDue();
+  runFrameIfDue(forceFrame);
   if (hooks_.draw) guarded(hooks_.draw);
 }
 

@@ -69,8 +69,9 @@ class RunLoop {
   void beginExternalWork();
   void endExternalWork();
 
-  // One turn at the current time.
-  void turn();
+  // One turn at the current time. `forceFrame` runs the frame even when its slot has not come
+  // (timing runs that measure frames back to back).
+  void turn(bool forceFrame = false);
 
   // Virtual clock: runs turns, moving time from event to event, until `ms` later.
   // Real clock: runs turns for `ms` of real time, waiting for input in between.
@@ -85,7 +86,7 @@ class RunLoop {
 
  private:
   bool runPosted();
-  void runFrameIfDue();
+  void runFrameIfDue(bool force = false);
   bool hasWorkNow();
   double nextWake() const;
   void waitForExternalWork();

@@ -185,9 +185,9 @@ Bounds DisplayObject::contentBounds() const {
 }
 
 void DisplayObject::removeSelf() {
-  if (auto p = parent()) {
-    p->remove(shared_from_this());
-  }
+  // The parent may hold the last reference: keep the object alive until it is marked.
+  auto self = shared_from_this();
+  if (auto p = parent()) p->remove(self);
   markRemoved();
 }
 

@@ -1,0 +1,24 @@
+// JSON reading: any text either decodes or is refused; a decoded value shows in the debug log's
+// value dump and writes back as JSON that decodes to the same text again.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "kiln/core/json.h"
+#include "vexmap/lib/cDebug.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  std::string_view text(reinterpret_cast<const char*>(data), size);
+  auto decoded = kiln::parseJson(text);
+  if (!decoded.value) return 0;
+  // Deep values show one level deep; the dump must cope with any of them.
+  volatile std::size_t shown = vexmap::cDebug::dump(*decoded.value).size();
+  (void)shown;
+
+  std::string written = kiln::toJson(*decoded.value);
+  auto again = kiln::parseJson(written);
+  if (!again.value) __builtin_trap();
+  if (kiln::toJson(*again.value) != written) __builtin_trap();
+  return 0;
+}

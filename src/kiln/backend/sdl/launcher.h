@@ -1,0 +1,18 @@
+// Starts a program without a shell (posix_spawn): each argument reaches the program as given,
+// so nothing in an address can become a command.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace kiln {
+
+// Starts `argv[0]` (found on PATH) with the arguments. With `waitForExit` it waits and answers
+// whether the program exited with status 0; otherwise a thread reaps it later. False, with
+// `error`, when it cannot be started.
+bool spawnProgram(const std::vector<std::string>& argv, bool waitForExit, std::string* error);
+
+// Opens an http or https address in the desktop's browser with xdg-open; refuses any other.
+bool openInBrowser(const std::string& url, std::string* error);
+
+}  // namespace kiln

@@ -1,0 +1,167 @@
+#include "kiln/backend/sdl/scene_renderer.h"
+
+#include <SDL_image.h>
+
+#include "kiln/core/log.h"
+
+namespace kiln {
+
+SceneRenderer::SceneRenderer(SDL_Renderer* renderer, Fonts& fonts)
+    : renderer_(renderer), fonts_(fonts) {}
+
+SceneRenderer::~SceneRenderer() {
+  for (auto& [path, e] : pictures_)
+    if (e.texture) SDL_DestroyTexture(e.texture);
+  for (auto& [key, e] : texts_)
+    if (e.texture) SDL_DestroyTexture(e.texture);
+}
+
+void SceneRenderer::draw(const DisplayObject& root, const Matrix& toOutput) {
+  ++frame_;
+  drawCalls_ = 0;
+  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+  SDL_RenderClear(renderer_);
+  SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+  drawNode(root, toOutput, 1.0);
+  flush();
+  dropIdleTexts();
+}
+
+void SceneRenderer::drawNode(const DisplayObject& node, const Matrix& parent, double parentAlpha) {
+  if (!node.isVisible()) return;
+  double alpha = parentAlpha * node.alpha();
+  if (alpha <= 0) return;
+  Matrix m = parent * node.localMatrix();
+  switch (node.type()) {
+    case ObjectType::Group:
+      for (const auto& child : static_cast<const Group&>(node).children())
+        drawNode(*child, m, alpha);
+      break;
+    case ObjectType::Image: {
+      const auto& image = static_cast<const Image&>(node);
+      if (!image.picture()) break;
+      const TextureEntry& t = picture(image.picture()->path);
+      drawPicture(t.texture, {{0, 0, t.size.w, t.size.h}, t.size, false}, m, node.geometry(),
+                  alpha);
+      break;
+    }
+    case ObjectType::Sprite: drawSprite(static_cast<const Sprite&>(node), m, alpha); break;
+    case ObjectType::Rect:
+    case ObjectType::RoundedRect: drawRect(static_cast<const Rect&>(node), m, alpha); break;
+    case ObjectType::Line: {
+      const auto& line = static_cast<const Line&>(node);
+      use(nullptr);
+      addPolyline(mesh_, m, line.points(), line.strokeWidth() * 1.0, toColor(line.colour(), alpha));
+      break;
+    }
+    case ObjectType::Text: drawText(static_cast<const Text&>(node), m, alpha); break;
+  }
+}
+
+void SceneRenderer::drawPicture(SDL_Texture* texture, const TextureArea& area, const Matrix& m,
+                                const Bounds& box, double alpha) {
+  if (!texture) return;
+  use(texture);
+  addTexturedQuad(mesh_, m, box, area, toColor({1, 1, 1, 1}, alpha));
+}
+
+void SceneRenderer::drawSprite(const Sprite& sprite, const Matrix& m, double alpha) {
+  const auto& sheet = sprite.sheet();
+  if (!sheet || !sheet->picture() || sprite.frame() < 1 || sprite.frame() > sheet->frameCount())
+    return;
+  const TextureEntry& t = picture(sheet->picture()->path);
+  const FrameRecord& f = sheet->frame(sprite.frame());
+  // A trimmed frame keeps only its visible pixels: they sit at the colour rectangle inside
+  // the untrimmed picture, which the sprite's box stands for (stretched when resized).
+  Bounds box = sprite.geometry();
+  double fx = f.spriteSourceSize.w > 0 ? box.width() / f.spriteSourceSize.w : 1;
+  double fy = f.spriteSourceSize.h > 0 ? box.height() / f.spriteSourceSize.h : 1;
+  const IntRect& c = f.spriteColorRect;
+  Bounds visible = f.spriteTrimmed
+                       ? Bounds::box(c.x * fx, c.y * fy, f.textureRect.w * fx, f.textureRect.h * fy)
+                       : box;
+  drawPicture(t.texture, {f.textureRect, t.size, f.textureRotated}, m, visible, alpha);
+}
+
+void SceneRenderer::drawRect(const Rect& rect, const Matrix& m, double alpha) {
+  use(nullptr);
+  Bounds box = rect.geometry();
+  int segments = cornerSegments(rect.cornerRadius() * matrixScale(m));
+  addFilledRect(mesh_, m, box, rect.cornerRadius(), toColor(rect.fill(), alpha), segments);
+  if (rect.strokeWidth() > 0)
+    addRectStroke(mesh_, m, box, rect.cornerRadius(), rect.strokeWidth(),
+                  toColor(rect.stroke(), alpha), segments);
+}
+
+void SceneRenderer::drawText(const Text& text, const Matrix& m, double alpha) {
+  const TextEntry* entry = this->text(text);
+  if (!entry || !entry->texture) return;
+  use(entry->texture);
+  addTexturedQuad(mesh_, m, text.geometry(), {{0, 0, entry->size.w, entry->size.h}, entry->size},
+                  toColor(text.colour(), alpha));
+}
+
+const SceneRenderer::TextureEntry& SceneRenderer::picture(const std::string& path) {
+  if (auto it = pictures_.find(path); it != pictures_.end()) return it->second;
+  TextureEntry entry;
+  if (SDL_Surface* surface = IMG_Load(path.c_str())) {
+    entry.texture = SDL_CreateTextureFromSurface(renderer_, surface);
+    entry.size = {surface->w, surface->h};
+    SDL_FreeSurface(surface);
+  }
+  if (entry.texture) {
+    SDL_SetTextureBlendMode(entry.texture, SDL_BLENDMODE_BLEND);
+  } else {
+    log(LogLevel::Warn, "cannot draw image " + path + ": " + SDL_GetError());
+  }
+  return pictures_[path] = entry;
+}
+
+const SceneRenderer::TextEntry* SceneRenderer::text(const Text& text) {
+  if (text.text().empty()) return nullptr;
+  const TextStyle& style = text.style();
+  TextKey key{style.bold || style.font == "native.systemFontBold", Fonts::pixelSize(style),
+              text.text()};
+  auto it = texts_.find(key);
+  if (it == texts_.end()) {
+    TextEntry entry;
+    if (SDL_Surface* surface = fonts_.render(style, text.text())) {
+      entry.texture = SDL_CreateTextureFromSurface(renderer_, surface);
+      entry.size = {surface->w, surface->h};
+      SDL_FreeSurface(surface);
+      if (entry.texture) SDL_SetTextureBlendMode(entry.texture, SDL_BLENDMODE_BLEND);
+    }
+    it = texts_.emplace(std::move(key), entry).first;
+  }
+  it->second.lastUsed = frame_;
+  return &it->second;
+}
+
+void SceneRenderer::dropIdleTexts() {
+  if (texts_.size() < kTextCacheSoftLimit) return;
+  for (auto it = texts_.begin(); it != texts_.end();) {
+    if (frame_ - it->second.lastUsed > kTextIdleFrames) {
+      if (it->second.texture) SDL_DestroyTexture(it->second.texture);
+      it = texts_.erase(it);
+    } else {
+      ++it;
+    }
+  }
+}
+
+void SceneRenderer::use(SDL_Texture* texture) {
+  if (texture != meshTexture_) flush();
+  meshTexture_ = texture;
+}
+
+void SceneRenderer::flush() {
+  if (!mesh_.empty()) {
+    SDL_RenderGeometry(renderer_, meshTexture_, mesh_.vertices.data(),
+                       static_cast<int>(mesh_.vertices.size()), mesh_.indices.data(),
+                       static_cast<int>(mesh_.indices.size()));
+    ++drawCalls_;
+  }
+  mesh_.clear();
+}
+
+}  // namespace kiln

@@ -1,0 +1,228 @@
+#include "kiln/backend/sdl/sdl_backend.h"
+
+#include <SDL_image.h>
+
+#include <cstdlib>
+
+#include "kiln/backend/headless/headless_audio.h"
+#include "kiln/backend/sdl/launcher.h"
+#include "kiln/backend/sdl/mixer_audio.h"
+#include "kiln/core/log.h"
+#include "kiln/display/image_probe.h"
+#include "kiln/engine.h"
+
+namespace kiln {
+namespace {
+
+bool hasDisplay() {
+  for (const char* var : {"DISPLAY", "WAYLAND_DISPLAY"}) {
+    const char* v = std::getenv(var);
+    if (v && *v) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+std::unique_ptr<Backend> makeSdlBackend(const BackendChoice& choice, std::string* error) {
+  if (choice.renderer != "gl" && choice.renderer != "software") {
+    if (error) *error = "no renderer named '" + choice.renderer + "'; use gl or software";
+    return nullptr;
+  }
+  return std::make_unique<SdlBackend>(choice);
+}
+
+SdlBackend::SdlBackend(BackendChoice choice) : choice_(std::move(choice)) {}
+
+SdlBackend::~SdlBackend() {
+  audio_.reset();  // before SDL goes: the mixer closes its device
+  scene_.reset();
+  for (auto* s : sensors_) SDL_SensorClose(s);
+  if (renderer_) SDL_DestroyRenderer(renderer_);
+  if (window_) SDL_DestroyWindow(window_);
+  if (videoStarted_) {
+    IMG_Quit();
+    SDL_Quit();
+  }
+}
+
+bool SdlBackend::start(Engine& engine, std::string* error) {
+  contentW_ = engine.config().width;
+  contentH_ = engine.config().height;
+  if (choice_.landscape) engine.events().setCurrentOrientation("landscapeRight");
+  startTurns_ = quarterTurns(engine.events().currentOrientation()).value_or(0);
+  if (!openVideo(engine, error)) return false;
+  openAudio(engine);
+  openSensors();
+  return true;
+}
+
+bool SdlBackend::openVideo(Engine& engine, std::string* error) {
+  if (!choice_.offscreen && !hasDisplay()) {
+    *error =
+        "no display to open a window on (DISPLAY and WAYLAND_DISPLAY are not set): use "
+        "--offscreen to draw without a window, or run under xvfb-run";
+    return false;
+  }
+  // Without a display SDL would quietly pick its offscreen driver: only on request.
+  SDL_SetHint(SDL_HINT_VIDEODRIVER, choice_.offscreen ? "offscreen" : nullptr);
+  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
+  SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+  if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+    *error = std::string("cannot start SDL video: ") + SDL_GetError();
+    return false;
+  }
+  videoStarted_ = true;
+  IMG_Init(IMG_INIT_PNG | IMG_INIT_JPG);
+  videoDriver_ = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "?";
+  if (!choice_.offscreen && (videoDriver_ == "offscreen" || videoDriver_ == "dummy")) {
+    // DISPLAY names no display that answers: SDL fell back to drawing nowhere.
+    *error = "no display answers (SDL chose its " + videoDriver_ +
+             " driver): use --offscreen to draw without a window, or run under xvfb-run";
+    return false;
+  }
+  wakeEvent_ = SDL_RegisterEvents(1);
+
+  int w = 0, h = 0;
+  Presentation::windowSize(contentW_, contentH_, 0, &w, &h);
+  bool gl = choice_.renderer == "gl";
+  Uint32 flags = (gl ? SDL_WINDOW_OPENGL : 0) | (choice_.offscreen ? SDL_WINDOW_HIDDEN : 0);
+  const std::string title = engine.config().device.appName;
+  window_ =
+      SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, flags);
+  if (!window_) {
+    *error = std::string("cannot open a window: ") + SDL_GetError();
+    return false;
+  }
+  SDL_SetHint(SDL_HINT_RENDER_DRIVER, gl ? "opengl" : "software");
+  renderer_ =
+      SDL_CreateRenderer(window_, -1, gl ? SDL_RENDERER_ACCELERATED : SDL_RENDERER_SOFTWARE);
+  if (!renderer_ && gl) {
+    log(LogLevel::Warn,
+        std::string("no GL renderer (") + SDL_GetError() + "): drawing with the software renderer");
+    SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+    renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+  }
+  if (!renderer_) {
+    *error = std::string("cannot make a renderer: ") + SDL_GetError();
+    return false;
+  }
+  SDL_RendererInfo info{};
+  SDL_GetRendererInfo(renderer_, &info);
+  rendererName_ = info.name ? info.name : "?";
+  log(LogLevel::Info, "video driver " + videoDriver_ + ", renderer " + rendererName_);
+  scene_ = std::make_unique<SceneRenderer>(renderer_, fonts_);
+  return true;
+}
+
+void SdlBackend::openAudio(Engine& engine) {
+  auto resolve = [&engine](const std::string& p) { return engine.device().resourcePath(p); };
+  Uint32 wake = wakeEvent_;
+  std::string why;
+  audio_ = MixerAudio::open(
+      engine.loop(), engine.trace(), resolve,
+      [wake] {
+        SDL_Event e{};
+        e.type = wake;
+        SDL_PushEvent(&e);
+      },
+      &why);
+  if (audio_) return;
+  log(LogLevel::Warn, "no sound (" + why + "): sounds are silent and last as long as their files");
+  audio_ = std::make_unique<TimedAudio>(engine.loop(), engine.trace(), resolve);
+}
+
+void SdlBackend::openSensors() {
+  if (SDL_InitSubSystem(SDL_INIT_SENSOR) != 0) return;
+  for (int i = 0; i < SDL_NumSensors(); ++i)
+    if (SDL_SensorGetDeviceType(i) == SDL_SENSOR_ACCEL)
+      if (SDL_Sensor* s = SDL_SensorOpen(i)) sensors_.push_back(s);
+}
+
+DisplayServices SdlBackend::displayServices(Engine& engine) {
+  return {.measureImage = probeImageSize,
+          .measureText = [this](const TextStyle& style,
+                                const std::string& text) { return fonts_.measure(style, text); },
+          .resolveResource =
+              [&engine](const std::string& p) { return engine.device().resourcePath(p); }};
+}
+
+Audio& SdlBackend::audio() {
+  if (!audio_) throw std::logic_error("the SDL backend was not started");
+  return *audio_;
+}
+
+Presentation SdlBackend::presentation() const {
+  Presentation p{contentW_, contentH_, turns_, 0, 0};
+  if (renderer_) SDL_GetRendererOutputSize(renderer_, &p.outputW, &p.outputH);
+  return p;
+}
+
+void SdlBackend::render(Engine& engine) {
+  drawnRevision_ = displayRevision();
+  forceDraw_ = false;
+  scene_->draw(*engine.stage().root(), presentation().contentToOutput());
+}
+
+void SdlBackend::present() {
+  if (choice_.offscreen) {
+    // Offscreen, presenting flushes nothing: without waiting for the frame here, GL would
+    // drop it unrasterised at the next clear, and an offscreen frame would cost nothing real.
+    Uint32 pixel = 0;
+    SDL_Rect one{0, 0, 1, 1};
+    SDL_RenderReadPixels(renderer_, &one, SDL_PIXELFORMAT_ARGB8888, &pixel, sizeof pixel);
+  }
+  SDL_RenderPresent(renderer_);
+  ++framesPresented_;
+}
+
+void SdlBackend::draw(Engine& engine) {
+  if (!scene_ || (!forceDraw_ && displayRevision() == drawnRevision_)) return;
+  render(engine);
+  present();
+}
+
+SurfaceRef SdlBackend::readFrame(Engine& engine, std::string* error) {
+  if (!scene_) {
+    if (error) *error = "the SDL backend was not started";
+    return nullptr;
+  }
+  // Read before presenting: after a present the back buffer's contents are undefined.
+  render(engine);
+  Presentation p = presentation();
+  SurfaceRef frame(
+      SDL_CreateRGBSurfaceWithFormat(0, p.outputW, p.outputH, 32, SDL_PIXELFORMAT_ARGB8888));
+  if (!frame || SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_ARGB8888, frame->pixels,
+                                     frame->pitch) != 0) {
+    if (error) *error = std::string("cannot read the frame: ") + SDL_GetError();
+    frame.reset();
+  }
+  present();
+  return frame;
+}
+
+bool SdlBackend::shot(Engine& engine, const std::string& path, std::string* error) {
+  SurfaceRef frame = readFrame(engine, error);
+  if (!frame) return false;
+  if (IMG_SavePNG(frame.get(), path.c_str()) != 0) {
+    if (error) *error = "cannot save " + path + ": " + IMG_GetError();
+    return false;
+  }
+  return true;
+}
+
+void SdlBackend::deviceTurned(Engine&, const std::string& orientation) {
+  auto turns = quarterTurns(orientation);
+  if (!turns || !window_) return;
+  turns_ = *turns - startTurns_;
+  int w = 0, h = 0;
+  Presentation::windowSize(contentW_, contentH_, turns_, &w, &h);
+  SDL_SetWindowSize(window_, w, h);
+  forceDraw_ = true;
+}
+
+std::function<bool(const std::string&, std::string*)> SdlBackend::launcher() {
+  return openInBrowser;
+}
+
+}  // namespace kiln

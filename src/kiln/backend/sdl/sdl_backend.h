@@ -1,0 +1,81 @@
+// The SDL backend: a window (or the same frames offscreen) drawn with SDL_RenderGeometry,
+// mouse, touch, keys and the accelerometer as engine input, SDL_mixer sound, SDL_ttf type, and
+// a browser opened through xdg-open. Runs on the real clock.
+#pragma once
+
+#include <SDL.h>
+
+#include <memory>
+#include <vector>
+
+#include "kiln/backend/backend.h"
+#include "kiln/backend/backends.h"
+#include "kiln/backend/sdl/fonts.h"
+#include "kiln/backend/sdl/presentation.h"
+#include "kiln/backend/sdl/scene_renderer.h"
+#include "kiln/backend/sdl/sdl_factory.h"
+
+namespace kiln {
+
+struct SurfaceDeleter {
+  void operator()(SDL_Surface* s) const { SDL_FreeSurface(s); }
+};
+using SurfaceRef = std::unique_ptr<SDL_Surface, SurfaceDeleter>;
+
+class SdlBackend : public Backend {
+ public:
+  explicit SdlBackend(BackendChoice choice);
+  ~SdlBackend() override;
+
+  std::string name() const override { return "sdl"; }
+  Clock& clock() override { return clock_; }
+  bool start(Engine& engine, std::string* error) override;
+  DisplayServices displayServices(Engine& engine) override;
+  Audio& audio() override;
+
+  void pollInput(Engine& engine) override;
+  void draw(Engine& engine) override;
+  void waitForInput(double ms) override;
+  bool shot(Engine& engine, const std::string& path, std::string* error) override;
+  void deviceTurned(Engine& engine, const std::string& orientation) override;
+  std::function<bool(const std::string& url, std::string* error)> launcher() override;
+
+  // Draws the frame now and reads it back as it is shown (ARGB8888), then presents it.
+  SurfaceRef readFrame(Engine& engine, std::string* error);
+  std::uint64_t framesPresented() const { return framesPresented_; }
+  const std::string& videoDriver() const { return videoDriver_; }
+  const std::string& rendererName() const { return rendererName_; }
+  const SceneRenderer* sceneRenderer() const { return scene_.get(); }
+  Presentation presentation() const;
+
+ private:
+  bool openVideo(Engine& engine, std::string* error);
+  void openAudio(Engine& engine);
+  void openSensors();
+  void render(Engine& engine);
+  void present();
+  void handle(Engine& engine, const SDL_Event& event);
+  void handleWindow(Engine& engine, const SDL_WindowEvent& event);
+  void pointer(Engine& engine, const char* phase, double x, double y, std::uint64_t id);
+
+  BackendChoice choice_;
+  RealClock clock_;
+  Fonts fonts_;
+  std::unique_ptr<Audio> audio_;
+  SDL_Window* window_ = nullptr;
+  SDL_Renderer* renderer_ = nullptr;
+  std::unique_ptr<SceneRenderer> scene_;
+  std::vector<SDL_Sensor*> sensors_;
+  bool videoStarted_ = false;
+  Uint32 wakeEvent_ = 0;
+  std::string videoDriver_, rendererName_;
+  double contentW_ = 0, contentH_ = 0;
+  int startTurns_ = 0;  // the orientation started in
+  int turns_ = 0;       // quarter turns of the device since the start
+  std::uint64_t drawnRevision_ = 0;
+  bool forceDraw_ = true;
+  bool mouseDown_ = false;
+  std::uint64_t framesPresented_ = 0;
+};
+
+}  // namespace kiln

@@ -1,0 +1,114 @@
+// The SDL backend's input: SDL events become the engine's touches, keys, turns and tilts.
+#include <cmath>
+
+#include "kiln/backend/sdl/key_names.h"
+#include "kiln/backend/sdl/sdl_backend.h"
+#include "kiln/engine.h"
+
+namespace kiln {
+
+void SdlBackend::pollInput(Engine& engine) {
+  if (!videoStarted_) return;
+  SDL_Event event;
+  while (SDL_PollEvent(&event)) handle(engine, event);
+}
+
+void SdlBackend::waitForInput(double ms) {
+  if (!videoStarted_) return;
+  // SDL waits in whole milliseconds; an event (input, or a sound that ended) ends the wait.
+  SDL_WaitEventTimeout(nullptr, static_cast<int>(std::ceil(std::max(0.0, ms))));
+}
+
+void SdlBackend::pointer(Engine& engine, const char* phase, double x, double y, std::uint64_t id) {
+  // Positions come in window units, which differ from output pixels on a dense screen.
+  Presentation out = presentation();
+  int w = 0, h = 0;
+  SDL_GetWindowSize(window_, &w, &h);
+  if (w > 0 && h > 0) {
+    x *= static_cast<double>(out.outputW) / w;
+    y *= static_cast<double>(out.outputH) / h;
+  }
+  Point p = out.toContent(x, y);
+  engine.touch(phase, p.x, p.y, id);
+}
+
+void SdlBackend::handleWindow(Engine& engine, const SDL_WindowEvent& e) {
+  switch (e.event) {
+    case SDL_WINDOWEVENT_EXPOSED:
+    case SDL_WINDOWEVENT_SIZE_CHANGED: forceDraw_ = true; break;
+    case SDL_WINDOWEVENT_MINIMIZED:
+      audio().pauseAll();
+      engine.loop().guarded([&] { engine.events().system({"applicationSuspend"}); });
+      break;
+    case SDL_WINDOWEVENT_RESTORED:
+      audio().resumeAll();
+      engine.loop().guarded([&] { engine.events().system({"applicationResume"}); });
+      forceDraw_ = true;
+      break;
+    default: break;
+  }
+}
+
+void SdlBackend::handle(Engine& engine, const SDL_Event& event) {
+  switch (event.type) {
+    case SDL_QUIT:
+      engine.loop().guarded([&] { engine.events().system({"applicationExit"}); });
+      engine.loop().quit(0);
+      break;
+    case SDL_WINDOWEVENT: handleWindow(engine, event.window); break;
+    case SDL_APP_WILLENTERBACKGROUND: audio().pauseAll(); break;
+    case SDL_APP_DIDENTERFOREGROUND: audio().resumeAll(); break;
+    case SDL_MOUSEBUTTONDOWN:
+      if (event.button.which == SDL_TOUCH_MOUSEID || event.button.button != SDL_BUTTON_LEFT) break;
+      mouseDown_ = true;
+      pointer(engine, "began", event.button.x, event.button.y, 0);
+      break;
+    case SDL_MOUSEMOTION:
+      if (event.motion.which == SDL_TOUCH_MOUSEID || !mouseDown_) break;
+      pointer(engine, "moved", event.motion.x, event.motion.y, 0);
+      break;
+    case SDL_MOUSEBUTTONUP:
+      if (event.button.which == SDL_TOUCH_MOUSEID || event.button.button != SDL_BUTTON_LEFT ||
+          !mouseDown_)
+        break;
+      mouseDown_ = false;
+      pointer(engine, "ended", event.button.x, event.button.y, 0);
+      break;
+    case SDL_FINGERDOWN:
+    case SDL_FINGERMOTION:
+    case SDL_FINGERUP: {
+      int w = 0, h = 0;
+      SDL_GetWindowSize(window_, &w, &h);
+      const char* phase = event.type == SDL_FINGERDOWN ? "began"
+                          : event.type == SDL_FINGERUP ? "ended"
+                                                       : "moved";
+      // Finger ids are kept apart from the mouse's touch 0.
+      pointer(engine, phase, event.tfinger.x * w, event.tfinger.y * h,
+              static_cast<std::uint64_t>(event.tfinger.fingerId) + 1);
+      break;
+    }
+    case SDL_KEYDOWN: {
+      if (event.key.repeat) break;
+      KeyAction action = keyAction(event.key.keysym.sym, event.key.keysym.mod,
+                                   SDL_IsTextInputActive() == SDL_TRUE);
+      if (action.kind == KeyAction::Key) {
+        engine.key(action.name);
+      } else if (action.kind != KeyAction::None) {
+        engine.orient(turnedOrientation(engine.events().currentOrientation(),
+                                        action.kind == KeyAction::TurnAnticlockwise));
+      }
+      break;
+    }
+    case SDL_SENSORUPDATE: {
+      SDL_Sensor* sensor = SDL_SensorFromInstanceID(event.sensor.which);
+      if (!sensor || SDL_SensorGetType(sensor) != SDL_SENSOR_ACCEL) break;
+      const float* d = event.sensor.data;  // m/s² in the device's axes
+      engine.tilt(d[0] / SDL_STANDARD_GRAVITY, d[1] / SDL_STANDARD_GRAVITY,
+                  d[2] / SDL_STANDARD_GRAVITY);
+      break;
+    }
+    default: break;
+  }
+}
+
+}  // namespace kiln

@@ -1,0 +1,46 @@
+// cJson: reads the app's JSON files into values and writes values to JSON files.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "kiln/core/value.h"
+
+namespace vexmap {
+
+class cJson {
+ public:
+  // The resource folder (shipped, read-only files) or the documents folder (the app's own).
+  enum class Folder { Resources, Documents };
+
+  // What reading a file found: whether the file could be opened and, if so, the decoded value
+  // or why the text is not JSON. A file whose JSON is `null` decodes to nothing.
+  struct FileRead {
+    std::string path;
+    bool found = false;
+    std::optional<kiln::Value> value;
+    std::string error;
+  };
+
+  // Reads and decodes a file. Nothing when the file cannot be opened; a file that does not
+  // decode throws "cJson: check for syntax errors in: file " with the path once the debug log
+  // exists, and answers nothing before.
+  static std::optional<kiln::Value> loadJson(const std::string& fileName,
+                                             Folder folder = Folder::Resources);
+  // Encodes and writes a value, replacing the file atomically; raises
+  // "couldnt write file " followed by the file name when it cannot, and the old file stays.
+  static void writeJson(const kiln::Value& value, const std::string& fileName,
+                        Folder folder = Folder::Documents);
+
+  // The path of a file in a folder; nothing when the folder is not available.
+  static std::optional<std::string> pathIn(Folder folder, const std::string& fileName);
+  // Reads a file without any message or error.
+  static FileRead readJson(const std::string& path);
+};
+
+// Replaces the file at `path` with `text`: a temporary file in the same folder is written,
+// flushed and synced, renamed over the old file, and the folder synced. On failure the old file
+// is left whole and `error` says why.
+bool replaceFile(const std::string& path, const std::string& text, std::string* error);
+
+}  // namespace vexmap

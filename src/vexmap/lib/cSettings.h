@@ -1,0 +1,40 @@
+// cSettings: the app's persistent key/value store, one JSON object in "kiln_settings.json" in
+// the documents folder. Read once at start, changed in memory, written whole on commit.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "kiln/core/value.h"
+
+namespace vexmap {
+
+class cSettings {
+ public:
+  static constexpr const char* filename = "kiln_settings.json";
+
+  // Reads the file once. A missing file, or one that is not a JSON object, gives empty
+  // settings without a message; members that are not numbers, true/false or texts are dropped.
+  static void load();
+  // The stored value, or `fallback` when the key has none (a stored false is a value). An empty
+  // key is a missing key: "cSettings:Attempting to get with a nil key".
+  static kiln::Value get(std::string_view key, const kiln::Value& fallback = {});
+  // Stores a value (nil removes the key) and counts a change when it differs from the stored
+  // one. Only numbers, true/false and texts can be stored.
+  static void set(std::string_view key, const kiln::Value& value);
+  // Writes the whole map when something changed. A failed write raises
+  // "couldnt write file kiln_settings.json" and keeps the count, so the next commit retries.
+  static void commit();
+
+  static const kiln::Table& data();
+  static int changed();
+  static bool loaded();
+  // Forgets everything, as at process start (tests).
+  static void reset();
+
+  // The settings that a file's text holds (the rules of `load`).
+  static kiln::Table decode(std::string_view text);
+  static bool isStorable(const kiln::Value& value);
+};
+
+}  // namespace vexmap

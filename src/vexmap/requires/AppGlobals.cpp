@@ -1,0 +1,68 @@
+#include "vexmap/requires/AppGlobals.h"
+
+#include <memory>
+
+#include "vexmap/lib/cDebug.h"
+#include "vexmap/lib/cJson.h"
+
+namespace vexmap {
+namespace {
+
+std::unique_ptr<AppGlobals>& instance() {
+  static std::unique_ptr<AppGlobals> g;
+  return g;
+}
+
+// An account value of the configuration, as text (a number is written as a whole number).
+std::string accountValue(const kiln::Table& config, const char* key) {
+  const kiln::Value& v = config.get(key);
+  if (v.isText() && !v.asText().empty()) return v.asText();
+  if (v.isNumber()) return kiln::formatNumber(v.asNumber());
+  cDebug::throw_(std::string("AppGlobals: ") + AppGlobals::configFile + " has no value for " + key);
+}
+
+}  // namespace
+
+kiln::Table AppGlobals::readConfig(
+    const std::vector<std::pair<std::string, std::string>>& overrides) {
+  auto decoded = cJson::loadJson(configFile, cJson::Folder::Resources);
+  if (!decoded)
+    cDebug::throw_(std::string("AppGlobals: no ") + configFile + " in the resource folder");
+  if (!decoded->isTable())
+    cDebug::throw_(std::string("AppGlobals: ") + configFile + " is not a JSON object");
+  kiln::Table config = decoded->asTable();
+  for (const auto& [key, value] : overrides) {
+    if (!config.has(key))
+      cDebug::print(DEBUG__WARN, "AppGlobals: --set of a key the configuration lacks: ", key);
+    config.set(key, value);
+  }
+  return config;
+}
+
+const AppGlobals& AppGlobals::create(
+    const std::vector<std::pair<std::string, std::string>>& overrides) {
+  if (instance()) return *instance();
+  auto g = std::make_unique<AppGlobals>();
+  g->config = readConfig(overrides);
+  g->Facebook_APP_ID = accountValue(g->config, "Facebook_APP_ID");
+  g->Facebook_PAGE_URL = accountValue(g->config, "Facebook_PAGE_URL");
+  g->Facebook_STORYID = accountValue(g->config, "Facebook_STORYID");
+  g->Flurry_APP_ID = accountValue(g->config, "Flurry_APP_ID");
+  instance() = std::move(g);
+  return *instance();
+}
+
+const AppGlobals& AppGlobals::get() {
+  if (!instance()) throw cError("AppGlobals used before start-up made it");
+  return *instance();
+}
+
+bool AppGlobals::exists() {
+  return instance() != nullptr;
+}
+
+void AppGlobals::reset() {
+  instance().reset();
+}
+
+}  // namespace vexmap

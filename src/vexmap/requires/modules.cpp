@@ -1,0 +1,56 @@
+#include "vexmap/requires/modules.h"
+
+#include "vexmap/lib/cAnalytics.h"
+#include "vexmap/lib/cDebug.h"
+#include "vexmap/requires/AppGlobals.h"
+
+namespace vexmap {
+namespace {
+
+struct ModulesState {
+  std::vector<std::pair<std::string, std::string>> overrides;
+  bool loaded = false;
+};
+
+ModulesState& state() {
+  static ModulesState s;
+  return s;
+}
+
+}  // namespace
+
+void setConfigOverrides(std::vector<std::pair<std::string, std::string>> overrides) {
+  state().overrides = std::move(overrides);
+}
+
+void loadEverything() {
+  auto& s = state();
+  if (s.loaded) return;
+  s.loaded = true;
+  cDebug::print(DEBUG__INFO, "loading modules");
+  const AppGlobals& globals = AppGlobals::create(s.overrides);
+
+  // The modules, in order. Each later module joins this list at its place: the advert client,
+  // the bitmap font, the scroller, the toggle and button widgets, the named colours, the scenes
+  // ad, main, soundboard, social, about and input, and last the nag catalogue.
+  cDebug::load();
+  cAnalytics::load();
+
+  cAnalytics::init(globals.Flurry_APP_ID);
+  cDebug::print(DEBUG__INFO, "modules loaded");
+}
+
+void setClassValues() {
+  // The button widget's press delay (AppGlobals::button_delay) is set here once the widget
+  // exists.
+}
+
+bool everythingLoaded() {
+  return state().loaded;
+}
+
+void resetModules() {
+  state() = ModulesState();
+}
+
+}  // namespace vexmap

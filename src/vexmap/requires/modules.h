@@ -1,0 +1,22 @@
+// The module list: everything the app loads, in its fixed order, once per process.
+#pragma once
+
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace vexmap {
+
+// The --set overrides of the build configuration, kept for AppGlobals (set before loading).
+void setConfigOverrides(std::vector<std::pair<std::string, std::string>> overrides);
+
+// Makes AppGlobals, loads every module (scene modules register their scenes), initialises the
+// analytics wrapper, then loads the data and fonts. Runs once; later calls do nothing.
+void loadEverything();
+// Sets the class values that made objects copy (after loading, before any such object exists).
+void setClassValues();
+
+bool everythingLoaded();
+void resetModules();  // tests
+
+}  // namespace vexmap

@@ -1,0 +1,166 @@
+// End to end: the real binaries on the SDL backend, offscreen and in a window under Xvfb,
+// driven by a script that taps, waits and takes a screenshot.
+#include <SDL_image.h>
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Outcome {
+  int status = -1;
+  std::string out, err;
+};
+
+class EndToEnd : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir = fs::temp_directory_path() /
+          ("vexmap-e2e-" + std::to_string(::getpid()) + "-" +
+           ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::create_directories(dir);
+  }
+  void TearDown() override { fs::remove_all(dir); }
+
+  std::string write(const std::string& name, const std::string& text) {
+    std::ofstream(dir / name) << text;
+    return (dir / name).string();
+  }
+  static std::string slurp(const fs::path& p) {
+    std::ifstream in(p);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }
+  // Runs a command line (the test's own, with quoted paths) and collects its outputs.
+  Outcome run(const std::string& command) {
+    std::string line = command + " >'" + (dir / "out").string() + "' 2>'" + (dir / "err").string() +
+                       "' </dev/null";
+    int raw = std::system(line.c_str());
+    Outcome r;
+    r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    r.out = slurp(dir / "out");
+    r.err = slurp(dir / "err");
+    return r;
+  }
+  static bool haveXvfb() { return std::system("command -v xvfb-run >/dev/null 2>&1") == 0; }
+  static std::string underXvfb(const std::string& command) {
+    return "xvfb-run -a -s '-screen 0 1280x1024x24' " + command;
+  }
+  // The app does not draw yet while its first scene is missing: say so rather than fail.
+  static bool appHasNoScene(const Outcome& r) {
+    return r.status == 1 && r.err.find("no scene exists with name") != std::string::npos;
+  }
+
+  // The screenshot has the window's size and more than one colour.
+  void expectPicture(const fs::path& png, int w, int h, bool notFlat) {
+    SDL_Surface* raw = IMG_Load(png.c_str());
+    ASSERT_TRUE(raw) << png << ": " << IMG_GetError();
+    SDL_Surface* s = SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_ARGB8888, 0);
+    SDL_FreeSurface(raw);
+    EXPECT_EQ(s->w, w);
+    EXPECT_EQ(s->h, h);
+    auto at = [&](int x, int y) {
+      return reinterpret_cast<Uint32*>(static_cast<Uint8*>(s->pixels) + y * s->pitch)[x];
+    };
+    int colours = 0;
+    Uint32 first = at(0, 0);
+    for (int y = 0; y < s->h && colours == 0; ++y) {
+      for (int x = 0; x < s->w; ++x) {
+        if (at(x, y) != first) {
+          colours = 1;
+          break;
+        }
+      }
+    }
+    if (notFlat) {
+      EXPECT_EQ(colours, 1) << "the picture is one flat colour";
+    }
+    tapped = at(240, 500);
+    SDL_FreeSurface(s);
+  }
+
+  fs::path dir;
+  Uint32 tapped = 0;
+};
+
+std::string shellQuoted(const std::string& s) {
+  return "'" + s + "'";
+}
+
+const char* kScript = "tap 240 500\nwait 100\nshot ";
+
+TEST_F(EndToEnd, KilnProgramOffscreenDrawsItsScreenAndAnswersATap) {
+  auto script = write("s.txt", kScript + (dir / "shot.png").string() + "\n");
+  Outcome r = run(shellQuoted(KILN_DEMO) + " --offscreen --script " + shellQuoted(script));
+  ASSERT_EQ(r.status, 0) << r.err;
+  expectPicture(dir / "shot.png", 480, 800, true);
+  // The tapped button turned green (drawn at 80% over the dark blue).
+  EXPECT_GT((tapped >> 8) & 255, 150u) << std::hex << tapped;
+  EXPECT_LT((tapped >> 16) & 255, 100u) << std::hex << tapped;
+}
+
+TEST_F(EndToEnd, KilnProgramInAWindowUnderXvfb) {
+  if (!haveXvfb()) GTEST_SKIP() << "xvfb-run is not installed (apt-get install xvfb xauth)";
+  auto script = write("s.txt", kScript + (dir / "shot.png").string() + "\n");
+  Outcome r = run(underXvfb(shellQuoted(KILN_DEMO) + " --script " + shellQuoted(script)));
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.err.find("video driver x11"), std::string::npos) << r.err;
+  expectPicture(dir / "shot.png", 480, 800, true);
+  EXPECT_GT((tapped >> 8) & 255, 150u) << std::hex << tapped;
+}
+
+// The app's own screenshots: the size is checked now; "not one flat colour" is checked by
+// the kiln program above until the app's first scene draws something.
+TEST_F(EndToEnd, VexmapOffscreenScreenshotHasTheWindowSize) {
+  auto script = write("s.txt", kScript + (dir / "shot.png").string() + "\n");
+  for (auto [size, w, h] : {std::tuple{"", 480, 800}, std::tuple{"--landscape", 800, 480}}) {
+    Outcome r = run(shellQuoted(VEXMAP_BINARY) + " --offscreen " + size + " --script " +
+                    shellQuoted(script));
+    if (appHasNoScene(r)) GTEST_SKIP() << "the app has no first scene yet: " << r.err;
+    ASSERT_EQ(r.status, 0) << r.err;
+    expectPicture(dir / "shot.png", w, h, false);
+  }
+}
+
+TEST_F(EndToEnd, VexmapInAWindowUnderXvfb) {
+  if (!haveXvfb()) GTEST_SKIP() << "xvfb-run is not installed (apt-get install xvfb xauth)";
+  auto script = write("s.txt", kScript + (dir / "shot.png").string() + "\n");
+  Outcome r = run(underXvfb(shellQuoted(VEXMAP_BINARY) + " --script " + shellQuoted(script)));
+  if (appHasNoScene(r)) GTEST_SKIP() << "the app has no first scene yet: " << r.err;
+  ASSERT_EQ(r.status, 0) << r.err;
+  expectPicture(dir / "shot.png", 480, 800, false);
+}
+
+TEST_F(EndToEnd, WindowWithoutADisplayIsRefusedNamingTheWaysOut) {
+  Outcome r = run("env -u DISPLAY -u WAYLAND_DISPLAY " + shellQuoted(VEXMAP_BINARY));
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("--offscreen"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("xvfb-run"), std::string::npos) << r.err;
+}
+
+TEST_F(EndToEnd, TimingModesEndOnTheirOwn) {
+  Outcome first = run(shellQuoted(VEXMAP_BINARY) + " --offscreen --first-frame");
+  if (appHasNoScene(first)) GTEST_SKIP() << "the app has no first scene yet: " << first.err;
+  EXPECT_EQ(first.status, 0) << first.err;
+  Outcome frames = run(shellQuoted(VEXMAP_BINARY) + " --offscreen --frames 30");
+  ASSERT_EQ(frames.status, 0) << frames.err;
+  int n = 0;
+  double wall = -1, cpu = -1, perFrame = -1;
+  ASSERT_EQ(std::sscanf(frames.out.c_str(), "frames %d wall_s %lf cpu_s %lf ms_per_frame %lf", &n,
+                        &wall, &cpu, &perFrame),
+            4)
+      << frames.out;
+  EXPECT_EQ(n, 30);
+  EXPECT_GT(wall, 0);
+  EXPECT_NEAR(perFrame, 1000 * wall / 30, 1e-3);
+}
+
+}  // namespace

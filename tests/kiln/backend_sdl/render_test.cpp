@@ -1,0 +1,224 @@
+// Drawing: transforms, every object type, alpha, draw-only-on-change and the turned device,
+// on the software renderer (its pixels are exact enough to compare).
+#include <gtest/gtest.h>
+
+#include "kiln/display/group.h"
+#include "kiln/display/image.h"
+#include "kiln/display/shapes.h"
+#include "kiln/display/text.h"
+#include "sdl_fixture.h"
+
+namespace kiln {
+namespace {
+
+using testing::pixelAt;
+using testing::Rgb;
+using testing::SdlEngine;
+using testing::writePng;
+
+const Rgb kBlack{0, 0, 0};
+const Rgb kRed{255, 0, 0};
+const Rgb kGreen{0, 255, 0};
+const Rgb kBlue{0, 0, 255};
+
+// A sheet of two 32x32 frames side by side: red, then green.
+SpriteSheetRef redGreenSheet(SdlEngine& sdl) {
+  writePng(sdl.folder(), "sheet.png", 64, 32,
+           [](int x, int) { return x < 32 ? 0xFF0000FFu : 0x00FF00FFu; });
+  std::string error;
+  auto sheet = SpriteSheet::fromGrid(loadPicture("sheet.png"), 32, 32, 0, &error);
+  EXPECT_TRUE(sheet) << error;
+  return sheet;
+}
+
+TEST(SdlRender, RotatedScaledSpriteInRotatedGroupIsDrawnWhereTheHitTestFindsIt) {
+  SdlEngine sdl(200, 200);
+  ASSERT_TRUE(sdl.started()) << sdl.error();
+  auto group = std::make_shared<Group>();
+  sdl.engine().stage().root()->insert(group);
+  group->setPosition(100, 90);
+  group->setRotation(30);
+  group->setScale(1.2, 0.9);
+  auto sprite = std::make_shared<Sprite>(redGreenSheet(sdl), 2);
+  group->insert(sprite);
+  sprite->setPosition(12, -8);
+  sprite->setRotation(-50);
+  sprite->setScale(1.6, 0.7);
+
+  auto frame = sdl.frame();
+  ASSERT_TRUE(frame);
+  // Away from the edges (where pixels blend), a pixel is green exactly where the sprite's own
+  // geometry lies under it, and black elsewhere.
+  int inside = 0, wrong = 0;
+  Bounds box = sprite->geometry();
+  for (int y = 0; y < 200; ++y)
+    for (int x = 0; x < 200; ++x) {
+      Point local = sprite->contentToLocal({x + 0.5, y + 0.5});
+      auto within = [&](double margin) {
+        return local.x > box.xMin + margin && local.x < box.xMax - margin &&
+               local.y > box.yMin + margin && local.y < box.yMax - margin;
+      };
+      Rgb seen = pixelAt(frame.get(), x, y);
+      if (within(2)) {
+        ++inside;
+        EXPECT_TRUE(sprite->hitsPoint({x + 0.5, y + 0.5}));
+        if (!seen.near(kGreen)) ++wrong;
+      } else if (!within(-2)) {
+        if (!seen.near(kBlack)) ++wrong;
+      }
+    }
+  EXPECT_GT(inside, 500);
+  EXPECT_EQ(wrong, 0);
+}
+
+TEST(SdlRender, EveryObjectTypeIsDrawnInItsColourAndAlpha) {
+  SdlEngine sdl(200, 240);
+  ASSERT_TRUE(sdl.started()) << sdl.error();
+  auto root = sdl.engine().stage().root();
+  writePng(sdl.folder(), "blue.png", 20, 20, [](int, int) { return 0x0000FFFFu; });
+
+  auto rect = std::make_shared<Rect>(40, 20);  // centred on (30, 20)
+  rect->setPosition(30, 20);
+  rect->setFill({1, 0, 0, 1});
+  auto rounded = std::make_shared<Rect>(60, 40, 15);
+  rounded->setPosition(120, 40);
+  rounded->setFill({0, 1, 0, 1});
+  rounded->setStroke({0, 0, 1, 1}, 4);
+  auto line = std::make_shared<Line>(Point{10, 100}, Point{190, 100});
+  line->setColour({1, 1, 1, 1});
+  line->setStrokeWidth(6);
+  auto image = std::make_shared<Image>(loadPicture("blue.png"));
+  image->setPosition(30, 150);
+  auto faded = std::make_shared<Rect>(30, 30);
+  faded->setPosition(100, 150);
+  faded->setFill({1, 1, 1, 1});
+  auto halfGroup = std::make_shared<Group>();
+  halfGroup->setAlpha(0.5);
+  halfGroup->insert(faded);
+  auto text = std::make_shared<Text>("WWWW", TextStyle{"", 30, true});
+  text->setPosition(100, 210);
+  text->setColour({1, 1, 0, 1});
+  for (DisplayObjectRef o :
+       std::initializer_list<DisplayObjectRef>{rect, rounded, line, image, halfGroup, text})
+    root->insert(o);
+
+  auto frame = sdl.frame();
+  ASSERT_TRUE(frame);
+  struct Probe {
+    const char* what;
+    int x, y;
+    Rgb expected;
+  };
+  const Probe probes[] = {
+      {"rect", 30, 20, kRed},
+      {"outside the rect", 30, 35, kBlack},
+      {"rounded fill", 120, 40, kGreen},
+      {"rounded stroke on the top edge", 120, 20, kBlue},
+      {"rounded corner cut off", 91, 21, kBlack},
+      {"line", 100, 100, {255, 255, 255}},
+      {"beside the line", 100, 106, kBlack},
+      {"image", 30, 150, kBlue},
+      {"half transparent white", 100, 150, {128, 128, 128}},
+  };
+  for (const auto& p : probes)
+    EXPECT_TRUE(pixelAt(frame.get(), p.x, p.y).near(p.expected, 10)) << p.what;
+  // The text is drawn inside its measured box, in its colour.
+  Bounds tb = text->contentBounds();
+  int yellow = 0;
+  for (int y = static_cast<int>(tb.yMin); y < static_cast<int>(tb.yMax); ++y)
+    for (int x = static_cast<int>(tb.xMin); x < static_cast<int>(tb.xMax); ++x)
+      if (pixelAt(frame.get(), x, y).near({255, 255, 0}, 30)) ++yellow;
+  EXPECT_GT(yellow, 50);
+}
+
+TEST(SdlRender, TrimmedFrameSitsAtItsColourRectangle) {
+  SdlEngine sdl(100, 100);
+  ASSERT_TRUE(sdl.started()) << sdl.error();
+  writePng(sdl.folder(), "dot.png", 10, 10, [](int, int) { return 0xFF0000FFu; });
+  // A 40x40 picture of which only a 10x10 square at (30, 0) is kept.
+  FrameList list{{FrameRecord{.name = "dot",
+                              .textureRect = {0, 0, 10, 10},
+                              .spriteColorRect = {30, 0, 10, 10},
+                              .spriteSourceSize = {40, 40},
+                              .spriteTrimmed = true}}};
+  std::string error;
+  auto sheet = SpriteSheet::fromFrameList(loadPicture("dot.png"), list, &error);
+  ASSERT_TRUE(sheet) << error;
+  auto sprite = std::make_shared<Sprite>(sheet, 1);
+  sprite->setPosition(50, 50);  // the 40x40 box spans 30..70
+  sdl.engine().stage().root()->insert(sprite);
+  auto frame = sdl.frame();
+  ASSERT_TRUE(frame);
+  EXPECT_TRUE(pixelAt(frame.get(), 65, 35).near(kRed));
+  EXPECT_TRUE(pixelAt(frame.get(), 35, 35).near(kBlack));
+  EXPECT_TRUE(pixelAt(frame.get(), 65, 65).near(kBlack));
+}
+
+TEST(SdlRender, FrameIsPresentedOnlyWhenTheTreeChanged) {
+  SdlEngine sdl(100, 100);
+  ASSERT_TRUE(sdl.started()) << sdl.error();
+  auto rect = std::make_shared<Rect>(10, 10);
+  sdl.engine().stage().root()->insert(rect);
+  auto& loop = sdl.engine().loop();
+  loop.turn();
+  auto after = sdl.backend().framesPresented();
+  EXPECT_GE(after, 1u);
+  loop.turn();
+  loop.turn();
+  EXPECT_EQ(sdl.backend().framesPresented(), after) << "an idle screen draws nothing";
+  rect->setX(20);
+  loop.turn();
+  EXPECT_EQ(sdl.backend().framesPresented(), after + 1);
+  std::string error;
+  ASSERT_TRUE(sdl.backend().shot(sdl.engine(), (sdl.folder() / "s.png").string(), &error)) << error;
+  EXPECT_EQ(sdl.backend().framesPresented(), after + 2) << "a screenshot draws regardless";
+}
+
+TEST(SdlRender, TurnedDevicePresentsTheContentTurnedInASwappedWindow) {
+  SdlEngine sdl(100, 160);
+  ASSERT_TRUE(sdl.started()) << sdl.error();
+  auto marker = std::make_shared<Rect>(20, 20);  // the content's top-left corner
+  marker->setPosition(10, 10);
+  marker->setFill({1, 0, 0, 1});
+  sdl.engine().stage().root()->insert(marker);
+  std::vector<std::string> seen;
+  sdl.engine().events().onOrientation([&](const OrientationEvent& e) { seen.push_back(e.type); });
+
+  sdl.engine().orient("landscapeLeft");  // turned anticlockwise: top-left goes bottom-left
+  auto frame = sdl.frame();
+  ASSERT_TRUE(frame);
+  EXPECT_EQ(frame->w, 160);
+  EXPECT_EQ(frame->h, 100);
+  EXPECT_TRUE(pixelAt(frame.get(), 10, 90).near(kRed));
+  EXPECT_TRUE(pixelAt(frame.get(), 10, 10).near(kBlack));
+  // A touch on the window lands on the content point under it.
+  Point p = sdl.backend().presentation().toContent(10, 90);
+  EXPECT_NEAR(p.x, 10, 1e-9);
+  EXPECT_NEAR(p.y, 10, 1e-9);
+
+  sdl.engine().orient("portrait");
+  frame = sdl.frame();
+  ASSERT_TRUE(frame);
+  EXPECT_EQ(frame->w, 100);
+  EXPECT_EQ(frame->h, 160);
+  EXPECT_TRUE(pixelAt(frame.get(), 10, 10).near(kRed));
+  EXPECT_EQ(seen, (std::vector<std::string>{"landscapeLeft", "portrait"}));
+}
+
+TEST(SdlRender, GlRendererDrawsTheSameScene) {
+  SdlEngine sdl(100, 100, "gl");
+  ASSERT_TRUE(sdl.started()) << sdl.error();
+  auto rect = std::make_shared<Rect>(40, 40);
+  rect->setPosition(50, 50);
+  rect->setRotation(45);
+  rect->setFill({0, 1, 0, 1});
+  sdl.engine().stage().root()->insert(rect);
+  auto frame = sdl.frame();
+  ASSERT_TRUE(frame);
+  EXPECT_TRUE(pixelAt(frame.get(), 50, 50).near(kGreen));
+  EXPECT_TRUE(pixelAt(frame.get(), 50, 24).near(kGreen)) << "a corner turned to the top";
+  EXPECT_TRUE(pixelAt(frame.get(), 31, 31).near(kBlack)) << "the unturned corner is empty";
+}
+
+}  // namespace
+}  // namespace kiln

@@ -1,0 +1,178 @@
+// Start-up on the headless backend: both start paths, with and without the scenes they enter.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <thread>
+
+#include "frame_fixture.h"
+#include "kiln/script/script.h"
+#include "vexmap/app.h"
+#include "vexmap/requires/AppGlobals.h"
+#include "vexmap/requires/modules.h"
+
+namespace vexmap {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::FrameTest;
+using testing::readFile;
+using testing::writeFile;
+
+const char* kConfig = R"({"Facebook_APP_ID": "123456789012345",
+  "Facebook_PAGE_URL": "https://example.com/page",
+  "Facebook_STORYID": "111111111111111_222222222222222",
+  "Flurry_APP_ID": "ABCDEFGHIJ0123456789"})";
+
+class StartupTest : public FrameTest {
+ protected:
+  void SetUp() override {
+    FrameTest::SetUp();
+    AppGlobals::reset();
+    resetModules();
+    writeFile(root / "resources" / "config.json", kConfig);
+  }
+  void TearDown() override {
+    AppGlobals::reset();
+    resetModules();
+    FrameTest::TearDown();
+  }
+  bool start(bool simulator) {
+    makeEngine(simulator);
+    Options options;
+    options.headless = true;
+    options.simulator = simulator;
+    error.clear();
+    return startApp(*engine, options, &error);
+  }
+  // A scene for the start path to enter; `setUp` runs as its one-time set-up.
+  void registerScene(
+      const std::string& name, std::function<void()> setUp = [] {}) {
+    auto scene = std::make_shared<cScene>();
+    scene->sceneName = name;
+    scene->defineMethod("createScene", [setUp](const kiln::Value&) {
+      setUp();
+      return kiln::Value();
+    });
+    scene->defineMethod("createView", [](const kiln::Value&) { return kiln::Value(); });
+    cCards::createScene(scene);
+  }
+  bool hasInfo(const std::string& message) const {
+    auto info = messages("INFO");
+    return std::find(info.begin(), info.end(), message) != info.end();
+  }
+  std::string error;
+};
+
+TEST_F(StartupTest, TheDevelopmentPathLoadsEverythingAndEndsAtTheMissingSoundboard) {
+  EXPECT_FALSE(start(/*simulator=*/true));
+  EXPECT_EQ(error, "no scene exists with name:  soundboard");
+  EXPECT_TRUE(hasInfo("vexmap 1.0 starting on the development start path, screen 480x800"));
+  EXPECT_TRUE(hasInfo("loading modules"));
+  EXPECT_TRUE(hasInfo("going to scene:soundboard"));
+  EXPECT_EQ(messages("WARN"), std::vector<std::string>{"** Analytics not available on simulator"});
+  EXPECT_TRUE(AppGlobals::exists());
+  EXPECT_TRUE(engine->physics().started());
+  std::string log = readFile(documents() / "tovtmp" / "debug.txt");
+  EXPECT_NE(log.find("ERROR: 01/01/2026 00:00:00: no scene exists with name: soundboard\n"),
+            std::string::npos)
+      << log;
+}
+
+TEST_F(StartupTest, TheDevicePathEndsAtTheMissingSplash) {
+  EXPECT_FALSE(start(/*simulator=*/false));
+  EXPECT_EQ(error, "no scene exists with name:  splash");
+  EXPECT_TRUE(hasInfo("going to scene:splash"));
+  EXPECT_FALSE(AppGlobals::exists());  // loading everything is the splash's set-up
+  EXPECT_TRUE(fs::exists(stateFolder() / "tovtmp" / "debug.txt"));
+}
+
+TEST_F(StartupTest, SavedDebugStateIsReadAndThenReplacedForTheRun) {
+  writeFile(documents() / "kiln_settings.json", R"({"duckl": 2, "duckwife": false})");
+  start(/*simulator=*/true);
+  EXPECT_EQ(cSettings::get("duckl"), kiln::Value(2));
+  EXPECT_EQ(cDebug::level(), DEBUG__INFO);
+  EXPECT_TRUE(cDebug::writeToFile());
+}
+
+TEST_F(StartupTest, TheDevelopmentPathOpensOnTheSoundboardAlone) {
+  makeEngine(true);
+  registerScene("soundboard");
+  Options options;
+  options.simulator = true;
+  ASSERT_TRUE(startApp(*engine, options, &error)) << error;
+  EXPECT_EQ(cCards::history(), std::vector<std::string>{"soundboard"});
+  EXPECT_EQ(cCards::getScene("splash"), nullptr);
+
+  auto pass = kiln::runScript(*engine, kiln::parseScript("expect-scene soundboard\n").commands,
+                              scriptHooks());
+  EXPECT_EQ(pass.status, 0) << pass.message;
+  auto fail =
+      kiln::runScript(*engine, kiln::parseScript("expect-scene main\n").commands, scriptHooks());
+  EXPECT_EQ(fail.status, 1);
+  EXPECT_NE(fail.message.find("'main'"), std::string::npos) << fail.message;
+  EXPECT_NE(fail.message.find("'soundboard'"), std::string::npos) << fail.message;
+}
+
+TEST_F(StartupTest, TheSplashSetUpLoadsEverythingAndEntriesReachAnalytics) {
+  makeEngine(false);
+  registerScene("splash", [] {
+    loadEverything();
+    setClassValues();
+  });
+  Options options;
+  ASSERT_TRUE(startApp(*engine, options, &error)) << error;
+  EXPECT_TRUE(AppGlobals::exists());
+  ASSERT_EQ(trace.of("analytics").size(), 1u);
+  EXPECT_EQ(trace.of("analytics")[0].get("text").asText(), "Scene: splash");
+  EXPECT_NE(readFile(stateFolder() / "analytics.jsonl").find("\"text\":\"Scene: splash\""),
+            std::string::npos);
+  ASSERT_EQ(trace.of("scene").size(), 1u);
+}
+
+TEST_F(StartupTest, EngineMessagesAndUncaughtErrorsGoThroughTheDebugLog) {
+  makeEngine(true);
+  registerScene("soundboard");
+  Options options;
+  options.simulator = true;
+  ASSERT_TRUE(startApp(*engine, options, &error)) << error;
+  trace.lines.clear();
+  kiln::log(kiln::LogLevel::Warn, "disk low");
+  engine->timers().after(5, [] { throw std::runtime_error("boom"); });
+  int later = 0;
+  engine->timers().after(6, [&] { ++later; });
+  engine->loop().runFor(10);
+  EXPECT_EQ(messages("WARN"), std::vector<std::string>{"kiln: disk low"});
+  // A message from another thread waits for the loop's next turn.
+  std::thread worker([] { kiln::log(kiln::LogLevel::Info, "download done"); });
+  worker.join();
+  EXPECT_FALSE(hasInfo("kiln: download done"));
+  engine->loop().runFor(0);
+  EXPECT_TRUE(hasInfo("kiln: download done"));
+  EXPECT_EQ(messages("ERROR"), std::vector<std::string>{"uncaught error in handler: boom"});
+  EXPECT_EQ(tracebacks(), 1u);
+  EXPECT_EQ(later, 1);
+}
+
+// The binary itself: a failed start-up says why on standard error and exits with status 1.
+TEST_F(StartupTest, TheBinaryReportsAFailedStartOnStandardError) {
+  struct Case {
+    const char* flags;
+    const char* message;
+  } cases[] = {{"--simulator", "vexmap: no scene exists with name:  soundboard"},
+               {"", "vexmap: no scene exists with name:  splash"}};
+  for (const auto& c : cases) {
+    std::string command = std::string(VEXMAP_BINARY) + " --headless " + c.flags + " --documents " +
+                          documents().string() + " --state " + stateFolder().string() + " >" +
+                          (root / "out").string() + " 2>" + (root / "err").string();
+    int status = std::system(command.c_str());
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 1) << c.flags;
+    EXPECT_NE(readFile(root / "err").find(c.message), std::string::npos) << readFile(root / "err");
+    EXPECT_NE(readFile(root / "out").find("LOG:\tINFO: "), std::string::npos);
+  }
+}
+
+}  // namespace
+}  // namespace vexmap

@@ -1,0 +1,132 @@
+// A headless engine with folders of its own, and the app frame as it is at process start.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "kiln/backend/headless/headless_backend.h"
+#include "kiln/core/log.h"
+#include "kiln/core/trace.h"
+#include "kiln/engine.h"
+#include "vexmap/lib/cAnalytics.h"
+#include "vexmap/lib/cCards.h"
+#include "vexmap/lib/cDebug.h"
+#include "vexmap/lib/cLibEvents.h"
+#include "vexmap/lib/cSettings.h"
+#include "vexmap/lib/utility.h"
+
+namespace vexmap::testing {
+
+namespace fs = std::filesystem;
+
+inline void resetFrameModules() {
+  cDebug::reset();
+  cSettings::reset();
+  cCards::reset();
+  cAnalytics::reset();
+  utility::reset();
+  cLibEvents::timerDelay = 0;
+  kiln::setLogSink({});
+}
+
+inline std::string readFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+inline void writeFile(const fs::path& path, const std::string& text) {
+  fs::create_directories(path.parent_path());
+  std::ofstream(path, std::ios::binary) << text;
+}
+
+// The message of a log line: what follows "LEVEL: dd/mm/yyyy HH:MM:SS: ".
+inline std::string messageOf(const std::string& line) {
+  auto first = line.find(": ");
+  if (first == std::string::npos || line.size() < first + 2 + 19 + 2) return line;
+  return line.substr(first + 2 + 19 + 2);
+}
+
+class FrameTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    setenv("TZ", "UTC", 1);
+    tzset();
+    static int counter = 0;
+    root = fs::temp_directory_path() /
+           ("vexmap-frame-" + std::to_string(getpid()) + "-" + std::to_string(++counter));
+    fs::remove_all(root);
+    fs::create_directories(root / "resources");
+    resetFrameModules();
+    cDebug::setConsole([this](const std::string& line) { console.push_back(line); });
+  }
+
+  void TearDown() override {
+    resetFrameModules();
+    engine.reset();
+    std::error_code ec;
+    fs::remove_all(root, ec);
+  }
+
+  // Makes (or remakes) the engine; the frame's modules keep their state unless reset.
+  kiln::Engine& makeEngine(bool simulator = false) {
+    engine.reset();
+    kiln::EngineConfig config;
+    config.device.simulator = simulator;
+    config.device.appName = "vexmap";
+    config.device.resources = (root / "resources").string();
+    config.device.documents = documents().string();
+    config.device.state = stateFolder().string();
+    auto backend = std::make_unique<kiln::HeadlessBackend>();
+    clock = &backend->virtualClock();
+    engine = std::make_unique<kiln::Engine>(std::move(backend), config);
+    std::string error;
+    EXPECT_TRUE(engine->start(&error)) << error;
+    trace.lines.clear();
+    trace.attach(engine->trace());
+    return *engine;
+  }
+
+  fs::path documents() const { return root / "documents"; }
+  fs::path stateFolder() const { return root / "state"; }
+
+  // The messages of the log lines at one level ("WARN", ...), in order.
+  std::vector<std::string> messages(const std::string& level) const {
+    std::vector<std::string> out;
+    for (const auto& line : trace.of("log")) {
+      std::string text = line.get("text").asText();
+      if (line.get("level").asText() == level && text.rfind("*****", 0) != 0)
+        out.push_back(messageOf(text));
+    }
+    return out;
+  }
+  std::vector<std::string> allMessages() const {
+    std::vector<std::string> out;
+    for (const auto& line : trace.of("log")) out.push_back(line.get("text").asText());
+    return out;
+  }
+  std::size_t tracebacks() const {
+    std::size_t n = 0;
+    for (const auto& line : trace.of("log"))
+      if (line.get("text").asText().rfind("***** start TRACEBACK *****", 0) == 0) ++n;
+    return n;
+  }
+
+  fs::path root;
+  std::unique_ptr<kiln::Engine> engine;
+  kiln::VirtualClock* clock = nullptr;
+  kiln::TraceRecorder trace;
+  std::vector<std::string> console;
+};
+
+}  // namespace vexmap::testing

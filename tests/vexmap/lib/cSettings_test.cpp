@@ -1,0 +1,173 @@
+#include "vexmap/lib/cSettings.h"
+
+#include <gtest/gtest.h>
+
+#include "frame_fixture.h"
+#include "kiln/core/json.h"
+#include "vexmap/lib/cJson.h"
+
+namespace vexmap {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::FrameTest;
+using testing::readFile;
+using testing::writeFile;
+
+class SettingsTest : public FrameTest {
+ protected:
+  void SetUp() override {
+    FrameTest::SetUp();
+    makeEngine();
+  }
+  fs::path file() const { return documents() / "kiln_settings.json"; }
+  // As the next start of the app: the file is read again.
+  void restart() {
+    cSettings::reset();
+    cSettings::load();
+  }
+  kiln::Table fileContent() const {
+    auto decoded = kiln::parseJson(readFile(file()));
+    EXPECT_TRUE(decoded.value && decoded.value->isTable()) << readFile(file());
+    return decoded.value ? decoded.value->asTable() : kiln::Table();
+  }
+};
+
+TEST_F(SettingsTest, StoredFalseIsAValueAcrossRuns) {
+  cSettings::load();
+  EXPECT_EQ(cSettings::get("musac", "default"), kiln::Value("default"));
+  cSettings::set("musac", false);
+  cSettings::commit();
+  restart();
+  EXPECT_EQ(cSettings::get("musac", true), kiln::Value(false));
+}
+
+TEST_F(SettingsTest, EqualSetsCountOnceAndACommitWithoutChangeWritesNothing) {
+  cSettings::load();
+  cSettings::set("inner_cid", "abc");
+  cSettings::set("inner_cid", "abc");
+  EXPECT_EQ(cSettings::changed(), 1);
+  cSettings::commit();
+  cSettings::commit();
+  ASSERT_EQ(trace.of("settings.write").size(), 1u);
+  EXPECT_EQ(trace.of("settings.write")[0].get("file").asText(), "kiln_settings.json");
+  EXPECT_FALSE(fs::exists(documents() / "kiln_settings.json.tmp"));
+}
+
+TEST_F(SettingsTest, AKeySetToNothingLeavesTheFile) {
+  cSettings::load();
+  cSettings::set("elephant", "ann");
+  cSettings::set("porpoise", "Ann");
+  cSettings::commit();
+  cSettings::set("elephant", kiln::Value());
+  cSettings::commit();
+  kiln::Table saved = fileContent();
+  EXPECT_FALSE(saved.has("elephant"));
+  EXPECT_EQ(saved.get("porpoise"), kiln::Value("Ann"));
+}
+
+TEST_F(SettingsTest, BadFilesGiveTheirValidMembersAndTheNextCommitWritesAValidFile) {
+  struct Case {
+    const char* text;
+    std::vector<std::string> kept;
+  } cases[] = {
+      {"", {}},
+      {"not json {", {}},
+      {"[1, 2]", {}},
+      {"42", {}},
+      {"null", {}},
+      {"{\"a\": 1, \"b\": [1], \"c\": {\"d\": 1}, \"e\": \"x\", \"f\": true, \"g\": null}",
+       {"a", "e", "f"}},
+  };
+  for (const auto& c : cases) {
+    writeFile(file(), c.text);
+    restart();
+    std::vector<std::string> keys;
+    for (const auto& [k, v] : cSettings::data()) keys.push_back(k);
+    EXPECT_EQ(keys, c.kept) << c.text;
+    cSettings::set("duckl", 4);
+    cSettings::commit();
+    kiln::Table saved = fileContent();
+    EXPECT_EQ(saved.get("duckl"), kiln::Value(4)) << c.text;
+    EXPECT_EQ(saved.size(), c.kept.size() + 1) << c.text;
+  }
+}
+
+TEST_F(SettingsTest, AFailedWriteKeepsTheOldFileTheMemoryAndTheCount) {
+  cSettings::load();
+  cSettings::set("duckl", 5);
+  cSettings::commit();
+  std::string before = readFile(file());
+  // A folder where the temporary file must go makes the write fail, even for root.
+  fs::create_directories(documents() / "kiln_settings.json.tmp");
+  cSettings::set("duckl", 6);
+  try {
+    cSettings::commit();
+    FAIL();
+  } catch (const cError& e) {
+    EXPECT_STREQ(e.what(), "couldnt write file kiln_settings.json");
+  }
+  EXPECT_EQ(readFile(file()), before);
+  EXPECT_EQ(cSettings::changed(), 1);
+  EXPECT_EQ(cSettings::get("duckl"), kiln::Value(6));
+
+  fs::remove(documents() / "kiln_settings.json.tmp");
+  cSettings::commit();
+  EXPECT_EQ(fileContent().get("duckl"), kiln::Value(6));
+  EXPECT_EQ(cSettings::changed(), 0);
+}
+
+TEST_F(SettingsTest, AnUnwritableDocumentsFolderRaisesAndKeepsTheSettings) {
+  cSettings::load();
+  writeFile(root / "blocked", "x");
+  kiln::EngineConfig config;
+  config.device.documents = (root / "blocked" / "documents").string();
+  engine = std::make_unique<kiln::Engine>(std::make_unique<kiln::HeadlessBackend>(), config);
+  cSettings::set("musac", true);
+  EXPECT_THROW(cSettings::commit(), cError);
+  EXPECT_EQ(cSettings::get("musac"), kiln::Value(true));
+}
+
+TEST_F(SettingsTest, MissingKeysAndUnstorableValuesAreRefused) {
+  cSettings::load();
+  try {
+    cSettings::get("");
+    FAIL();
+  } catch (const cError& e) {
+    EXPECT_STREQ(e.what(), "cSettings:Attempting to get with a nil key");
+  }
+  try {
+    cSettings::set("", 1);
+    FAIL();
+  } catch (const cError& e) {
+    EXPECT_STREQ(e.what(), "cSettings:Attempting to set with a nil key");
+  }
+  EXPECT_THROW(cSettings::set("k", kiln::Table{{"a", 1}}), cError);
+  EXPECT_EQ(cSettings::changed(), 0);
+}
+
+TEST_F(SettingsTest, LoadJsonAnswersNothingForAMissingFileAndThrowsForABrokenOne) {
+  writeFile(root / "resources" / "broken.json", "{\"a\": ");
+  writeFile(root / "resources" / "good.json", "{\"a\": [1, 2]}");
+  // Before the debug log exists a broken file answers nothing.
+  EXPECT_FALSE(cJson::loadJson("broken.json").has_value());
+
+  cDebug::load();
+  cDebug::setLevel(DEBUG__DEBUG);
+  EXPECT_FALSE(cJson::loadJson("missing.json").has_value());
+  std::string missing = (root / "resources" / "missing.json").string();
+  EXPECT_EQ(messages("DEBUG").back(), "cJson: no file found: " + missing);
+  try {
+    cJson::loadJson("broken.json");
+    FAIL();
+  } catch (const cError& e) {
+    EXPECT_EQ(std::string(e.what()), "cJson: check for syntax errors in: file  " +
+                                         (root / "resources" / "broken.json").string());
+  }
+  auto good = cJson::loadJson("good.json");
+  ASSERT_TRUE(good.has_value());
+  EXPECT_EQ((*good)["a"].asList().size(), 2u);
+}
+
+}  // namespace
+}  // namespace vexmap

@@ -1,0 +1,105 @@
+#include "vexmap/requires/AppGlobals.h"
+
+#include <gtest/gtest.h>
+
+#include "frame_fixture.h"
+#include "vexmap/requires/modules.h"
+
+namespace vexmap {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::FrameTest;
+using testing::writeFile;
+
+const char* kConfig = R"({
+  "Facebook_APP_ID": 123456789012345,
+  "Facebook_PAGE_URL": "https://example.com/page",
+  "Facebook_STORYID": "111111111111111_222222222222222",
+  "Flurry_APP_ID": "ABCDEFGHIJ0123456789",
+  "reachableDomain": "example.com"
+})";
+
+class AppGlobalsTest : public FrameTest {
+ protected:
+  void SetUp() override {
+    FrameTest::SetUp();
+    AppGlobals::reset();
+    resetModules();
+    makeEngine();
+    cDebug::load();
+    cDebug::setLevel(DEBUG__INFO);
+  }
+  void TearDown() override {
+    AppGlobals::reset();
+    resetModules();
+    FrameTest::TearDown();
+  }
+  void config(const std::string& text) { writeFile(root / "resources" / "config.json", text); }
+};
+
+TEST_F(AppGlobalsTest, FixedValuesAndAccountValuesWithOverrides) {
+  config(kConfig);
+  const AppGlobals& g =
+      AppGlobals::create({{"reachableDomain", "127.0.0.1:8080"}, {"Flurry_APP_ID", "TESTKEY"}});
+  EXPECT_EQ(g.InnerActive_APP_ID, "Tovarin_vexmap_Android");
+  EXPECT_EQ(g.Facebook_APP_ID, "123456789012345");  // a number in the file reads as its digits
+  EXPECT_EQ(g.Facebook_STORYID.size(), 31u);
+  EXPECT_EQ(g.Flurry_APP_ID, "TESTKEY");
+  EXPECT_EQ(g.config.get("reachableDomain").asText(), "127.0.0.1:8080");
+  EXPECT_EQ(g.Facebook_USER_KEY, "elephant");
+  EXPECT_EQ(g.Facebook_NAME_KEY, "porpoise");
+  EXPECT_EQ(g.Facebook_LINK_KEY, "anteater");
+  EXPECT_EQ(g.nag_json_file, "nags.json");
+  EXPECT_EQ(g.Magic_DEBUG, "plum7");
+  EXPECT_EQ(g.Magic_DEBUG_OFF, "plum8");
+  EXPECT_EQ(g.button_delay, 300);
+  EXPECT_EQ(&AppGlobals::get(), &g);
+  EXPECT_TRUE(messages("WARN").empty());
+}
+
+TEST_F(AppGlobalsTest, AnOverrideOfAnUnknownKeyIsWarnedAbout) {
+  config(kConfig);
+  AppGlobals::create({{"reachableDomian", "x"}});
+  EXPECT_EQ(messages("WARN"),
+            std::vector<std::string>{
+                "AppGlobals: --set of a key the configuration lacks: reachableDomian"});
+}
+
+TEST_F(AppGlobalsTest, ABadConfigurationStopsStartUp) {
+  struct Case {
+    const char* text;  // nullptr: no file
+    std::string message;
+  } cases[] = {
+      {nullptr, "AppGlobals: no config.json in the resource folder"},
+      {"[1]", "AppGlobals: config.json is not a JSON object"},
+      {R"({"Facebook_APP_ID": "1", "Facebook_PAGE_URL": "u", "Facebook_STORYID": "s"})",
+       "AppGlobals: config.json has no value for Flurry_APP_ID"},
+  };
+  for (const auto& c : cases) {
+    fs::remove(root / "resources" / "config.json");
+    if (c.text) config(c.text);
+    try {
+      AppGlobals::create({});
+      ADD_FAILURE() << c.message;
+    } catch (const cError& e) {
+      EXPECT_EQ(e.what(), c.message);
+    }
+    EXPECT_FALSE(AppGlobals::exists());
+  }
+  EXPECT_THROW(AppGlobals::get(), cError);
+}
+
+TEST_F(AppGlobalsTest, LoadingEverythingRunsOnce) {
+  config(kConfig);
+  setConfigOverrides({{"Flurry_APP_ID", "ONCE"}});
+  loadEverything();
+  loadEverything();
+  EXPECT_TRUE(everythingLoaded());
+  EXPECT_EQ(AppGlobals::get().Flurry_APP_ID, "ONCE");
+  auto info = messages("INFO");
+  EXPECT_EQ(std::count(info.begin(), info.end(), "loading modules"), 1);
+}
+
+}  // namespace
+}  // namespace vexmap
