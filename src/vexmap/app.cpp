@@ -8,6 +8,7 @@
 #include "vexmap/lib/cDebug.h"
 #include "vexmap/lib/utility.h"
 #include "vexmap/requires/modules.h"
+#include "vexmap/scene/splash.h"
 
 namespace vexmap {
 namespace {
@@ -57,6 +58,7 @@ void runEntrySequence(kiln::Engine& engine) {
     cCards::gotoScene("soundboard");
   } else {
     // The splash scene's module registers "splash"; its one-time set-up loads everything.
+    cSplashScene::load();
     cCards::gotoScene("splash");
   }
 }

@@ -54,10 +54,6 @@ class EndToEnd : public ::testing::Test {
   static std::string underXvfb(const std::string& command) {
     return "xvfb-run -a -s '-screen 0 1280x1024x24' " + command;
   }
-  // The app does not draw yet while its first scene is missing: say so rather than fail.
-  static bool appHasNoScene(const Outcome& r) {
-    return r.status == 1 && r.err.find("no scene exists with name") != std::string::npos;
-  }
 
   // The screenshot has the window's size and more than one colour.
   void expectPicture(const fs::path& png, int w, int h, bool notFlat) {
@@ -117,26 +113,25 @@ TEST_F(EndToEnd, KilnProgramInAWindowUnderXvfb) {
   EXPECT_GT((tapped >> 8) & 255, 150u) << std::hex << tapped;
 }
 
-// The app's own screenshots: the size is checked now; "not one flat colour" is checked by
-// the kiln program above until the app's first scene draws something.
+// The app's own screenshots, once the splash title has faded in.
+const char* kAppScript = "tap 240 500\nwait 1600\nshot ";
+
 TEST_F(EndToEnd, VexmapOffscreenScreenshotHasTheWindowSize) {
-  auto script = write("s.txt", kScript + (dir / "shot.png").string() + "\n");
+  auto script = write("s.txt", kAppScript + (dir / "shot.png").string() + "\n");
   for (auto [size, w, h] : {std::tuple{"", 480, 800}, std::tuple{"--landscape", 800, 480}}) {
     Outcome r = run(shellQuoted(VEXMAP_BINARY) + " --offscreen " + size + " --script " +
                     shellQuoted(script));
-    if (appHasNoScene(r)) GTEST_SKIP() << "the app has no first scene yet: " << r.err;
     ASSERT_EQ(r.status, 0) << r.err;
-    expectPicture(dir / "shot.png", w, h, false);
+    expectPicture(dir / "shot.png", w, h, true);
   }
 }
 
 TEST_F(EndToEnd, VexmapInAWindowUnderXvfb) {
   if (!haveXvfb()) GTEST_SKIP() << "xvfb-run is not installed (apt-get install xvfb xauth)";
-  auto script = write("s.txt", kScript + (dir / "shot.png").string() + "\n");
+  auto script = write("s.txt", kAppScript + (dir / "shot.png").string() + "\n");
   Outcome r = run(underXvfb(shellQuoted(VEXMAP_BINARY) + " --script " + shellQuoted(script)));
-  if (appHasNoScene(r)) GTEST_SKIP() << "the app has no first scene yet: " << r.err;
   ASSERT_EQ(r.status, 0) << r.err;
-  expectPicture(dir / "shot.png", 480, 800, false);
+  expectPicture(dir / "shot.png", 480, 800, true);
 }
 
 TEST_F(EndToEnd, WindowWithoutADisplayIsRefusedNamingTheWaysOut) {
@@ -148,14 +143,16 @@ TEST_F(EndToEnd, WindowWithoutADisplayIsRefusedNamingTheWaysOut) {
 
 TEST_F(EndToEnd, TimingModesEndOnTheirOwn) {
   Outcome first = run(shellQuoted(VEXMAP_BINARY) + " --offscreen --first-frame");
-  if (appHasNoScene(first)) GTEST_SKIP() << "the app has no first scene yet: " << first.err;
   EXPECT_EQ(first.status, 0) << first.err;
   Outcome frames = run(shellQuoted(VEXMAP_BINARY) + " --offscreen --frames 30");
   ASSERT_EQ(frames.status, 0) << frames.err;
   int n = 0;
   double wall = -1, cpu = -1, perFrame = -1;
-  ASSERT_EQ(std::sscanf(frames.out.c_str(), "frames %d wall_s %lf cpu_s %lf ms_per_frame %lf", &n,
-                        &wall, &cpu, &perFrame),
+  // The app's own log lines come first on standard output; the timings are the last line.
+  auto at = frames.out.rfind("frames ");
+  ASSERT_NE(at, std::string::npos) << frames.out;
+  ASSERT_EQ(std::sscanf(frames.out.c_str() + at, "frames %d wall_s %lf cpu_s %lf ms_per_frame %lf",
+                        &n, &wall, &cpu, &perFrame),
             4)
       << frames.out;
   EXPECT_EQ(n, 30);

@@ -50,6 +50,11 @@ inline void writeFile(const fs::path& path, const std::string& text) {
   std::ofstream(path, std::ios::binary) << text;
 }
 
+// The smallest catalogue start-up accepts: one direction, one nag.
+inline const char* kMinimalCatalogue = R"({"folders": {"nags": "audio/nags/",
+  "directions": "audio/directions/"},
+  "directions": [{"name": "left.mp3"}], "nags": [{"name": "sheep.mp3", "frame": 1}]})";
+
 // The message of a log line: what follows "LEVEL: dd/mm/yyyy HH:MM:SS: ".
 inline std::string messageOf(const std::string& line) {
   auto first = line.find(": ");

@@ -17,7 +17,7 @@ namespace kiln {
 using TransitionId = std::uint64_t;
 
 struct TweenTargets {
-  std::optional<double> x, y, xScale, yScale, rotation, alpha, width, height;
+  std::optional<double> x{}, y{}, xScale{}, yScale{}, rotation{}, alpha{}, width{}, height{};
 
   std::optional<double>& operator[](Property p);
   const std::optional<double>& operator[](Property p) const;
@@ -25,10 +25,10 @@ struct TweenTargets {
 };
 
 struct TweenParams {
-  TweenTargets to;
-  std::optional<double> time;  // ms; kDefaultTime when absent
-  double delay = 0;            // ms before the tween starts
-  std::function<void(const DisplayObjectRef&)> onComplete;
+  TweenTargets to{};
+  std::optional<double> time{};  // ms; kDefaultTime when absent
+  double delay = 0;              // ms before the tween starts
+  std::function<void(const DisplayObjectRef&)> onComplete{};
 };
 
 class Transitions {

@@ -2,6 +2,7 @@
 
 #include "vexmap/lib/cAnalytics.h"
 #include "vexmap/lib/cDebug.h"
+#include "vexmap/obj/cNagData.h"
 #include "vexmap/requires/AppGlobals.h"
 
 namespace vexmap {
@@ -37,6 +38,7 @@ void loadEverything() {
   cAnalytics::load();
 
   cAnalytics::init(globals.Flurry_APP_ID);
+  cNagData::init(globals.nag_json_file);
   cDebug::print(DEBUG__INFO, "modules loaded");
 }
 
@@ -51,6 +53,7 @@ bool everythingLoaded() {
 
 void resetModules() {
   state() = ModulesState();
+  cNagData::reset();
 }
 
 }  // namespace vexmap

@@ -9,6 +9,7 @@
 #include "frame_fixture.h"
 #include "kiln/script/script.h"
 #include "vexmap/app.h"
+#include "vexmap/obj/cNagData.h"
 #include "vexmap/requires/AppGlobals.h"
 #include "vexmap/requires/modules.h"
 
@@ -32,6 +33,13 @@ class StartupTest : public FrameTest {
     AppGlobals::reset();
     resetModules();
     writeFile(root / "resources" / "config.json", kConfig);
+    writeFile(root / "resources" / "nags.json", testing::kMinimalCatalogue);
+    // What the splash shows and plays, from the app's own assets.
+    for (const char* file :
+         {"images/titles/splash.jpg", "images/loading.jpg", "audio/traffic/honk.mp3"}) {
+      fs::create_directories((root / "resources" / file).parent_path());
+      fs::copy_file(fs::path(VEXMAP_ASSETS_DIR) / file, root / "resources" / file);
+    }
   }
   void TearDown() override {
     AppGlobals::reset();
@@ -80,11 +88,15 @@ TEST_F(StartupTest, TheDevelopmentPathLoadsEverythingAndEndsAtTheMissingSoundboa
       << log;
 }
 
-TEST_F(StartupTest, TheDevicePathEndsAtTheMissingSplash) {
-  EXPECT_FALSE(start(/*simulator=*/false));
-  EXPECT_EQ(error, "no scene exists with name:  splash");
-  EXPECT_TRUE(hasInfo("going to scene:splash"));
-  EXPECT_FALSE(AppGlobals::exists());  // loading everything is the splash's set-up
+TEST_F(StartupTest, TheDevicePathEntersTheSplashWhoseSetUpLoadsEverything) {
+  ASSERT_TRUE(start(/*simulator=*/false)) << error;
+  EXPECT_EQ(cCards::history(), std::vector<std::string>{"splash"});
+  EXPECT_TRUE(AppGlobals::exists());
+  EXPECT_TRUE(cNagData::initialised());
+  ASSERT_EQ(trace.of("analytics").size(), 1u);
+  EXPECT_EQ(trace.of("analytics")[0].get("text").asText(), "Scene: splash");
+  EXPECT_NE(readFile(stateFolder() / "analytics.jsonl").find("\"text\":\"Scene: splash\""),
+            std::string::npos);
   EXPECT_TRUE(fs::exists(stateFolder() / "tovtmp" / "debug.txt"));
 }
 
@@ -115,22 +127,6 @@ TEST_F(StartupTest, TheDevelopmentPathOpensOnTheSoundboardAlone) {
   EXPECT_NE(fail.message.find("'soundboard'"), std::string::npos) << fail.message;
 }
 
-TEST_F(StartupTest, TheSplashSetUpLoadsEverythingAndEntriesReachAnalytics) {
-  makeEngine(false);
-  registerScene("splash", [] {
-    loadEverything();
-    setClassValues();
-  });
-  Options options;
-  ASSERT_TRUE(startApp(*engine, options, &error)) << error;
-  EXPECT_TRUE(AppGlobals::exists());
-  ASSERT_EQ(trace.of("analytics").size(), 1u);
-  EXPECT_EQ(trace.of("analytics")[0].get("text").asText(), "Scene: splash");
-  EXPECT_NE(readFile(stateFolder() / "analytics.jsonl").find("\"text\":\"Scene: splash\""),
-            std::string::npos);
-  ASSERT_EQ(trace.of("scene").size(), 1u);
-}
-
 TEST_F(StartupTest, EngineMessagesAndUncaughtErrorsGoThroughTheDebugLog) {
   makeEngine(true);
   registerScene("soundboard");
@@ -159,13 +155,18 @@ TEST_F(StartupTest, EngineMessagesAndUncaughtErrorsGoThroughTheDebugLog) {
 TEST_F(StartupTest, TheBinaryReportsAFailedStartOnStandardError) {
   struct Case {
     const char* flags;
+    const char* catalogue;
     const char* message;
-  } cases[] = {{"--simulator", "vexmap: no scene exists with name:  soundboard"},
-               {"", "vexmap: no scene exists with name:  splash"}};
+  } cases[] = {
+      {"--simulator", testing::kMinimalCatalogue, "vexmap: no scene exists with name:  soundboard"},
+      {"", "{\"folders\": ", "vexmap: cJson: check for syntax errors in: file "},
+      {"", "{}", "vexmap: cNagData: bad catalogue nags.json: it has no 'folders'"}};
   for (const auto& c : cases) {
-    std::string command = std::string(VEXMAP_BINARY) + " --headless " + c.flags + " --documents " +
-                          documents().string() + " --state " + stateFolder().string() + " >" +
-                          (root / "out").string() + " 2>" + (root / "err").string();
+    writeFile(root / "resources" / "nags.json", c.catalogue);
+    std::string command = std::string(VEXMAP_BINARY) + " --headless " + c.flags + " --resources " +
+                          (root / "resources").string() + " --documents " + documents().string() +
+                          " --state " + stateFolder().string() + " >" + (root / "out").string() +
+                          " 2>" + (root / "err").string();
     int status = std::system(command.c_str());
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 1) << c.flags;

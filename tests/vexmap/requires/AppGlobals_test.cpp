@@ -35,7 +35,10 @@ class AppGlobalsTest : public FrameTest {
     resetModules();
     FrameTest::TearDown();
   }
-  void config(const std::string& text) { writeFile(root / "resources" / "config.json", text); }
+  void config(const std::string& text) {
+    writeFile(root / "resources" / "config.json", text);
+    writeFile(root / "resources" / "nags.json", testing::kMinimalCatalogue);
+  }
 };
 
 TEST_F(AppGlobalsTest, FixedValuesAndAccountValuesWithOverrides) {
