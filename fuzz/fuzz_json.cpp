@@ -1,5 +1,6 @@
 // JSON reading: any text either decodes or is refused; a decoded value shows in the debug log's
-// value dump and writes back as JSON that decodes to the same text again.
+// value dump and writes back as JSON that decodes to the same text again. The nag catalogue's
+// check answers for any decoded value, and what it accepts is what loading relies on.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -7,6 +8,7 @@
 
 #include "kiln/core/json.h"
 #include "vexmap/lib/cDebug.h"
+#include "vexmap/obj/cNagData.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   std::string_view text(reinterpret_cast<const char*>(data), size);
@@ -15,6 +17,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // Deep values show one level deep; the dump must cope with any of them.
   volatile std::size_t shown = vexmap::cDebug::dump(*decoded.value).size();
   (void)shown;
+
+  if (vexmap::cNagData::validate(*decoded.value).empty()) {
+    const kiln::Value& v = *decoded.value;
+    if (!v["folders"]["nags"].isText() || v["directions"].asList().empty()) __builtin_trap();
+    for (const auto& nag : v["nags"].asList())
+      if (!nag["name"].isText() || nag["frame"].asNumber() < 1) __builtin_trap();
+  }
 
   std::string written = kiln::toJson(*decoded.value);
   auto again = kiln::parseJson(written);

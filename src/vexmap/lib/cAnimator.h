@@ -22,16 +22,16 @@ namespace vexmap {
 
 // Target values by property; `time` is the tween's duration in ms.
 struct cAnimProps {
-  std::optional<double> x, y, xScale, yScale, alpha, rotation, width, height;
-  std::optional<bool> isVisible;
-  std::optional<double> time;
+  std::optional<double> x{}, y{}, xScale{}, yScale{}, alpha{}, rotation{}, width{}, height{};
+  std::optional<bool> isVisible{};
+  std::optional<double> time{};
 };
 
 struct cAnimOptions {
   bool wait = false;     // the sequence waits for this step
   bool waitSFX = false;  // ... and for its sound (implies wait; only with a sound)
   bool isSetup = false;  // set the properties at once instead of tweening them
-  std::string sfx;       // sound file started with the tween, or empty
+  std::string sfx{};     // sound file started with the tween, or empty
 };
 
 class cAnimator;

@@ -1,0 +1,84 @@
+#include "vexmap/lib/cSoundPlayer.h"
+
+#include <gtest/gtest.h>
+
+#include "sound_fixture.h"
+
+namespace vexmap {
+namespace {
+
+using testing::kHorn;
+using testing::kShort;
+using testing::SoundTest;
+using Line = std::tuple<double, std::string, std::string>;
+
+TEST_F(SoundTest, TwoClipsPlayBackToBackAndTheListenerIsToldOnceAfterTheSecond) {
+  double a = duration(kShort), b = duration(kHorn);
+  std::vector<std::pair<double, bool>> told;
+  auto player =
+      cSoundPlayer::play({kShort, kHorn}, cListener([&](const kiln::Table& record) {
+                           told.emplace_back(engine->now(), record.get("completed").asBool());
+                         }));
+  run(a + b + 1000);
+  EXPECT_EQ(sounds(), (std::vector<Line>{{0, "sound.play", kShort},
+                                         {a, "sound.end", kShort},
+                                         {a, "sound.play", kHorn},
+                                         {a + b, "sound.end", kHorn}}));
+  EXPECT_EQ(told, (std::vector<std::pair<double, bool>>{{a + b, true}}));
+  EXPECT_TRUE(player->files().empty());
+  player->stop();  // after the end: nothing happens, nothing is logged
+  EXPECT_TRUE(messages("INFO").empty());
+}
+
+TEST_F(SoundTest, AnObjectListenerHasItsOnCompleteCalled) {
+  auto listener = std::make_shared<cReceiver>();
+  int calls = 0;
+  listener->defineMethod("onComplete", [&](const kiln::Value& arg) {
+    EXPECT_TRUE(arg.isNil());
+    ++calls;
+    return kiln::Value();
+  });
+  cSoundPlayer::play({kHorn, kHorn}, cListener(listener));
+  run(2 * duration(kHorn) + 10);
+  EXPECT_EQ(calls, 1);
+  EXPECT_EQ(trace.of("sound.play").size(), 2u);  // the same file twice in a row
+}
+
+TEST_F(SoundTest, StopDuringTheFirstOfTwoPlaysNoMoreAndTellsNobody) {
+  double a = duration(kShort);
+  int told = 0;
+  auto player = cSoundPlayer::play({kShort, kHorn}, cListener([&](const kiln::Table&) { ++told; }));
+  run(a / 2);
+  player->stop();
+  run(5000);
+  EXPECT_EQ(sounds(),
+            (std::vector<Line>{{0, "sound.play", kShort}, {a / 2, "sound.stop", kShort}}));
+  EXPECT_EQ(told, 0);
+  EXPECT_TRUE(player->stopped());
+  EXPECT_EQ(messages("INFO"), std::vector<std::string>{"stopping sounds on channel 1"});
+}
+
+TEST_F(SoundTest, ALoopedListRepeatsUntilStoppedAndNeverTellsItsListener) {
+  double d = duration(kShort);
+  int told = 0;
+  auto player =
+      cSoundPlayer::play({kShort}, cListener([&](const kiln::Table&) { ++told; }), /*looped=*/true);
+  run(3.5 * d);
+  EXPECT_EQ(trace.of("sound.play").size(), 4u);
+  player->stop();
+  run(10 * d);
+  EXPECT_EQ(trace.of("sound.play").size(), 4u);
+  EXPECT_EQ(told, 0);
+}
+
+TEST_F(SoundTest, AClipMissingOnDiskStillCompletesSoNothingWaitsForEver) {
+  int told = 0;
+  cSoundPlayer::play({"audio/nags/nowhere.mp3", kShort},
+                     cListener([&](const kiln::Table&) { ++told; }));
+  run(duration(kShort) + 1);
+  EXPECT_EQ(told, 1);
+  EXPECT_EQ(thrown([] { cSoundPlayer::play({}); }), "no Files to play");
+}
+
+}  // namespace
+}  // namespace vexmap
