@@ -50,6 +50,17 @@ inline void writeFile(const fs::path& path, const std::string& text) {
   std::ofstream(path, std::ios::binary) << text;
 }
 
+// The message of the cError that `f` raises, or "(nothing thrown)".
+template <class F>
+std::string thrown(F f) {
+  try {
+    f();
+  } catch (const cError& e) {
+    return e.what();
+  }
+  return "(nothing thrown)";
+}
+
 // The smallest catalogue start-up accepts: one direction, one nag.
 inline const char* kMinimalCatalogue = R"({"folders": {"nags": "audio/nags/",
   "directions": "audio/directions/"},

@@ -8,6 +8,7 @@ namespace vexmap {
 namespace {
 
 using testing::FrameTest;
+using testing::thrown;
 
 // What each hook saw: the current scene and which views were visible.
 using Journal = std::vector<std::string>;
@@ -44,15 +45,6 @@ class CardsTest : public FrameTest {
     scene->purgeOnExit = purgeOnExit;
     cCards::createScene(scene);
     return scene;
-  }
-  template <class F>
-  static std::string thrown(F f) {
-    try {
-      f();
-    } catch (const cError& e) {
-      return e.what();
-    }
-    return "(nothing thrown)";
   }
   Journal journal;
 };

@@ -8,6 +8,7 @@ namespace vexmap {
 namespace {
 
 using testing::FrameTest;
+using testing::thrown;
 
 // A listener object with one operation in its class table.
 class Dashboard : public cReceiver {
@@ -35,16 +36,6 @@ class EventsTest : public FrameTest {
   }
   void settle() { engine->loop().runFor(0); }
   static kiln::Table event(const char* name) { return kiln::Table{{"name", name}}; }
-
-  template <class F>
-  static std::string thrown(F f) {
-    try {
-      f();
-    } catch (const cError& e) {
-      return e.what();
-    }
-    return "(nothing thrown)";
-  }
 };
 
 TEST_F(EventsTest, DeliveryIsDeferredAndInOrder) {

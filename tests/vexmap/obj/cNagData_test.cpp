@@ -11,6 +11,7 @@ namespace vexmap {
 namespace {
 
 using testing::FrameTest;
+using testing::thrown;
 using testing::writeFile;
 
 class NagDataTest : public FrameTest {
@@ -27,15 +28,6 @@ class NagDataTest : public FrameTest {
     FrameTest::TearDown();
   }
   void catalogue(const std::string& text) { writeFile(root / "resources" / "nags.json", text); }
-  template <class F>
-  static std::string thrown(F f) {
-    try {
-      f();
-    } catch (const cError& e) {
-      return e.what();
-    }
-    return "(nothing thrown)";
-  }
 };
 
 const char* kTwoOnOneFrame = R"({"folders": {"nags": "audio/nags/", "directions": "dir/"},

@@ -11,6 +11,7 @@ namespace {
 using testing::kLong;
 using testing::kShort;
 using testing::SoundTest;
+using testing::thrown;
 
 class AnimatorTest : public SoundTest {
  protected:

@@ -10,6 +10,7 @@ namespace {
 using testing::kHorn;
 using testing::kShort;
 using testing::SoundTest;
+using testing::thrown;
 using Line = std::tuple<double, std::string, std::string>;
 
 TEST_F(SoundTest, TwoClipsPlayBackToBackAndTheListenerIsToldOnceAfterTheSecond) {

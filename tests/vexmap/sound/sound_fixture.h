@@ -41,16 +41,6 @@ class SoundTest : public FrameTest {
     return out;
   }
   void run(double ms) { engine->loop().runFor(ms); }
-
-  template <class F>
-  static std::string thrown(F f) {
-    try {
-      f();
-    } catch (const cError& e) {
-      return e.what();
-    }
-    return "(nothing thrown)";
-  }
 };
 
 }  // namespace vexmap::testing

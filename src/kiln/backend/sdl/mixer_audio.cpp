@@ -49,7 +49,7 @@ bool openDevice(std::string* error) {
 }  // namespace
 
 MixerAudio::MixerAudio(RunLoop& loop, Trace& trace, Resolve resolve, std::function<void()> wake)
-    : loop_(loop), trace_(trace), resolve_(std::move(resolve)), wake_(std::move(wake)) {}
+    : ChannelAudio(loop, trace), resolve_(std::move(resolve)), wake_(std::move(wake)) {}
 
 std::unique_ptr<MixerAudio> MixerAudio::open(RunLoop& loop, Trace& trace, Resolve resolve,
                                              std::function<void()> wake, std::string* error) {
@@ -101,7 +101,7 @@ MixerAudio::~MixerAudio() {
   }
   Mix_ChannelFinished(nullptr);
   Mix_HaltChannel(-1);
-  for (auto& ch : channels_) ch.stream.reset();
+  for (int c = 1; c <= kChannels; ++c) channel(c).stream.reset();
   Mix_CloseAudio();
   SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
@@ -115,12 +115,6 @@ void SDLCALL MixerAudio::channelFinished(int mixChannel) {
   MixerAudio* self = active;
   self->loop_.post([self, channel, generation] { self->voiceEnded(channel, generation); });
   if (self->wake_) self->wake_();
-}
-
-int MixerAudio::findFreeChannel() {
-  for (int c = 1; c <= kChannels; ++c)
-    if (!channels_[static_cast<std::size_t>(c)].busy) return c;
-  return 0;
 }
 
 StreamRef MixerAudio::loadStream(const std::string& file) {
@@ -138,79 +132,36 @@ StreamRef MixerAudio::loadStream(const std::string& file) {
 }
 
 int MixerAudio::play(const StreamRef& stream, PlayOptions options) {
-  int channel = options.channel;
-  if (channel < 1 || channel > kChannels) channel = findFreeChannel();
-  if (channel == 0) {
-    log(LogLevel::Warn, "no free sound channel for " + (stream ? stream->file : "?"));
-    if (options.onComplete) loop_.timers().defer([cb = options.onComplete] { cb({0, false}); });
-    return 0;
-  }
-  auto index = static_cast<std::size_t>(channel);
-  if (channels_[index].busy) stop(channel);
-  Channel& ch = channels_[index];
-  ch = Channel{};
-  ch.busy = true;
-  ch.stream = stream;
-  ch.onComplete = std::move(options.onComplete);
-  ch.generation = nextGeneration_++;
-  generations_[index].store(ch.generation);
-  trace_.write("sound.play", Table{{"file", stream ? stream->file : ""}, {"channel", channel}});
-
+  int loops = options.loops < 0 ? -1 : options.loops;
+  int c = claim(stream, options);
+  if (c == 0) return 0;
+  Channel& ch = channel(c);
+  generations_[static_cast<std::size_t>(c)].store(ch.generation);
   auto* mixerStream = dynamic_cast<MixerStream*>(stream.get());
   bool started = false;
   if (mixerStream && mixerStream->chunk && stream->playable) {
-    int loops = options.loops < 0 ? -1 : options.loops;
-    started = Mix_PlayChannel(channel - 1, mixerStream->chunk, loops) >= 0;
+    started = Mix_PlayChannel(c - 1, mixerStream->chunk, loops) >= 0;
     if (!started) log(LogLevel::Warn, "cannot play sound " + stream->file + ": " + Mix_GetError());
-    if (started && paused_) Mix_Pause(channel - 1);
+    if (started && paused_) Mix_Pause(c - 1);
   }
   // A sound that cannot play still completes, on a later turn.
-  if (!started) ch.timer = loop_.timers().defer([this, channel] { finish(channel, true); });
-  return channel;
+  if (!started) ch.timer = loop_.timers().defer([this, c] { finish(c, true); });
+  return c;
 }
 
-void MixerAudio::voiceEnded(int channel, std::uint64_t generation) {
-  const Channel& ch = channels_[static_cast<std::size_t>(channel)];
+void MixerAudio::voiceEnded(int c, std::uint64_t generation) {
+  const Channel& ch = channel(c);
   // A completion of an earlier play on this channel (stopped, then played again) is stale.
-  if (ch.busy && ch.generation == generation) finish(channel, true);
+  if (ch.busy && ch.generation == generation) finish(c, true);
 }
 
-void MixerAudio::finish(int channel, bool completed) {
-  Channel& ch = channels_[static_cast<std::size_t>(channel)];
-  if (!ch.busy) return;
-  loop_.timers().cancel(ch.timer);
-  SoundCallback cb = std::move(ch.onComplete);
-  StreamRef stream = std::move(ch.stream);
-  ch = Channel{};
-  // After the bookkeeping: halting calls channelFinished, whose completion is now stale.
-  if (!completed) Mix_HaltChannel(channel - 1);
-  std::string file = stream ? stream->file : "";
-  trace_.write(completed ? "sound.end" : "sound.stop", Table{{"file", file}, {"channel", channel}});
-  if (!cb) return;
-  if (completed) {
-    cb({channel, true});
-  } else {
-    loop_.timers().defer([cb, channel] { cb({channel, false}); });
-  }
-}
-
-void MixerAudio::stop(int channel) {
-  if (channel == 0) {
-    for (int c = 1; c <= kChannels; ++c) finish(c, false);
-    return;
-  }
-  if (channel >= 1 && channel <= kChannels) finish(channel, false);
-}
-
-bool MixerAudio::isPlaying(int channel) const {
-  return channel >= 1 && channel <= kChannels && channels_[static_cast<std::size_t>(channel)].busy;
+void MixerAudio::halt(int c) {
+  // Halting calls channelFinished, whose completion is stale by now: finish cleared the play.
+  Mix_HaltChannel(c - 1);
 }
 
 void MixerAudio::release(const StreamRef& stream) {
-  for (int c = 1; c <= kChannels; ++c)
-    if (channels_[static_cast<std::size_t>(c)].busy &&
-        channels_[static_cast<std::size_t>(c)].stream == stream)
-      finish(c, false);
+  ChannelAudio::release(stream);
   if (auto* s = dynamic_cast<MixerStream*>(stream.get()); s && s->chunk) {
     Mix_FreeChunk(s->chunk);
     s->chunk = nullptr;

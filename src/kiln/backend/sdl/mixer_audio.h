@@ -11,13 +11,11 @@
 #include <functional>
 #include <memory>
 
-#include "kiln/audio/audio.h"
-#include "kiln/core/run_loop.h"
-#include "kiln/core/trace.h"
+#include "kiln/audio/channel_audio.h"
 
 namespace kiln {
 
-class MixerAudio : public Audio {
+class MixerAudio : public ChannelAudio {
  public:
   static constexpr int kRate = 44100;
   static constexpr int kBufferFrames = 1024;
@@ -34,40 +32,25 @@ class MixerAudio : public Audio {
   // The audio driver in use ("pulseaudio", "alsa", "dummy", ...).
   const std::string& driver() const { return driver_; }
 
-  int findFreeChannel() override;
   StreamRef loadStream(const std::string& file) override;
   int play(const StreamRef& stream, PlayOptions options) override;
-  void stop(int channel) override;
-  bool isPlaying(int channel) const override;
   void release(const StreamRef& stream) override;
   void pauseAll() override;
   void resumeAll() override;
 
  private:
-  struct Channel {
-    StreamRef stream;
-    SoundCallback onComplete;
-    TimerId timer = 0;  // the completion of a sound that cannot play
-    std::uint64_t generation = 0;
-    bool busy = false;
-  };
-
   MixerAudio(RunLoop& loop, Trace& trace, Resolve resolve, std::function<void()> wake);
   static void SDLCALL channelFinished(int mixChannel);
   void voiceEnded(int channel, std::uint64_t generation);
-  void finish(int channel, bool completed);
+  void halt(int channel) override;
 
-  RunLoop& loop_;
-  Trace& trace_;
   Resolve resolve_;
   std::function<void()> wake_;
   std::string driver_;
   int rate_ = kRate;
   int bytesPerFrame_ = 4;
-  std::array<Channel, kChannels + 1> channels_{};  // index 0 unused
   // Read on the mixer's thread when a channel ends.
   std::array<std::atomic<std::uint64_t>, kChannels + 1> generations_{};
-  std::uint64_t nextGeneration_ = 1;
   bool paused_ = false;
 };
 
