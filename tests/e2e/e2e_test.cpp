@@ -79,7 +79,7 @@ class EndToEnd : public ::testing::Test {
     if (notFlat) {
       EXPECT_EQ(colours, 1) << "the picture is one flat colour";
     }
-    tapped = at(240, 500);
+    if (s->w > 240 && s->h > 500) tapped = at(240, 500);  // where the scripts tap
     SDL_FreeSurface(s);
   }
 

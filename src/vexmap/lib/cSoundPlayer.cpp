@@ -68,6 +68,7 @@ void cSoundPlayer::stop() {
   if (channel_ == 0) return;
   cDebug::print(DEBUG__INFO, "stopping sounds on channel ", channel_);
   stopped_ = true;
+  listener_.reset();  // never told now; forgetting it frees what it holds
   kiln::Engine::current().audio().stop(channel_);
 }
 
