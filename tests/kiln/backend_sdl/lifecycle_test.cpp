@@ -1,0 +1,54 @@
+// The app's lifecycle on the SDL backend: a minimised window pauses every sound and tells the
+// app it is suspended; restoring it resumes both.
+#include <SDL_mixer.h>
+#include <gtest/gtest.h>
+
+#include "sdl_fixture.h"
+
+namespace kiln {
+namespace {
+
+void pushWindowEvent(Uint8 which) {
+  SDL_Event e{};
+  e.type = SDL_WINDOWEVENT;
+  e.window.event = which;
+  SDL_PushEvent(&e);
+}
+
+TEST(SdlLifecycle, MinimisingPausesEverySoundAndRestoringResumesThem) {
+  testing::SdlEngine sdl(480, 800);
+  ASSERT_TRUE(sdl.started()) << sdl.error();
+  // Three seconds of sound: it is still playing when the window comes back.
+  std::filesystem::copy_file(VEXMAP_ASSETS_DIR "/audio/traffic/caroops.mp3",
+                             sdl.folder() / "long.mp3");
+  Engine& engine = sdl.engine();
+  std::vector<std::string> told;
+  engine.events().onSystem([&](const SystemEvent& e) { told.push_back(e.type); });
+  int channel = engine.audio().play(engine.audio().loadStream("long.mp3"), {});
+  ASSERT_GT(channel, 0);
+
+  pushWindowEvent(SDL_WINDOWEVENT_MINIMIZED);
+  engine.loop().turn();
+  EXPECT_EQ(Mix_Paused(channel - 1), 1);
+  pushWindowEvent(SDL_WINDOWEVENT_RESTORED);
+  engine.loop().turn();
+  EXPECT_EQ(Mix_Paused(channel - 1), 0);
+  EXPECT_EQ(told, (std::vector<std::string>{"applicationSuspend", "applicationResume"}));
+}
+
+TEST(SdlLifecycle, ClosingTheWindowEndsTheApp) {
+  testing::SdlEngine sdl(480, 800);
+  ASSERT_TRUE(sdl.started()) << sdl.error();
+  std::vector<std::string> told;
+  sdl.engine().events().onSystem([&](const SystemEvent& e) { told.push_back(e.type); });
+  SDL_Event quit{};
+  quit.type = SDL_QUIT;
+  SDL_PushEvent(&quit);
+  sdl.engine().loop().run();  // returns once the window is closed
+  EXPECT_TRUE(sdl.engine().loop().quitting());
+  EXPECT_EQ(sdl.engine().loop().exitStatus(), 0);
+  EXPECT_EQ(told, std::vector<std::string>{"applicationExit"});
+}
+
+}  // namespace
+}  // namespace kiln
