@@ -11,6 +11,7 @@
 
 #include "kiln/core/log.h"
 #include "kiln/core/trace.h"
+#include "kiln/device/files.h"
 
 namespace kiln {
 namespace fs = std::filesystem;
@@ -115,17 +116,9 @@ std::string Device::deviceId() {
     if (in && std::getline(in, kept) && isUuid(kept)) return deviceId_ = kept;
   }
   deviceId_ = randomUuid();
-  if (folder) {
-    // Written beside, then renamed: a half-written id is never read back.
-    fs::path tmp = file;
-    tmp += ".tmp";
-    std::ofstream out(tmp, std::ios::trunc);
-    out << deviceId_ << "\n";
-    out.close();
-    std::error_code ec;
-    if (out) fs::rename(tmp, file, ec);
-    if (!out || ec) log(LogLevel::Warn, "cannot keep the device id in " + file.string());
-  }
+  std::string error;
+  if (folder && !replaceFile(file.string(), deviceId_ + "\n", &error))
+    log(LogLevel::Warn, "cannot keep the device id: " + error);
   return deviceId_;
 }
 

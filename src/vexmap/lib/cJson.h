@@ -38,9 +38,4 @@ class cJson {
   static FileRead readJson(const std::string& path);
 };
 
-// Replaces the file at `path` with `text`: a temporary file in the same folder is written,
-// flushed and synced, renamed over the old file, and the folder synced. On failure the old file
-// is left whole and `error` says why.
-bool replaceFile(const std::string& path, const std::string& text, std::string* error);
-
 }  // namespace vexmap
