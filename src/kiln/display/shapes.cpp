@@ -5,21 +5,9 @@
 namespace kiln {
 
 Rect::Rect(double w, double h, double cornerRadius)
-    : DisplayObject(cornerRadius > 0 ? ObjectType::RoundedRect : ObjectType::Rect),
-      w_(std::max(0.0, w)),
-      h_(std::max(0.0, h)),
-      radius_(std::max(0.0, cornerRadius)) {
-  initReferencePoint(ReferencePoint::Center);
-}
+    : BoxObject(cornerRadius > 0 ? ObjectType::RoundedRect : ObjectType::Rect, w, h),
+      radius_(std::max(0.0, cornerRadius)) {}
 
-void Rect::setWidth(double w) {
-  w_ = std::max(0.0, w);
-  markDisplayChanged();
-}
-void Rect::setHeight(double h) {
-  h_ = std::max(0.0, h);
-  markDisplayChanged();
-}
 void Rect::setCornerRadius(double r) {
   radius_ = std::max(0.0, r);
   markDisplayChanged();

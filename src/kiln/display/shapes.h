@@ -3,18 +3,14 @@
 
 #include <vector>
 
-#include "kiln/display/display_object.h"
+#include "kiln/display/box_object.h"
 
 namespace kiln {
 
 // A filled box with an optional border, w by h, centred on its reference point by default.
-class Rect : public DisplayObject {
+class Rect : public BoxObject {
  public:
   Rect(double w, double h, double cornerRadius = 0);
-
-  Bounds geometry() const override { return Bounds::box(0, 0, w_, h_); }
-  void setWidth(double w) override;
-  void setHeight(double h) override;
 
   double cornerRadius() const { return radius_; }
   void setCornerRadius(double r);
@@ -25,7 +21,6 @@ class Rect : public DisplayObject {
   void setStroke(Colour c, double width);
 
  private:
-  double w_, h_;
   double radius_;
   Colour fill_;
   Colour stroke_{0, 0, 0, 1};

@@ -3,17 +3,14 @@
 namespace kiln {
 
 Text::Text(std::string text, TextStyle style)
-    : DisplayObject(ObjectType::Text), text_(std::move(text)), style_(std::move(style)) {
+    : BoxObject(ObjectType::Text, 0, 0), text_(std::move(text)), style_(std::move(style)) {
   measure();
-  initReferencePoint(ReferencePoint::Center);
 }
 
 void Text::measure() {
   const auto& s = displayServices();
   TextMetrics m = s.measureText ? s.measureText(style_, text_) : estimateText(style_, text_);
-  w_ = m.width;
-  h_ = m.height;
-  markDisplayChanged();
+  resize(m.width, m.height);
 }
 
 void Text::setText(std::string text) {

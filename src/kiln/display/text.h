@@ -1,12 +1,12 @@
 // One line of text in a system font, measured by the backend.
 #pragma once
 
-#include "kiln/display/display_object.h"
+#include "kiln/display/box_object.h"
 #include "kiln/display/picture.h"
 
 namespace kiln {
 
-class Text : public DisplayObject {
+class Text : public BoxObject {
  public:
   Text(std::string text, TextStyle style);
 
@@ -17,15 +17,12 @@ class Text : public DisplayObject {
   const Colour& colour() const { return colour_; }
   void setColour(Colour c);
 
-  Bounds geometry() const override { return Bounds::box(0, 0, w_, h_); }
-
  private:
   void measure();
 
   std::string text_;
   TextStyle style_;
   Colour colour_;
-  double w_ = 0, h_ = 0;
 };
 
 }  // namespace kiln
