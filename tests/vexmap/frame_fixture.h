@@ -113,6 +113,13 @@ class FrameTest : public ::testing::Test {
     return *engine;
   }
 
+  // A device engine with the debug log loaded and its threshold at `level`.
+  void startLog(int level) {
+    makeEngine();
+    cDebug::load();
+    cDebug::setLevel(level);
+  }
+
   fs::path documents() const { return root / "documents"; }
   fs::path stateFolder() const { return root / "state"; }
 

@@ -26,9 +26,7 @@ class ClassTest : public FrameTest {
  protected:
   void SetUp() override {
     FrameTest::SetUp();
-    makeEngine();
-    cDebug::load();
-    cDebug::setLevel(DEBUG__EXTRA_DEBUG);
+    startLog(DEBUG__EXTRA_DEBUG);
   }
 };
 

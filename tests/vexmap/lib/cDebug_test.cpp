@@ -24,9 +24,7 @@ class DebugTest : public FrameTest {
  protected:
   void SetUp() override {
     FrameTest::SetUp();
-    makeEngine();
-    cDebug::load();
-    cDebug::setLevel(DEBUG__INFO);
+    startLog(DEBUG__INFO);
   }
 };
 

@@ -30,9 +30,7 @@ class EventsTest : public FrameTest {
  protected:
   void SetUp() override {
     FrameTest::SetUp();
-    makeEngine();
-    cDebug::load();
-    cDebug::setLevel(DEBUG__EXTRA_DEBUG);
+    startLog(DEBUG__EXTRA_DEBUG);
   }
   void settle() { engine->loop().runFor(0); }
   static kiln::Table event(const char* name) { return kiln::Table{{"name", name}}; }

@@ -19,9 +19,7 @@ class NagDataTest : public FrameTest {
   void SetUp() override {
     FrameTest::SetUp();
     cNagData::reset();
-    makeEngine();
-    cDebug::load();
-    cDebug::setLevel(DEBUG__DEBUG);
+    startLog(DEBUG__DEBUG);
   }
   void TearDown() override {
     cNagData::reset();

@@ -26,9 +26,7 @@ class AppGlobalsTest : public FrameTest {
     FrameTest::SetUp();
     AppGlobals::reset();
     resetModules();
-    makeEngine();
-    cDebug::load();
-    cDebug::setLevel(DEBUG__INFO);
+    startLog(DEBUG__INFO);
   }
   void TearDown() override {
     AppGlobals::reset();

@@ -19,9 +19,7 @@ class SoundTest : public FrameTest {
       fs::create_directories((root / "resources" / file).parent_path());
       fs::copy_file(fs::path(VEXMAP_ASSETS_DIR) / file, root / "resources" / file);
     }
-    makeEngine();
-    cDebug::load();
-    cDebug::setLevel(DEBUG__INFO);
+    startLog(DEBUG__INFO);
   }
   // The duration the headless audio gives a sound.
   double duration(const char* file) {
