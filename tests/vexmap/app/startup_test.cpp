@@ -6,8 +6,8 @@
 #include <cstdlib>
 #include <thread>
 
-#include "frame_fixture.h"
 #include "kiln/script/script.h"
+#include "startup_fixture.h"
 #include "vexmap/app.h"
 #include "vexmap/obj/cNagData.h"
 #include "vexmap/requires/AppGlobals.h"
@@ -17,60 +17,19 @@ namespace vexmap {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::FrameTest;
 using testing::readFile;
 using testing::writeFile;
 
-const char* kConfig = R"({"Facebook_APP_ID": "123456789012345",
-  "Facebook_PAGE_URL": "https://example.com/page",
-  "Facebook_STORYID": "111111111111111_222222222222222",
-  "Flurry_APP_ID": "ABCDEFGHIJ0123456789"})";
-
-class StartupTest : public FrameTest {
+class StartupTest : public testing::StartupTest {
  protected:
   void SetUp() override {
-    FrameTest::SetUp();
-    AppGlobals::reset();
-    resetModules();
-    writeFile(root / "resources" / "config.json", kConfig);
-    writeFile(root / "resources" / "nags.json", testing::kMinimalCatalogue);
-    // What the splash shows and plays, from the app's own assets.
-    for (const char* file :
-         {"images/titles/splash.jpg", "images/loading.jpg", "audio/traffic/honk.mp3"}) {
-      fs::create_directories((root / "resources" / file).parent_path());
-      fs::copy_file(fs::path(VEXMAP_ASSETS_DIR) / file, root / "resources" / file);
-    }
-  }
-  void TearDown() override {
-    AppGlobals::reset();
-    resetModules();
-    FrameTest::TearDown();
-  }
-  bool start(bool simulator) {
-    makeEngine(simulator);
-    Options options;
-    options.headless = true;
-    options.simulator = simulator;
-    error.clear();
-    return startApp(*engine, options, &error);
-  }
-  // A scene for the start path to enter; `setUp` runs as its one-time set-up.
-  void registerScene(
-      const std::string& name, std::function<void()> setUp = [] {}) {
-    auto scene = std::make_shared<cScene>();
-    scene->sceneName = name;
-    scene->defineMethod("createScene", [setUp](const kiln::Value&) {
-      setUp();
-      return kiln::Value();
-    });
-    scene->defineMethod("createView", [](const kiln::Value&) { return kiln::Value(); });
-    cCards::createScene(scene);
+    testing::StartupTest::SetUp();
+    copySplashAssets();
   }
   bool hasInfo(const std::string& message) const {
     auto info = messages("INFO");
     return std::find(info.begin(), info.end(), message) != info.end();
   }
-  std::string error;
 };
 
 TEST_F(StartupTest, TheDevelopmentPathLoadsEverythingAndEndsAtTheMissingSoundboard) {

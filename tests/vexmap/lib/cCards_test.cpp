@@ -2,12 +2,12 @@
 
 #include <gtest/gtest.h>
 
-#include "frame_fixture.h"
+#include "app_fixture.h"
 
 namespace vexmap {
 namespace {
 
-using testing::FrameTest;
+using testing::AppTest;
 using testing::thrown;
 
 // What each hook saw: the current scene and which views were visible.
@@ -32,10 +32,10 @@ cSceneRef fixtureScene(const std::string& name, Journal& journal,
   return scene;
 }
 
-class CardsTest : public FrameTest {
+class CardsTest : public AppTest {
  protected:
   void SetUp() override {
-    FrameTest::SetUp();
+    AppTest::SetUp();
     makeEngine();
     cCards::load();
     cDebug::setLevel(DEBUG__DEBUG);

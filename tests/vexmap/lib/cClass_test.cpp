@@ -2,12 +2,12 @@
 
 #include <gtest/gtest.h>
 
-#include "frame_fixture.h"
+#include "app_fixture.h"
 
 namespace vexmap {
 namespace {
 
-using testing::FrameTest;
+using testing::AppTest;
 
 // A plain class and a display class that share a class value.
 struct cBlinker {
@@ -22,10 +22,10 @@ struct cLamp : kiln::Group {
   int myInterval = interval;  // copied when made
 };
 
-class ClassTest : public FrameTest {
+class ClassTest : public AppTest {
  protected:
   void SetUp() override {
-    FrameTest::SetUp();
+    AppTest::SetUp();
     startLog(DEBUG__EXTRA_DEBUG);
   }
 };

@@ -4,7 +4,7 @@
 
 #include <regex>
 
-#include "frame_fixture.h"
+#include "app_fixture.h"
 
 namespace vexmap {
 
@@ -16,14 +16,14 @@ namespace vexmap {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::FrameTest;
+using testing::AppTest;
 using testing::readFile;
 using testing::writeFile;
 
-class DebugTest : public FrameTest {
+class DebugTest : public AppTest {
  protected:
   void SetUp() override {
-    FrameTest::SetUp();
+    AppTest::SetUp();
     startLog(DEBUG__INFO);
   }
 };
@@ -143,7 +143,7 @@ struct LogFileCase {
   const char* base;  // the folder that holds "tovtmp"
 };
 
-class DebugFileTest : public FrameTest, public ::testing::WithParamInterface<LogFileCase> {};
+class DebugFileTest : public AppTest, public ::testing::WithParamInterface<LogFileCase> {};
 
 TEST_P(DebugFileTest, FirstLineMakesTheFolderAndLaterRunsAppend) {
   makeEngine(GetParam().simulator);

@@ -2,12 +2,12 @@
 
 #include <gtest/gtest.h>
 
-#include "frame_fixture.h"
+#include "app_fixture.h"
 
 namespace vexmap {
 namespace {
 
-using testing::FrameTest;
+using testing::AppTest;
 using testing::thrown;
 
 // A listener object with one operation in its class table.
@@ -26,10 +26,10 @@ class Dashboard : public cReceiver {
   void onPress(const kiln::Table& event) { heard.push_back(event.get("name").asText()); }
 };
 
-class EventsTest : public FrameTest {
+class EventsTest : public AppTest {
  protected:
   void SetUp() override {
-    FrameTest::SetUp();
+    AppTest::SetUp();
     startLog(DEBUG__EXTRA_DEBUG);
   }
   void settle() { engine->loop().runFor(0); }

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "frame_fixture.h"
+#include "app_fixture.h"
 #include "kiln/core/json.h"
 #include "vexmap/lib/cJson.h"
 
@@ -10,14 +10,14 @@ namespace vexmap {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::FrameTest;
+using testing::AppTest;
 using testing::readFile;
 using testing::writeFile;
 
-class SettingsTest : public FrameTest {
+class SettingsTest : public AppTest {
  protected:
   void SetUp() override {
-    FrameTest::SetUp();
+    AppTest::SetUp();
     makeEngine();
   }
   fs::path file() const { return documents() / "kiln_settings.json"; }

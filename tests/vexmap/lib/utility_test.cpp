@@ -5,16 +5,16 @@
 #include <algorithm>
 #include <set>
 
-#include "frame_fixture.h"
+#include "app_fixture.h"
 #include "vexmap/lib/hex_dec.h"
 
 namespace vexmap {
 namespace {
 
-using testing::FrameTest;
+using testing::AppTest;
 using testing::writeFile;
 
-class UtilityTest : public FrameTest {
+class UtilityTest : public AppTest {
  protected:
   void start(bool simulator = false) {
     makeEngine(simulator);  // 480 x 800

@@ -4,26 +4,26 @@
 
 #include <set>
 
-#include "frame_fixture.h"
+#include "app_fixture.h"
 #include "vexmap/lib/cAnalytics.h"
 
 namespace vexmap {
 namespace {
 
-using testing::FrameTest;
+using testing::AppTest;
 using testing::thrown;
 using testing::writeFile;
 
-class NagDataTest : public FrameTest {
+class NagDataTest : public AppTest {
  protected:
   void SetUp() override {
-    FrameTest::SetUp();
+    AppTest::SetUp();
     cNagData::reset();
     startLog(DEBUG__DEBUG);
   }
   void TearDown() override {
     cNagData::reset();
-    FrameTest::TearDown();
+    AppTest::TearDown();
   }
   void catalogue(const std::string& text) { writeFile(root / "resources" / "nags.json", text); }
 };

@@ -2,14 +2,14 @@
 
 #include <gtest/gtest.h>
 
-#include "frame_fixture.h"
+#include "app_fixture.h"
 #include "vexmap/requires/modules.h"
 
 namespace vexmap {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::FrameTest;
+using testing::AppTest;
 using testing::writeFile;
 
 const char* kConfig = R"({
@@ -20,10 +20,10 @@ const char* kConfig = R"({
   "reachableDomain": "example.com"
 })";
 
-class AppGlobalsTest : public FrameTest {
+class AppGlobalsTest : public AppTest {
  protected:
   void SetUp() override {
-    FrameTest::SetUp();
+    AppTest::SetUp();
     AppGlobals::reset();
     resetModules();
     startLog(DEBUG__INFO);
@@ -31,7 +31,7 @@ class AppGlobalsTest : public FrameTest {
   void TearDown() override {
     AppGlobals::reset();
     resetModules();
-    FrameTest::TearDown();
+    AppTest::TearDown();
   }
   void config(const std::string& text) {
     writeFile(root / "resources" / "config.json", text);

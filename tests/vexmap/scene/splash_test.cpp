@@ -3,8 +3,8 @@
 
 #include <gtest/gtest.h>
 
-#include "frame_fixture.h"
 #include "kiln/audio/sound_file.h"
+#include "startup_fixture.h"
 #include "vexmap/app.h"
 #include "vexmap/requires/AppGlobals.h"
 #include "vexmap/requires/modules.h"
@@ -13,45 +13,22 @@ namespace vexmap {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::FrameTest;
-using testing::writeFile;
 
 constexpr double F = 1500;  // the fade-in ends
 
-class SplashTest : public FrameTest {
+class SplashTest : public testing::StartupTest {
  protected:
   void SetUp() override {
-    FrameTest::SetUp();
-    AppGlobals::reset();
-    resetModules();
-    for (const char* file : {"config.json", "images/titles/splash.jpg", "images/loading.jpg",
-                             "audio/traffic/honk.mp3"}) {
-      fs::create_directories((root / "resources" / file).parent_path());
-      fs::copy_file(fs::path(VEXMAP_ASSETS_DIR) / file, root / "resources" / file);
-    }
-    writeFile(root / "resources" / "nags.json", testing::kMinimalCatalogue);
+    testing::StartupTest::SetUp();
+    copySplashAssets();
     makeEngine(/*simulator=*/false);
     // A stand-in for the main screen, counting its entries.
-    auto main = std::make_shared<cScene>();
-    main->sceneName = "main";
-    main->defineMethod("createScene", [](const kiln::Value&) { return kiln::Value(); });
-    main->defineMethod("createView", [](const kiln::Value&) { return kiln::Value(); });
-    main->defineMethod("enterScene", [this](const kiln::Value&) {
-      mainEntries.push_back(engine->now());
-      return kiln::Value();
-    });
-    cCards::createScene(main);
-    std::string error;
+    registerScene(
+        "main", [] {}, [this] { mainEntries.push_back(engine->now()); });
     ASSERT_TRUE(startApp(*engine, Options{}, &error)) << error;
     splash = std::dynamic_pointer_cast<cSplashScene>(cCards::getScene("splash"));
     ASSERT_TRUE(splash);
   }
-  void TearDown() override {
-    AppGlobals::reset();
-    resetModules();
-    FrameTest::TearDown();
-  }
-  void runTo(double ms) { engine->loop().runFor(ms - engine->now()); }
   double titleAlpha() const { return splash->splashImage->alpha(); }
   void tapTitle() { engine->tap(240, 400); }
 

@@ -1,4 +1,5 @@
-// A headless engine with folders of its own, and the app frame as it is at process start.
+// AppTest: a headless engine with folders of its own, and the app's modules as they are at
+// process start.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -28,7 +29,7 @@ namespace vexmap::testing {
 
 namespace fs = std::filesystem;
 
-inline void resetFrameModules() {
+inline void resetAppModules() {
   cDebug::reset();
   cSettings::reset();
   cCards::reset();
@@ -73,22 +74,22 @@ inline std::string messageOf(const std::string& line) {
   return line.substr(first + 2 + 19 + 2);
 }
 
-class FrameTest : public ::testing::Test {
+class AppTest : public ::testing::Test {
  protected:
   void SetUp() override {
     setenv("TZ", "UTC", 1);
     tzset();
     static int counter = 0;
     root = fs::temp_directory_path() /
-           ("vexmap-frame-" + std::to_string(getpid()) + "-" + std::to_string(++counter));
+           ("vexmap-app-" + std::to_string(getpid()) + "-" + std::to_string(++counter));
     fs::remove_all(root);
     fs::create_directories(root / "resources");
-    resetFrameModules();
+    resetAppModules();
     cDebug::setConsole([this](const std::string& line) { console.push_back(line); });
   }
 
   void TearDown() override {
-    resetFrameModules();
+    resetAppModules();
     engine.reset();
     std::error_code ec;
     fs::remove_all(root, ec);

@@ -2,7 +2,7 @@
 // plays for its real duration on the virtual clock.
 #pragma once
 
-#include "frame_fixture.h"
+#include "app_fixture.h"
 #include "kiln/audio/sound_file.h"
 
 namespace vexmap::testing {
@@ -11,10 +11,10 @@ inline const char* kShort = "audio/effect/chink.mp3";    // about half a second
 inline const char* kHorn = "audio/traffic/honk.mp3";     // a little longer
 inline const char* kLong = "audio/traffic/caroops.mp3";  // three seconds
 
-class SoundTest : public FrameTest {
+class SoundTest : public AppTest {
  protected:
   void SetUp() override {
-    FrameTest::SetUp();
+    AppTest::SetUp();
     for (const char* file : {kShort, kHorn, kLong}) {
       fs::create_directories((root / "resources" / file).parent_path());
       fs::copy_file(fs::path(VEXMAP_ASSETS_DIR) / file, root / "resources" / file);

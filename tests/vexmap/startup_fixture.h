@@ -1,0 +1,82 @@
+// StartupTest: the app started through its entry sequence on a headless engine, with the
+// app's own configuration and a minimal catalogue, and whatever assets a test copies in.
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <initializer_list>
+#include <memory>
+#include <string>
+
+#include "app_fixture.h"
+#include "vexmap/app.h"
+#include "vexmap/lib/cCards.h"
+#include "vexmap/requires/AppGlobals.h"
+#include "vexmap/requires/modules.h"
+
+namespace vexmap::testing {
+
+class StartupTest : public AppTest {
+ protected:
+  void SetUp() override {
+    AppTest::SetUp();
+    AppGlobals::reset();
+    resetModules();
+    copyAssets({"config.json"});
+    writeFile(root / "resources" / "nags.json", kMinimalCatalogue);
+  }
+  void TearDown() override {
+    AppGlobals::reset();
+    resetModules();
+    AppTest::TearDown();
+  }
+
+  // Copies files of the app's own assets into the test's resource folder.
+  void copyAssets(std::initializer_list<const char*> files) {
+    for (const char* file : files) {
+      fs::create_directories((root / "resources" / file).parent_path());
+      fs::copy_file(fs::path(VEXMAP_ASSETS_DIR) / file, root / "resources" / file,
+                    fs::copy_options::overwrite_existing);
+    }
+  }
+  // What the splash shows and plays.
+  void copySplashAssets() {
+    copyAssets({"images/titles/splash.jpg", "images/loading.jpg", "audio/traffic/honk.mp3"});
+  }
+
+  // Makes the engine and runs the entry sequence of one start path; false with `error`.
+  bool start(bool simulator) {
+    makeEngine(simulator);
+    Options options;
+    options.headless = true;
+    options.simulator = simulator;
+    error.clear();
+    return startApp(*engine, options, &error);
+  }
+
+  // A stand-in scene for the start path to enter; `setUp` runs as its one-time set-up and
+  // `onEnter` at each entry.
+  std::shared_ptr<cScene> registerScene(
+      const std::string& name, std::function<void()> setUp = [] {},
+      std::function<void()> onEnter = [] {}) {
+    auto scene = std::make_shared<cScene>();
+    scene->sceneName = name;
+    scene->defineMethod("createScene", [setUp](const kiln::Value&) {
+      setUp();
+      return kiln::Value();
+    });
+    scene->defineMethod("createView", [](const kiln::Value&) { return kiln::Value(); });
+    scene->defineMethod("enterScene", [onEnter](const kiln::Value&) {
+      onEnter();
+      return kiln::Value();
+    });
+    cCards::createScene(scene);
+    return scene;
+  }
+
+  void runTo(double ms) { engine->loop().runFor(ms - engine->now()); }
+
+  std::string error;
+};
+
+}  // namespace vexmap::testing
