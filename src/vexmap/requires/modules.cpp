@@ -4,6 +4,7 @@
 #include "vexmap/lib/cDebug.h"
 #include "vexmap/obj/cNagData.h"
 #include "vexmap/requires/AppGlobals.h"
+#include "vexmap/widget/cButtonWidget.h"
 
 namespace vexmap {
 namespace {
@@ -33,7 +34,8 @@ void loadEverything() {
 
   // The modules, in order. Each later module joins this list at its place: the advert client,
   // the bitmap font, the scroller, the toggle and button widgets, the named colours, the scenes
-  // ad, main, soundboard, social, about and input, and last the nag catalogue.
+  // ad, main, soundboard, social, about and input, and last the nag catalogue. A module with
+  // no load work of its own (the toggle and button widgets) has no call here.
   cDebug::load();
   cAnalytics::load();
 
@@ -43,8 +45,7 @@ void loadEverything() {
 }
 
 void setClassValues() {
-  // The button widget's press delay (AppGlobals::button_delay) is set here once the widget
-  // exists.
+  cButtonWidget::classDelay = AppGlobals::get().button_delay;
 }
 
 bool everythingLoaded() {
