@@ -32,12 +32,13 @@ void loadEverything() {
   cDebug::print(DEBUG__INFO, "loading modules");
   const AppGlobals& globals = AppGlobals::create(s.overrides);
 
-  // The modules, in order. Each later module joins this list at its place: the advert client,
-  // the bitmap font, the scroller, the toggle and button widgets, the named colours, the scenes
-  // ad, main, soundboard, social, about and input, and last the nag catalogue. A module with
-  // no load work of its own (the toggle and button widgets) has no call here.
+  // The modules, in order: the debug log, the analytics wrapper, the advert client, the bitmap
+  // font, the scroller, the toggle and button widgets, the named colours, the scenes ad, main,
+  // soundboard, social, about and input, and last the nag catalogue. A module not yet here
+  // joins at its place; one with no load work of its own needs no call.
   cDebug::load();
   cAnalytics::load();
+  // The toggle and button widgets: nothing to load (setClassValues sets the press delay).
 
   cAnalytics::init(globals.Flurry_APP_ID);
   cNagData::init(globals.nag_json_file);
