@@ -1,7 +1,12 @@
 // The stage's layers: their order, and touches and lookups that see all of them.
 #include <gtest/gtest.h>
 
+#include <map>
+#include <ostream>
 #include <stdexcept>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "kiln/display/shapes.h"
 #include "kiln/display/stage.h"
@@ -14,6 +19,10 @@ struct LayerCase {
   std::vector<std::pair<std::string, int>> made;  // in the order they are made
   std::vector<std::string> bottomToTop;           // scene layer included
 };
+
+void PrintTo(const LayerCase& c, std::ostream* os) {
+  *os << c.label;
+}
 
 class LayerOrderTest : public ::testing::TestWithParam<LayerCase> {};
 
