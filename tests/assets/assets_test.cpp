@@ -231,6 +231,8 @@ std::vector<PictureCase> pictureCases() {
       {"images/speech.png", Shape::kAny, 1},        {"images/dot.png", Shape::kAny, 1},
       {"images/titles/toy.png", Shape::kAny, 1},    {"images/titles/kiln.png", Shape::kAny, 1},
   };
+  // The house banner is drawn across the screen: sharp up to 1080 pixels wide.
+  cases.push_back({"images/ads/house.png", Shape::kLandscape, 1080});
   // Each screen's background comes as a pair composed for either way of holding the phone.
   static const std::vector<std::string> backgrounds = {
       "images/bg/mapp.jpg",   "images/bg/mapl.jpg",     "images/bg/indiap.jpg",
@@ -245,6 +247,12 @@ std::vector<PictureCase> pictureCases() {
 }
 
 INSTANTIATE_TEST_SUITE_P(Pictures, PictureTest, ::testing::ValuesIn(pictureCases()));
+
+TEST_F(ImageTest, TheHouseBannerHasTheStandardBannerProportion) {
+  Surface banner = loadRgba("images/ads/house.png");
+  ASSERT_TRUE(banner) << IMG_GetError();
+  EXPECT_EQ(banner->w * 50, banner->h * 320) << banner->w << " x " << banner->h;
+}
 
 nlohmann::json loadJson(const std::string& rel) {
   std::ifstream in(kAssets / rel);

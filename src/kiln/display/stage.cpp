@@ -2,11 +2,37 @@
 
 #include <cmath>
 #include <functional>
+#include <stdexcept>
 
 namespace kiln {
 
 Stage::Stage(double width, double height)
-    : root_(std::make_shared<Group>()), width_(width), height_(height) {}
+    : layers_(std::make_shared<Group>()), width_(width), height_(height) {
+  root_ = addLayer(kSceneLayer, kSceneZ);
+}
+
+GroupRef Stage::addLayer(const std::string& name, int z) {
+  for (const auto& l : order_) {
+    if (l.name != name) continue;
+    if (l.z != z)
+      throw std::logic_error("stage layer \"" + name + "\" exists at z " + std::to_string(l.z) +
+                             ", not " + std::to_string(z));
+    return l.group;
+  }
+  // Above every layer of the same or a lower z.
+  std::size_t at = 0;
+  while (at < order_.size() && order_[at].z <= z) ++at;
+  auto group = std::make_shared<Group>();
+  order_.insert(order_.begin() + static_cast<std::ptrdiff_t>(at), {name, z, group});
+  layers_->insertAt(at, group);
+  return group;
+}
+
+GroupRef Stage::layer(const std::string& name) const {
+  for (const auto& l : order_)
+    if (l.name == name) return l.group;
+  return nullptr;
+}
 
 void Stage::collect(const DisplayObjectRef& node, Point p, std::vector<DisplayObjectRef>& out,
                     bool& hit) const {
@@ -33,7 +59,7 @@ void Stage::collect(const DisplayObjectRef& node, Point p, std::vector<DisplayOb
 std::vector<DisplayObjectRef> Stage::hitList(Point p) const {
   std::vector<DisplayObjectRef> out;
   bool hit = false;
-  collect(root_, p, out, hit);
+  collect(layers_, p, out, hit);
   return out;
 }
 
@@ -122,7 +148,7 @@ DisplayObjectRef Stage::findById(const std::string& id) const {
     }
     return false;
   };
-  visit(root_);
+  visit(layers_);
   return found;
 }
 

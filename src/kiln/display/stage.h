@@ -5,9 +5,15 @@
 // until a listener answers that it handled it. An object that holds the focus for a touch
 // receives the rest of that touch alone. A touch that ends within kTapSlop of where it began
 // is also a tap, dispatched the same way at the end point.
+//
+// The tree is a stack of layers, each a group. The scene layer (`root()`) holds the app's
+// screens; named layers above it hold what must stay over every screen, whatever the screens
+// insert later. A layer with a higher z is drawn after and hit-tested before one with a lower
+// z; of two layers with the same z, the one made later is above.
 #pragma once
 
 #include <map>
+#include <string>
 #include <vector>
 
 #include "kiln/display/group.h"
@@ -18,9 +24,25 @@ class Stage {
  public:
   static constexpr double kTapSlop = 10;
 
+  // The standard layers, bottom to top.
+  static constexpr const char* kSceneLayer = "scenes";
+  static constexpr int kSceneZ = 0;
+  static constexpr const char* kAdvertLayer = "adverts";
+  static constexpr int kAdvertZ = 100;
+  static constexpr const char* kPopupLayer = "popups";
+  static constexpr int kPopupZ = 200;
+
   Stage(double width, double height);
 
+  // The scene layer.
   const GroupRef& root() const { return root_; }
+  // The layer called `name`, made at `z` when there is none yet. Asking for an existing layer
+  // with another z is a programming error (std::logic_error).
+  GroupRef addLayer(const std::string& name, int z);
+  // The layer called `name`, or null.
+  GroupRef layer(const std::string& name) const;
+  // Every layer, bottom first, in one group: what a renderer draws.
+  const Group& layers() const { return *layers_; }
   double width() const { return width_; }
   double height() const { return height_; }
 
@@ -43,6 +65,14 @@ class Stage {
   void collect(const DisplayObjectRef& node, Point p, std::vector<DisplayObjectRef>& out,
                bool& hit) const;
 
+  struct Layer {
+    std::string name;
+    int z;
+    GroupRef group;
+  };
+
+  GroupRef layers_;           // the layers' groups, bottom first
+  std::vector<Layer> order_;  // the same, with their names and z values
   GroupRef root_;
   double width_, height_;
   struct Active {

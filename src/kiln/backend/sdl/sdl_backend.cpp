@@ -161,7 +161,7 @@ Presentation SdlBackend::presentation() const {
 void SdlBackend::render(Engine& engine) {
   drawnRevision_ = displayRevision();
   forceDraw_ = false;
-  scene_->draw(*engine.stage().root(), presentation().contentToOutput());
+  scene_->draw(engine.stage().layers(), presentation().contentToOutput());
 }
 
 void SdlBackend::present() {

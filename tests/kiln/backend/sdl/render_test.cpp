@@ -174,6 +174,24 @@ TEST(SdlRender, FrameIsPresentedOnlyWhenTheTreeChanged) {
   EXPECT_EQ(sdl.backend().framesPresented(), after + 2) << "a screenshot draws regardless";
 }
 
+TEST(SdlRender, ALayerAboveTheScenesIsDrawnOverAViewInsertedAfterIt) {
+  SdlEngine sdl(100, 100);
+  ASSERT_TRUE(sdl.started()) << sdl.error();
+  auto& stage = sdl.engine().stage();
+  auto banner = std::make_shared<Rect>(100, 20);
+  banner->setPosition(50, 10);
+  banner->setFill({0, 0, 1, 1});
+  stage.addLayer(Stage::kAdvertLayer, Stage::kAdvertZ)->insert(banner);
+  auto view = std::make_shared<Rect>(100, 100);
+  view->setPosition(50, 50);
+  view->setFill({1, 0, 0, 1});
+  stage.root()->insert(view);
+  auto frame = sdl.frame();
+  ASSERT_TRUE(frame);
+  EXPECT_TRUE(pixelAt(frame.get(), 50, 10).near(kBlue));
+  EXPECT_TRUE(pixelAt(frame.get(), 50, 60).near(kRed));
+}
+
 TEST(SdlRender, TurnedDevicePresentsTheContentTurnedInASwappedWindow) {
   SdlEngine sdl(100, 160);
   ASSERT_TRUE(sdl.started()) << sdl.error();

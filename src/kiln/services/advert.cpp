@@ -1,0 +1,91 @@
+#include "kiln/services/advert.h"
+
+#include "kiln/core/log.h"
+#include "kiln/engine.h"
+
+namespace kiln {
+namespace {
+
+double numberOr(const Table& options, const char* key, double fallback) {
+  const Value& v = options.get(key);
+  return v.isNumber() ? v.asNumber() : fallback;
+}
+
+}  // namespace
+
+AdvertService::AdvertService(Engine& engine) : engine_(engine), source_(housePicture()) {}
+
+AdvertService::~AdvertService() {
+  // Quietly: the service goes with the run (or a test), not because an advert was hidden.
+  if (banner_) banner_->removeSelf();
+}
+
+void AdvertService::init(std::string provider, std::string applicationId) {
+  provider_ = std::move(provider);
+  applicationId_ = std::move(applicationId);
+  initialised_ = true;
+}
+
+void AdvertService::show(const std::string& type, const Table& options) {
+  if (!initialised_) {
+    logOnce(LogLevel::Warn, "advert: adverts shown before the service started are dropped");
+    return;
+  }
+  if (type != "banner") {
+    logOnce(LogLevel::Warn, "advert: no adverts of type \"" + type + "\"; only banners");
+    return;
+  }
+  std::uint64_t request = ++*request_;
+  std::weak_ptr<std::uint64_t> current = request_;
+  source_(options, [this, current, request, options](Banner banner) {
+    auto latest = current.lock();
+    if (!latest || *latest != request) return;  // hidden, asked again, or the service is gone
+    if (banner.picture) put(banner, options);
+  });
+}
+
+void AdvertService::hide() {
+  ++*request_;
+  if (!banner_) return;
+  takeDown();
+  engine_.trace().write("ad.hide", Table{{"kind", "banner"}});
+}
+
+void AdvertService::put(const Banner& banner, const Table& options) {
+  if (banner_) takeDown();
+  auto image = std::make_shared<Image>(banner.picture);
+  image->setId(kBannerId);
+  image->setReferencePoint(ReferencePoint::TopLeft);
+  image->setPosition(numberOr(options, "x", 0), numberOr(options, "y", 0));
+  double scale = engine_.stage().width() / banner.picture->size.w;
+  image->setScale(scale, scale);
+  // Touches too, so that a scene listening to touches beneath never sees a tap on the banner.
+  image->addEventListener("touch", [](TouchEvent&) { return true; });
+  image->addEventListener("tap", [this, url = banner.clickUrl](TouchEvent&) { return onTap(url); });
+  engine_.stage().addLayer(Stage::kAdvertLayer, Stage::kAdvertZ)->insert(image);
+  banner_ = std::move(image);
+  engine_.trace().write("ad.show", Table{{"kind", "banner"}});
+}
+
+void AdvertService::takeDown() {
+  banner_->removeSelf();
+  banner_.reset();
+}
+
+bool AdvertService::onTap(const std::string& clickUrl) {
+  // The house advert leads nowhere; a served one opens its address in the browser.
+  if (!clickUrl.empty()) engine_.device().openUrl(clickUrl);
+  return true;
+}
+
+BannerSource AdvertService::housePicture(std::string path) {
+  // Once the picture has failed to load, it is not tried (nor logged) again.
+  auto failed = std::make_shared<bool>(false);
+  return [path = std::move(path), failed](const Table&, BannerReady ready) {
+    PictureRef picture = *failed ? nullptr : loadPicture(path);
+    if (!picture) *failed = true;
+    ready({picture, ""});
+  };
+}
+
+}  // namespace kiln

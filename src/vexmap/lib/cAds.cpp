@@ -1,0 +1,98 @@
+#include "vexmap/lib/cAds.h"
+
+#include <memory>
+
+#include "kiln/engine.h"
+#include "kiln/services/advert.h"
+#include "vexmap/lib/cDebug.h"
+#include "vexmap/requires/AppGlobals.h"
+
+namespace vexmap {
+namespace {
+
+std::unique_ptr<kiln::AdvertService>& service() {
+  static std::unique_ptr<kiln::AdvertService> s;
+  return s;
+}
+
+kiln::Scheduler& timers() {
+  return kiln::Engine::current().timers();
+}
+
+// The deployment's id from the build configuration, when it gives one.
+std::optional<std::string> configuredApplicationID() {
+  if (!AppGlobals::exists()) return std::nullopt;
+  const kiln::Value& id = AppGlobals::get().config.get(cAds::applicationIdKey);
+  if (!id.isText() || id.asText().empty()) return std::nullopt;
+  return id.asText();
+}
+
+}  // namespace
+
+void cAds::init(const std::string& provider, const std::string& type, const kiln::Table& options) {
+  if (auto id = configuredApplicationID()) applicationID = *id;
+  if (!service()) service() = std::make_unique<kiln::AdvertService>(kiln::Engine::current());
+  service()->init(provider, applicationID);
+  sType = type;
+  aArgs = options;
+  prv_replaceTimer(0);  // a second init must not leave the first one's timer running
+  paused = false;
+  resume();
+}
+
+void cAds::resume() {
+  paused = false;
+  showBannerAd();
+}
+
+void cAds::showBannerAd() {
+  if (paused) return;
+  if (!service() || !sType || !aArgs) cDebug::throw_("cAds: showBannerAd before init");
+  // Also when this timer is the one running now: it has just fired, and cancelling is harmless.
+  prv_replaceTimer(0);
+  service()->show(*sType, *aArgs);
+  prv_replaceTimer(timers().after(hideDelay, [] { hideBannerAd(); }));
+}
+
+void cAds::hideBannerAd() {
+  if (paused) return;
+  // Usually this timer has just fired; cancelling also keeps a direct call from leaving two.
+  prv_replaceTimer(0);
+  if (service()) service()->hide();
+  prv_replaceTimer(timers().after(showDelay, [] { showBannerAd(); }));
+}
+
+void cAds::pause() {
+  paused = true;
+  prv_replaceTimer(0);
+  if (service()) service()->hide();
+}
+
+bool cAds::yesNoFullScreenAd() {
+  ++adEvents;
+  if (adEvents >= adEventThreshold) {
+    adEvents = 0;
+    return true;
+  }
+  return false;
+}
+
+void cAds::prv_replaceTimer(kiln::TimerId timer) {
+  if (otimer && kiln::Engine::exists()) timers().cancel(otimer);
+  otimer = timer;
+}
+
+void cAds::reset() {
+  prv_replaceTimer(0);
+  service().reset();
+  applicationID = "not set";
+  hideDelay = 20000;
+  showDelay = 10000;
+  adEvents = 0;
+  adEventThreshold = 3;
+  sType.reset();
+  aArgs.reset();
+  paused = false;
+}
+
+}  // namespace vexmap

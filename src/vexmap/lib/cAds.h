@@ -1,0 +1,51 @@
+// cAds: the app's thin wrapper over the engine's advert service. It runs the banner cycle
+// (shown for hideDelay, hidden for showDelay, over and over until paused) and decides when a
+// full-screen advert is due: on every adEventThreshold-th question, counting every caller's.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "kiln/core/scheduler.h"
+#include "kiln/core/value.h"
+
+namespace vexmap {
+
+class cAds {
+ public:
+  // The configuration key of the deployment's banner application id.
+  static constexpr const char* applicationIdKey = "Ads_APP_ID";
+
+  // Handed to the advert service at init: the configuration's Ads_APP_ID when it has one.
+  static inline std::string applicationID = "not set";
+  static inline int hideDelay = 20000;  // ms a banner stays shown
+  static inline int showDelay = 10000;  // ms a banner stays hidden
+  // Full-screen advert questions since the last "yes"; in memory only.
+  static inline int adEvents = 0;
+  static inline int adEventThreshold = 3;
+  static inline std::optional<std::string> sType;  // set by init
+  static inline std::optional<kiln::Table> aArgs;  // set by init, shown with unchanged
+  static inline kiln::TimerId otimer = 0;          // the one pending banner timer; 0: none
+  static inline bool paused = false;
+
+  // Starts the advert service with a provider name, keeps the ad type and options, and
+  // starts the banner cycle.
+  static void init(const std::string& provider, const std::string& type,
+                   const kiln::Table& options);
+  // Starts or restarts the cycle: the banner at once, hidden hideDelay later.
+  static void resume();
+  // Stops the cycle and hides the banner.
+  static void pause();
+  static void showBannerAd();
+  static void hideBannerAd();
+  // True when a full-screen advert is due now.
+  static bool yesNoFullScreenAd();
+
+  // Cancels the pending timer and forgets the service and every member's value (tests).
+  static void reset();
+
+ private:
+  static void prv_replaceTimer(kiln::TimerId timer);
+};
+
+}  // namespace vexmap

@@ -1,0 +1,238 @@
+#include "kiln/services/advert.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "kiln/backend/headless/headless_backend.h"
+#include "kiln/core/log.h"
+#include "kiln/core/trace.h"
+#include "kiln/display/shapes.h"
+#include "kiln/engine.h"
+
+namespace kiln {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The header of a PNG of w x h: all that the headless backend reads of a picture.
+void writePngHeader(const fs::path& path, std::uint32_t w, std::uint32_t h) {
+  fs::create_directories(path.parent_path());
+  std::string bytes("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR", 16);
+  for (std::uint32_t v : {w, h})
+    for (int shift = 24; shift >= 0; shift -= 8) bytes.push_back(static_cast<char>(v >> shift));
+  bytes.append("\x08\x06\0\0\0", 5);
+  std::ofstream(path, std::ios::binary) << bytes;
+}
+
+class AdvertTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    static int counter = 0;
+    root = fs::temp_directory_path() /
+           ("kiln-advert-" + std::to_string(getpid()) + "-" + std::to_string(++counter));
+    fs::remove_all(root);
+    setLogSink([this](LogLevel, const std::string& m) { logged.push_back(m); });
+  }
+  void TearDown() override {
+    service.reset();
+    engine.reset();
+    setLogSink({});
+    fs::remove_all(root);
+  }
+  // A started service on a stage of w x h, with the house picture at 640 x 100 unless told.
+  AdvertService& start(double w = 480, double h = 800, bool housePicture = true) {
+    if (housePicture) writePngHeader(root / AdvertService::kHouseBanner, 640, 100);
+    fs::create_directories(root);
+    EngineConfig config;
+    config.width = w;
+    config.height = h;
+    config.device.resources = root.string();
+    engine = std::make_unique<Engine>(std::make_unique<HeadlessBackend>(), config);
+    std::string error;
+    EXPECT_TRUE(engine->start(&error)) << error;
+    trace.attach(engine->trace());
+    service = std::make_unique<AdvertService>(*engine);
+    service->init("inneractive", "not set");
+    return *service;
+  }
+  GroupRef advertLayer() { return engine->stage().layer(Stage::kAdvertLayer); }
+  std::size_t shown() {
+    auto layer = advertLayer();
+    return layer ? layer->numChildren() : 0;
+  }
+
+  fs::path root;
+  std::unique_ptr<Engine> engine;
+  std::unique_ptr<AdvertService> service;
+  TraceRecorder trace;
+  std::vector<std::string> logged;
+};
+
+struct PlacementCase {
+  const char* label;
+  double stageW, stageH;
+  Table options;
+  Bounds expected;  // in content units
+};
+
+void PrintTo(const PlacementCase& c, std::ostream* os) {
+  *os << c.label;
+}
+
+class BannerPlacementTest : public AdvertTest,
+                            public ::testing::WithParamInterface<PlacementCase> {};
+
+TEST_P(BannerPlacementTest, TheBannerSpansTheStageFromItsTopLeftCorner) {
+  const auto& c = GetParam();
+  start(c.stageW, c.stageH).show("banner", c.options);
+  ASSERT_EQ(shown(), 1u);
+  auto banner = service->banner();
+  ASSERT_TRUE(banner);
+  EXPECT_EQ(advertLayer()->child(0), banner);
+  Bounds b = banner->contentBounds();
+  EXPECT_NEAR(b.xMin, c.expected.xMin, 1e-9);
+  EXPECT_NEAR(b.yMin, c.expected.yMin, 1e-9);
+  EXPECT_NEAR(b.xMax, c.expected.xMax, 1e-9);
+  EXPECT_NEAR(b.yMax, c.expected.yMax, 1e-9);
+  EXPECT_EQ(engine->stage().findById(AdvertService::kBannerId), banner);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Advert, BannerPlacementTest,
+    ::testing::Values(
+        PlacementCase{"TopOfAPortraitScreen",
+                      480,
+                      800,
+                      Table{{"x", 0}, {"y", 0}, {"interval", 60}},
+                      {0, 0, 480, 75}},
+        PlacementCase{"AtTheBottom", 480, 800, Table{{"x", 0}, {"y", 725}}, {0, 725, 480, 800}},
+        PlacementCase{"Landscape", 800, 480, Table{{"x", 0}, {"y", 0}}, {0, 0, 800, 125}},
+        PlacementCase{"Shifted", 480, 800, Table{{"x", 20}, {"y", 30.5}}, {20, 30.5, 500, 105.5}},
+        PlacementCase{"NoPosition", 480, 800, Table{}, {0, 0, 480, 75}},
+        PlacementCase{
+            "PositionNotANumber", 480, 800, Table{{"x", "left"}, {"y", true}}, {0, 0, 480, 75}}),
+    [](const auto& info) { return info.param.label; });
+
+TEST_F(AdvertTest, EachBannerPutUpAndTakenDownIsTracedOnce) {
+  auto& ads = start();
+  Table options{{"x", 0}, {"y", 0}};
+  ads.show("banner", options);
+  engine->loop().runFor(20000);
+  ads.hide();
+  ads.hide();  // nothing left to take down
+  engine->loop().runFor(10000);
+  ads.show("banner", options);
+  ads.show("banner", options);  // the new banner replaces the one on show
+  EXPECT_EQ(shown(), 1u);
+  ads.hide();
+  EXPECT_EQ(shown(), 0u);
+  EXPECT_EQ(ads.banner(), nullptr);
+  EXPECT_EQ(engine->stage().findById(AdvertService::kBannerId), nullptr);
+
+  std::vector<std::pair<std::string, double>> seen;
+  for (const auto& line : trace.lines) {
+    std::string ev = line.get("ev").asText();
+    if (ev.rfind("ad.", 0) != 0) continue;
+    EXPECT_EQ(line.get("kind").asText(), "banner");
+    seen.emplace_back(ev, line.get("t").asNumber());
+  }
+  EXPECT_EQ(seen, (std::vector<std::pair<std::string, double>>{{"ad.show", 0},
+                                                               {"ad.hide", 20000},
+                                                               {"ad.show", 30000},
+                                                               {"ad.show", 30000},
+                                                               {"ad.hide", 30000}}));
+}
+
+TEST_F(AdvertTest, ATapOnTheBannerNeverFallsThroughToTheScene) {
+  auto& ads = start();
+  auto scene = std::make_shared<Rect>(480, 800);
+  scene->setPosition(240, 400);
+  engine->stage().root()->insert(scene);
+  std::vector<std::string> got;
+  for (const char* event : {"touch", "tap"})
+    scene->addEventListener(event, [&got](TouchEvent& e) {
+      got.push_back(e.name);
+      return true;
+    });
+  ads.show("banner", Table{{"x", 0}, {"y", 0}});
+  engine->tap(240, 30);
+  EXPECT_TRUE(got.empty());
+  EXPECT_TRUE(trace.of("browser").empty()) << "a house advert leads nowhere";
+  engine->tap(240, 400);
+  EXPECT_EQ(got, (std::vector<std::string>{"touch", "touch", "tap"}));
+}
+
+TEST_F(AdvertTest, OptionsReachTheSourceUnchangedAndItsAddressOpensOnATap) {
+  auto& ads = start();
+  Table received;
+  auto picture = loadPicture(AdvertService::kHouseBanner);
+  ads.setBannerSource([&](const Table& options, BannerReady ready) {
+    received = options;
+    ready({picture, "https://ads.example/click?id=7"});
+  });
+  Table options{{"x", 0}, {"y", 0}, {"interval", 60}};
+  ads.show("banner", options);
+  EXPECT_TRUE(received.sameAs(options));
+  engine->tap(100, 10);
+  auto opened = trace.of("browser");
+  ASSERT_EQ(opened.size(), 1u);
+  EXPECT_EQ(opened[0].get("url").asText(), "https://ads.example/click?id=7");
+}
+
+TEST_F(AdvertTest, AMissingPictureIsLoggedOnceAndShowsNothing) {
+  auto& ads = start(480, 800, /*housePicture=*/false);
+  for (int i = 0; i < 3; ++i) ads.show("banner", Table{{"x", 0}, {"y", 0}});
+  ads.hide();
+  EXPECT_EQ(shown(), 0u);
+  EXPECT_TRUE(trace.of("ad.show").empty());
+  EXPECT_TRUE(trace.of("ad.hide").empty());
+  int mentions = 0;
+  for (const auto& m : logged)
+    if (m.find(AdvertService::kHouseBanner) != std::string::npos) ++mentions;
+  EXPECT_EQ(mentions, 1);
+}
+
+TEST_F(AdvertTest, ALateAnswerIsDroppedWhenTheBannerWasHiddenOrAskedForAgain) {
+  auto& ads = start();
+  auto picture = loadPicture(AdvertService::kHouseBanner);
+  std::vector<BannerReady> pending;
+  ads.setBannerSource([&](const Table&, BannerReady ready) { pending.push_back(ready); });
+  ads.show("banner", Table{});
+  ads.hide();
+  pending[0]({picture, ""});
+  EXPECT_EQ(shown(), 0u);
+
+  ads.show("banner", Table{});
+  ads.show("banner", Table{});
+  pending[1]({picture, ""});  // superseded by the third
+  EXPECT_EQ(shown(), 0u);
+  pending[2]({picture, ""});
+  EXPECT_EQ(shown(), 1u);
+  EXPECT_EQ(trace.of("ad.show").size(), 1u);
+
+  ads.show("banner", Table{});
+  service.reset();  // the answer outlives the service
+  EXPECT_EQ(shown(), 0u);
+  pending[3]({picture, ""});
+  EXPECT_EQ(shown(), 0u);
+}
+
+TEST_F(AdvertTest, OnlyBannersAndOnlyOnceStarted) {
+  start();
+  AdvertService idle(*engine);
+  idle.show("banner", Table{});
+  service->show("fullscreen", Table{});
+  EXPECT_EQ(shown(), 0u);
+  EXPECT_TRUE(trace.of("ad.show").empty());
+  EXPECT_FALSE(idle.initialised());
+  EXPECT_EQ(service->provider(), "inneractive");
+}
+
+}  // namespace
+}  // namespace kiln
