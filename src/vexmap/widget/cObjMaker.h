@@ -17,6 +17,13 @@
 
 namespace vexmap {
 
+// What an assembled picture is made from: the sheet image, its frame list and a placement map.
+struct cObjParts {
+  std::string image;
+  cFrameListModule frames;
+  cPlacementMap map;
+};
+
 class cObjMaker : public kiln::Group {
  public:
   static constexpr const char* className = "cObjMaker";
@@ -28,6 +35,9 @@ class cObjMaker : public kiln::Group {
   static std::shared_ptr<cObjMaker> create(const std::string& imagePath,
                                            const cFrameListModule& frameListModule,
                                            const std::optional<cPlacementMap>& placementMap);
+  static std::shared_ptr<cObjMaker> create(const cObjParts& parts) {
+    return create(parts.image, parts.frames, parts.map);
+  }
 
   // The parts by name. Of two entries with one name the later is found here; both are drawn.
   std::map<std::string, kiln::DisplayObjectRef> objects;
