@@ -33,7 +33,7 @@ cAnimatorItem::cAnimatorItem(const std::shared_ptr<cAnimator>& animator, kiln::D
       obj_(std::move(obj)),
       state_(state),
       wait_(options.wait),
-      waitSFX_(options.waitSFX),
+      waitSFX_(options.waitSFX && !options.sfx.empty()),  // a step without a sound waits for none
       isSetup_(options.isSetup),
       sfx_(options.sfx),
       serialNo_(serialNo) {}

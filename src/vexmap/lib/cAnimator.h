@@ -29,7 +29,7 @@ struct cAnimProps {
 
 struct cAnimOptions {
   bool wait = false;     // the sequence waits for this step
-  bool waitSFX = false;  // ... and for its sound (implies wait; only with a sound)
+  bool waitSFX = false;  // ... and for its sound (implies wait; ignored without a sound)
   bool isSetup = false;  // set the properties at once instead of tweening them
   std::string sfx{};     // sound file started with the tween, or empty
 };

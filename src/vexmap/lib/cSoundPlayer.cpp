@@ -65,11 +65,15 @@ void cSoundPlayer::tellListener(const kiln::SoundEnd& end) {
 }
 
 void cSoundPlayer::stop() {
-  if (channel_ == 0) return;
-  cDebug::print(DEBUG__INFO, "stopping sounds on channel ", channel_);
+  if (stopped_ || channel_ == 0) return;
+  int channel = channel_;
+  // The channel is free again at once and may go to another player before this one hears of
+  // the stop: forget it now, so a second stop cannot silence what plays there next.
+  channel_ = 0;
+  cDebug::print(DEBUG__INFO, "stopping sounds on channel ", channel);
   stopped_ = true;
   listener_.reset();  // never told now; forgetting it frees what it holds
-  kiln::Engine::current().audio().stop(channel_);
+  kiln::Engine::current().audio().stop(channel);
 }
 
 }  // namespace vexmap

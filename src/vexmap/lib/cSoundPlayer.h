@@ -26,12 +26,12 @@ class cSoundPlayer : public std::enable_shared_from_this<cSoundPlayer> {
                                             bool looped = false);
 
   // Stops the file playing now; the rest of the list is not played and nobody is told.
-  // A player whose list has ended ignores it.
+  // A player with no channel (its list has ended, or it was stopped already) ignores it.
   void stop();
 
   const std::vector<std::string>& files() const { return files_; }
   int nowPlaying() const { return nowPlaying_; }  // counted from 1; 0 before the first
-  int channel() const { return channel_; }        // 0 between files and after the end
+  int channel() const { return channel_; }        // 0 between files, after the end or a stop
   bool looped() const { return looped_; }
   bool stopped() const { return stopped_; }
 

@@ -4,6 +4,7 @@
 #include "vexmap/lib/cDebug.h"
 #include "vexmap/obj/cNagData.h"
 #include "vexmap/requires/AppGlobals.h"
+#include "vexmap/widget/cButtonWidget.h"
 
 namespace vexmap {
 namespace {
@@ -31,11 +32,13 @@ void loadEverything() {
   cDebug::print(DEBUG__INFO, "loading modules");
   const AppGlobals& globals = AppGlobals::create(s.overrides);
 
-  // The modules, in order. Each later module joins this list at its place: the advert client,
-  // the bitmap font, the scroller, the toggle and button widgets, the named colours, the scenes
-  // ad, main, soundboard, social, about and input, and last the nag catalogue.
+  // The modules, in order: the debug log, the analytics wrapper, the advert client, the bitmap
+  // font, the scroller, the toggle and button widgets, the named colours, the scenes ad, main,
+  // soundboard, social, about and input, and last the nag catalogue. A module not yet here
+  // joins at its place; one with no load work of its own needs no call.
   cDebug::load();
   cAnalytics::load();
+  // The toggle and button widgets: nothing to load (setClassValues sets the press delay).
 
   cAnalytics::init(globals.Flurry_APP_ID);
   cNagData::init(globals.nag_json_file);
@@ -43,8 +46,7 @@ void loadEverything() {
 }
 
 void setClassValues() {
-  // The button widget's press delay (AppGlobals::button_delay) is set here once the widget
-  // exists.
+  cButtonWidget::classDelay = AppGlobals::get().button_delay;
 }
 
 bool everythingLoaded() {

@@ -149,5 +149,30 @@ TEST_F(AnimatorTest, WithoutItsOwnNameTheEventIsOnComplete) {
   EXPECT_TRUE(heard);
 }
 
+TEST_F(AnimatorTest, TwoStopSoundsInARowLeaveASoundStartedAfterTheFirstAlone) {
+  auto a = animator();
+  a->add(box, {.x = 10, .time = 100}, cAnimOptions{.waitSFX = true, .sfx = kLong});
+  a->go();
+  run(200);
+  a->stopSounds();
+  auto next = cSoundPlayer::play({kShort});
+  a->stopSounds();
+  run(10);
+  EXPECT_NE(next->channel(), 0);
+  EXPECT_EQ(trace.of("sound.stop").size(), 1u);
+}
+
+TEST_F(AnimatorTest, AStepWaitingForASoundItDoesNotHaveIsAPlainWaitedStep) {
+  auto a = animator();
+  a->add(box, {.x = 100, .time = 100}, cAnimOptions{.wait = true, .waitSFX = true});
+  a->add(box, {.y = 50, .time = 100}, cAnimOptions{.wait = true});
+  a->go();
+  run(150);
+  EXPECT_EQ(box->x(), 100);
+  EXPECT_GT(box->y(), 0);  // the next step started when the first tween ended
+  run(100);
+  EXPECT_EQ(completions, std::vector<double>{200});
+}
+
 }  // namespace
 }  // namespace vexmap

@@ -2,12 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "sound_fixture.h"
 
 namespace vexmap {
 namespace {
 
 using testing::kHorn;
+using testing::kLong;
 using testing::kShort;
 using testing::SoundTest;
 using testing::thrown;
@@ -79,6 +82,31 @@ TEST_F(SoundTest, AClipMissingOnDiskStillCompletesSoNothingWaitsForEver) {
   run(duration(kShort) + 1);
   EXPECT_EQ(told, 1);
   EXPECT_EQ(thrown([] { cSoundPlayer::play({}); }), "no Files to play");
+}
+
+TEST_F(SoundTest, AStopAfterThePlayerIsDoneLeavesTheNextSoundOnItsChannelAlone) {
+  struct Case {
+    const char* how;
+    std::function<void(cSoundPlayer&)> finish;
+  } cases[] = {
+      {"stopped", [](cSoundPlayer& p) { p.stop(); }},
+      {"played out", [this](cSoundPlayer&) { run(duration(kShort) + 1); }},
+  };
+  for (const auto& c : cases) {
+    trace.lines.clear();
+    auto first = cSoundPlayer::play({kShort});
+    c.finish(*first);
+    auto next = cSoundPlayer::play({kLong});
+    ASSERT_EQ(next->channel(), 1) << c.how;  // the channel the first player had
+    first->stop();
+    first->stop();
+    EXPECT_TRUE(engine->audio().isPlaying(1)) << c.how;
+    run(100);
+    EXPECT_EQ(next->channel(), 1) << c.how;
+    EXPECT_EQ(messages("INFO").size(), c.how == std::string("stopped") ? 1u : 0u) << c.how;
+    next->stop();
+    run(100);
+  }
 }
 
 }  // namespace

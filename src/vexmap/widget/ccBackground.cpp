@@ -1,0 +1,98 @@
+#include "vexmap/widget/ccBackground.h"
+
+#include "kiln/engine.h"
+#include "vexmap/lib/cClass.h"
+#include "vexmap/lib/cDebug.h"
+#include "vexmap/lib/utility.h"
+
+namespace vexmap {
+namespace {
+
+std::shared_ptr<kiln::Image> loadInto(kiln::Group& group, const std::string& file) {
+  kiln::PictureRef picture = kiln::loadPicture(file);
+  if (!picture) {
+    cDebug::print(DEBUG__WARN, "ccBackground: cannot load picture ", file);
+    return nullptr;
+  }
+  auto image = std::make_shared<kiln::Image>(picture);
+  group.insert(image);
+  image->setReferencePoint(kiln::ReferencePoint::TopLeft);
+  image->setPosition(0, 0);
+  return image;
+}
+
+}  // namespace
+
+const std::map<std::string, ccBackground::Placement, std::less<>> ccBackground::trans = {
+    {"portrait", {"p", 0}},
+    {"portraitUpsideDown", {"p", 180}},
+    {"landscapeLeft", {"l", 270}},
+    {"landscapeRight", {"l", 90}},
+};
+
+std::shared_ptr<ccBackground> ccBackground::create(const std::string& portraitFile,
+                                                   const std::string& landscapeFile) {
+  auto bg = cClass::createGroupInstance<ccBackground>();
+  bg->portrait = loadInto(*bg, portraitFile);
+  bg->landscape = loadInto(*bg, landscapeFile);
+  if (bg->landscape) bg->landscape->setVisible(false);
+  bg->image = bg->portrait;
+  bg->prv_fit();
+  bg->resume();
+  return bg;
+}
+
+ccBackground::~ccBackground() {
+  if (listener_ && kiln::Engine::exists() && &kiln::Engine::current() == engine_)
+    engine_->events().remove(listener_);
+}
+
+void ccBackground::pause() {
+  if (!is_listening) return;
+  if (kiln::Engine::exists() && &kiln::Engine::current() == engine_)
+    engine_->events().remove(listener_);
+  listener_ = 0;
+  is_listening = false;
+}
+
+void ccBackground::resume() {
+  if (is_listening) return;
+  if (image) image->setVisible(true);
+  engine_ = &kiln::Engine::current();
+  // Weak: the device's listeners outlive any one screen.
+  std::weak_ptr<ccBackground> weak = std::static_pointer_cast<ccBackground>(shared_from_this());
+  listener_ = engine_->events().onOrientation([weak](const kiln::OrientationEvent& event) {
+    if (auto self = weak.lock()) self->orientation(event);
+  });
+  is_listening = true;
+}
+
+std::shared_ptr<kiln::Image> ccBackground::pictureFor(const std::string& letter) const {
+  return letter == "p" ? portrait : landscape;
+}
+
+void ccBackground::orientation(const kiln::OrientationEvent& event) {
+  auto placement = trans.find(event.type);
+  if (placement == trans.end()) {
+    cDebug::print(DEBUG__DEBUG, "ccBackground: no picture for orientation ", event.type);
+    return;
+  }
+  const auto& [letter, rotation] = placement->second;
+  if (letter != which) {
+    if (image) image->setVisible(false);
+    image = pictureFor(letter);
+    which = letter;
+    if (image) image->setVisible(true);
+  }
+  if (!image) return;  // its picture was left out
+  image->setRotation(rotation);
+  prv_fit();
+}
+
+void ccBackground::prv_fit() {
+  if (!image) return;
+  utility::ScaleToScreen(image);
+  utility::moveToScreenCentre(image);
+}
+
+}  // namespace vexmap

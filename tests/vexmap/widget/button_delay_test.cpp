@@ -1,0 +1,49 @@
+// Start-up sets the buttons' press delay before any button exists, on both start paths.
+#include <gtest/gtest.h>
+
+#include "startup_fixture.h"
+#include "vexmap/widget/cButtonWidget.h"
+#include "widget_fixture.h"
+
+namespace vexmap {
+namespace {
+
+class ButtonDelayTest : public testing::StartupTest {
+ protected:
+  void SetUp() override {
+    testing::StartupTest::SetUp();
+    copySplashAssets();
+    copyAssets({testing::kStacked});
+    saved_ = cButtonWidget::classDelay;
+    cButtonWidget::classDelay = 150;  // the class's own value, as at process start
+  }
+  void TearDown() override {
+    cButtonWidget::classDelay = saved_;
+    testing::StartupTest::TearDown();
+  }
+  double saved_ = 0;
+};
+
+TEST_F(ButtonDelayTest, AButtonMadeAfterStartUpShowsItsPressedPictureForTheButtonDelay) {
+  for (bool simulator : {true, false}) {
+    SCOPED_TRACE(simulator ? "development path" : "device path");
+    TearDown();
+    SetUp();
+    start(simulator);  // the development path then fails for want of the soundboard
+    EXPECT_EQ(cButtonWidget::classDelay, 300);
+    auto b = cButtonWidget::create(testing::kStacked);
+    engine->stage().root()->insert(b);
+    b->setPosition(100, 100);
+    std::vector<double> presses;
+    b->addListener("onPress", [&](const kiln::Table&) { presses.push_back(engine->now()); });
+    double t0 = engine->now();
+    engine->tap(110, 110);
+    runTo(t0 + 299);
+    EXPECT_TRUE(b->getToggled());
+    runTo(t0 + 400);
+    EXPECT_EQ(presses, std::vector<double>{t0 + 300});
+  }
+}
+
+}  // namespace
+}  // namespace vexmap
