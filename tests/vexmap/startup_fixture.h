@@ -7,6 +7,7 @@
 #include <initializer_list>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app_fixture.h"
 #include "vexmap/app.h"
@@ -38,6 +39,19 @@ class StartupTest : public AppTest {
       fs::copy_file(fs::path(VEXMAP_ASSETS_DIR) / file, root / "resources" / file,
                     fs::copy_options::overwrite_existing);
     }
+  }
+  // Makes the app's own assets folder the resource folder (linked, not copied): every screen
+  // can be built, with the real catalogue and configuration.
+  void linkAppAssets() {
+    fs::remove_all(root / "resources");  // TearDown's remove_all takes the link, not the assets
+    fs::create_directory_symlink(fs::absolute(VEXMAP_ASSETS_DIR), root / "resources");
+  }
+  // The times at which a scene was entered, from the trace.
+  std::vector<double> entries(const std::string& scene) const {
+    std::vector<double> out;
+    for (const auto& line : trace.of("scene"))
+      if (line.get("name").asText() == scene) out.push_back(line.get("t").asNumber());
+    return out;
   }
   // What the splash shows and plays.
   void copySplashAssets() {

@@ -1,9 +1,12 @@
 #include "vexmap/requires/modules.h"
 
+#include "vexmap/lib/cAds.h"
 #include "vexmap/lib/cAnalytics.h"
 #include "vexmap/lib/cDebug.h"
+#include "vexmap/obj/cMainOptions.h"
 #include "vexmap/obj/cNagData.h"
 #include "vexmap/requires/AppGlobals.h"
+#include "vexmap/scene/main.h"
 #include "vexmap/widget/cButtonWidget.h"
 
 namespace vexmap {
@@ -39,6 +42,7 @@ void loadEverything() {
   cDebug::load();
   cAnalytics::load();
   // The toggle and button widgets: nothing to load (setClassValues sets the press delay).
+  cMainScene::load();
 
   cAnalytics::init(globals.Flurry_APP_ID);
   cNagData::init(globals.nag_json_file);
@@ -56,6 +60,8 @@ bool everythingLoaded() {
 void resetModules() {
   state() = ModulesState();
   cNagData::reset();
+  cMainOptions::reset();
+  cAds::reset();
 }
 
 }  // namespace vexmap

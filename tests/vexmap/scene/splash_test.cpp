@@ -20,11 +20,8 @@ class SplashTest : public testing::StartupTest {
  protected:
   void SetUp() override {
     testing::StartupTest::SetUp();
-    copySplashAssets();
+    linkAppAssets();
     makeEngine(/*simulator=*/false);
-    // A stand-in for the main screen, counting its entries.
-    registerScene(
-        "main", [] {}, [this] { mainEntries.push_back(engine->now()); });
     ASSERT_TRUE(startApp(*engine, Options{}, &error)) << error;
     splash = std::dynamic_pointer_cast<cSplashScene>(cCards::getScene("splash"));
     ASSERT_TRUE(splash);
@@ -33,7 +30,6 @@ class SplashTest : public testing::StartupTest {
   void tapTitle() { engine->tap(240, 400); }
 
   std::shared_ptr<cSplashScene> splash;
-  std::vector<double> mainEntries;
 };
 
 TEST_F(SplashTest, TheTitleFadesInToTwoHornsAndTheLoadingIndicatorBlinksAfterIt) {
@@ -69,7 +65,7 @@ TEST_F(SplashTest, WithoutATouchTheFadeOutStartsFourSecondsAfterTheFadeInAndMain
   runTo(F + 4000 + 750);
   EXPECT_NEAR(titleAlpha(), 0.5, 0.02);
   runTo(20000);
-  EXPECT_EQ(mainEntries, std::vector<double>{7000});
+  EXPECT_EQ(entries("main"), std::vector<double>{7000});
 }
 
 TEST_F(SplashTest, ATouchBeforeTwoSecondsAfterTheFadeInIsIgnored) {
@@ -78,7 +74,7 @@ TEST_F(SplashTest, ATouchBeforeTwoSecondsAfterTheFadeInIsIgnored) {
   runTo(F + 1500);
   EXPECT_EQ(titleAlpha(), 1);
   runTo(20000);
-  EXPECT_EQ(mainEntries, std::vector<double>{7000});
+  EXPECT_EQ(entries("main"), std::vector<double>{7000});
 }
 
 TEST_F(SplashTest, AnAcceptedTouchFadesOutAtOnceAndABurstOfTapsEntersMainOnce) {
@@ -91,7 +87,7 @@ TEST_F(SplashTest, AnAcceptedTouchFadesOutAtOnceAndABurstOfTapsEntersMainOnce) {
   runTo(F + 2000 + 1400);
   tapTitle();
   runTo(20000);
-  EXPECT_EQ(mainEntries, std::vector<double>{5000});
+  EXPECT_EQ(entries("main"), std::vector<double>{5000});
   EXPECT_EQ(splash->Timeout_timer, 0u);
   EXPECT_EQ(cCards::history(), (std::vector<std::string>{"splash", "main"}));
 }

@@ -1,0 +1,142 @@
+#include "vexmap/obj/cMainOptions.h"
+
+#include "vexmap/lib/cAnimator.h"
+#include "vexmap/lib/cDebug.h"
+#include "vexmap/lib/utility.h"
+#include "vexmap/requires/AppGlobals.h"
+
+namespace vexmap {
+namespace {
+
+std::shared_ptr<cMainOptions>& instance() {
+  static std::shared_ptr<cMainOptions> options;
+  return options;
+}
+
+}  // namespace
+
+const std::shared_ptr<cMainOptions>& cMainOptions::get() {
+  auto& options = instance();
+  if (!options) options = std::make_shared<cMainOptions>();
+  return options;
+}
+
+void cMainOptions::reset() {
+  instance().reset();
+}
+
+cMethod cMainOptions::classMethod(std::string_view name) {
+  static const cMethodTable<cMainOptions> table{
+      {"onPressOption", &cMainOptions::onPressOption},
+      {"onPressOptionsBack", &cMainOptions::onPressOptionsBack},
+      {"onOptionsOpened", &cMainOptions::onOptionsOpened},
+      {"onOptionsClosed", &cMainOptions::onOptionsClosed},
+  };
+  return table.bind(*this, name);
+}
+
+std::shared_ptr<cButtonWidget> cMainOptions::makeButton(const char* image, const char* eventName,
+                                                        const char* id) {
+  auto button = cButtonWidget::create(image);
+  button->eventName = eventName;
+  button->addListener(eventName, shared_from_this());
+  button->setId(id);
+  return button;
+}
+
+kiln::GroupRef cMainOptions::buildOverlay() {
+  const cScreen& screen = utility::Screen;
+  objects = Objects{};
+  objects.overlay = utility::makeOverlay();
+
+  objects.back = makeButton(backimg, "onPressOptionsBack", "optBack");
+  objects.back->setReferencePoint(kiln::ReferencePoint::BottomRight);
+  objects.back->setPosition(screen.x + screen.w - 20, screen.y + screen.h - 20);
+
+  struct Entry {
+    const Option& option;
+    std::shared_ptr<cButtonWidget>& button;
+    const char* id;
+  };
+  Entry entries[] = {{sounds, objects.sounds, "optSounds"},
+                     {facebook, objects.facebook, "optFacebook"},
+                     {info, objects.about, "optInfo"}};
+  double columnHeight = 0;
+  for (auto& e : entries) {
+    e.button = makeButton(e.option.image, "onPressOption", e.id);
+    e.button->fields().set("scene", e.option.scene);
+    e.button->delay = AppGlobals::get().button_delay;
+    columnHeight += e.button->height();
+  }
+  columnHeight += gap * 2;
+  double top = screen.Centre.y - columnHeight / 2;
+  for (auto& e : entries) {
+    e.button->setReferencePoint(kiln::ReferencePoint::TopCenter);
+    e.button->setPosition(screen.Centre.x, top);
+    top += e.button->height() + gap;
+  }
+
+  auto group = std::make_shared<kiln::Group>();
+  group->insert(objects.overlay);
+  for (auto& e : entries) group->insert(e.button);
+  group->insert(objects.back);
+  return group;
+}
+
+void cMainOptions::show() {
+  if (isOpen) cDebug::throw_("options allready open");
+  isOpen = true;
+  const cScreen& screen = utility::Screen;
+  auto anim = cAnimator::create();
+  anim->eventName = std::string("onOptionsOpened");
+  anim->addListener("onOptionsOpened", shared_from_this());
+  anim->add(objects.overlay, {.x = screen.Centre.x, .y = screen.Centre.y, .alpha = 0},
+            cAnimOptions{.isSetup = true});
+  for (const auto& b : {objects.sounds, objects.facebook, objects.about})
+    anim->add(b, {.xScale = dropscale, .yScale = dropscale, .alpha = 0},
+              cAnimOptions{.isSetup = true});
+  // The veil takes the engine's default duration: no time is given.
+  anim->add(objects.overlay, {.alpha = 0.6, .width = screen.w, .height = screen.h},
+            cAnimOptions{.wait = true});
+  for (const auto& b : {objects.sounds, objects.facebook, objects.about})
+    anim->add(b, {.xScale = landscale, .yScale = landscale, .alpha = 1, .time = speed},
+              cAnimOptions{.wait = true, .sfx = sfx.land});
+  anim->go();
+}
+
+void cMainOptions::hide() {
+  if (!isOpen) cDebug::throw_("options not open");
+  objects.back->pause();
+  auto anim = cAnimator::create();
+  anim->eventName = std::string("onOptionsClosed");
+  anim->addListener("onOptionsClosed", shared_from_this());
+  for (const auto& b : {objects.about, objects.facebook, objects.sounds})
+    anim->add(b, {.xScale = dropscale, .yScale = dropscale, .alpha = 0, .time = speed},
+              cAnimOptions{.wait = true, .sfx = sfx.lift});
+  anim->add(objects.overlay, {.alpha = 0, .width = 100, .height = 100, .time = speed},
+            cAnimOptions{.wait = true});
+  anim->go();
+}
+
+void cMainOptions::onPressOption(const kiln::Table& event) {
+  notify(event);
+}
+
+void cMainOptions::onPressOptionsBack(const kiln::Table& event) {
+  notify(event);
+}
+
+void cMainOptions::onOptionsOpened(const kiln::Table& event) {
+  if (objects.back) objects.back->resume();
+  notify(event);
+}
+
+void cMainOptions::onOptionsClosed(const kiln::Table& event) {
+  isOpen = false;
+  notify(event);
+  auto back = objects.back;
+  objects = Objects{};
+  objects.back = back;  // the main scene removes the whole group
+}
+
+}  // namespace vexmap

@@ -1,0 +1,136 @@
+#include "vexmap/scene/main.h"
+
+#include "kiln/engine.h"
+#include "vexmap/lib/cAds.h"
+#include "vexmap/lib/cDebug.h"
+#include "vexmap/obj/cMainOptions.h"
+
+namespace vexmap {
+
+std::shared_ptr<cMainScene> cMainScene::load() {
+  auto scene = std::make_shared<cMainScene>();
+  cCards::createScene(scene);
+  return scene;
+}
+
+cMethod cMainScene::classMethod(std::string_view name) {
+  static const cMethodTable<cMainScene> table{
+      {"createScene", &cMainScene::createScene},
+      {"createView", &cMainScene::createView},
+      {"enterScene", &cMainScene::enterScene},
+      {"exitScene", &cMainScene::exitScene},
+      {"onStartedNag", &cMainScene::onStartedNag},
+      {"onFinishedCarAnim", &cMainScene::onFinishedCarAnim},
+      {"onNagComplete", &cMainScene::onNagComplete},
+      {"onOptionsOpened", &cMainScene::onOptionsOpened},
+      {"onOptionsClosed", &cMainScene::onOptionsClosed},
+      {"onPressOption", &cMainScene::onPressOption},
+      {"onPressOptionsBack", &cMainScene::onPressOptionsBack},
+  };
+  return table.bind(*this, name);
+}
+
+void cMainScene::createScene() {
+  auto options = cMainOptions::get();
+  for (const char* event :
+       {"onOptionsOpened", "onOptionsClosed", "onPressOption", "onPressOptionsBack"})
+    options->addListener(event, shared_from_this());
+}
+
+void cMainScene::createView() {
+  objects.bg = ccBackground::create(Background_portrait, Background_landscape);
+  view->insert(objects.bg);
+  objects.nagger = cNagger::create();
+  view->insert(objects.nagger);
+  for (const char* event : {"onStartedNag", "onFinishedCarAnim", "onNagComplete"})
+    objects.nagger->addListener(event, shared_from_this());
+  cAds::init("inneractive", "banner", kiln::Table{{"x", 0}, {"y", 0}, {"interval", 60}});
+}
+
+void cMainScene::enterScene() {
+  if (!optionsOpen) {
+    objects.nagger->resume();
+    cAds::resume();
+  }
+  objects.bg->resume();
+  std::weak_ptr<cMainScene> self = weak_from_this();
+  keyListener_ = kiln::Engine::current().events().onKey([self](const kiln::KeyEvent& event) {
+    auto scene = self.lock();
+    return scene && scene->key(event);
+  });
+  // The About screen is built afresh on its next visit. It is only purged once it exists.
+  if (cCards::getScene("about")) cCards::purgeScene("about");
+}
+
+void cMainScene::exitScene() {
+  if (keyListener_) kiln::Engine::current().events().remove(keyListener_);
+  keyListener_ = 0;
+  objects.bg->pause();
+  objects.nagger->pause();
+  cAds::pause();
+}
+
+bool cMainScene::key(const kiln::KeyEvent& event) {
+  bool down = event.phase == "down";
+  if (event.keyName == "menu") {
+    if (down) showOptionsMenu();
+    return true;
+  }
+  if (event.keyName == "back" && optionsOpen) {
+    if (down) hideOptionsMenu();
+    return true;
+  }
+  return false;
+}
+
+void cMainScene::onStartedNag(const kiln::Table&) {
+  if (cAds::yesNoFullScreenAd()) cCards::gotoScene("ad");
+}
+
+void cMainScene::onFinishedCarAnim(const kiln::Table& event) {
+  if (event.get("isOpen").truthy()) showOptionsMenu();
+}
+
+void cMainScene::onNagComplete(const kiln::Table&) {}
+
+void cMainScene::showOptionsMenu() {
+  if (optionsOpen || inAnim) return;
+  inAnim = true;
+  objects.nagger->pause();
+  auto options = cMainOptions::get();
+  objects.optionsGroup = options->buildOverlay();
+  view->insert(objects.optionsGroup);
+  options->show();
+}
+
+void cMainScene::onOptionsOpened(const kiln::Table&) {
+  inAnim = false;
+  optionsOpen = true;
+}
+
+void cMainScene::hideOptionsMenu() {
+  if (!optionsOpen || inAnim) return;
+  inAnim = true;
+  cMainOptions::get()->hide();
+}
+
+void cMainScene::onOptionsClosed(const kiln::Table&) {
+  inAnim = false;
+  optionsOpen = false;
+  if (objects.optionsGroup) objects.optionsGroup->removeSelf();
+  objects.optionsGroup = nullptr;
+  objects.nagger->resume();
+  objects.nagger->closeNagger();
+}
+
+void cMainScene::onPressOption(const kiln::Table& event) {
+  auto button = std::dynamic_pointer_cast<kiln::DisplayObject>(event.get("target").asObject());
+  if (!button) cDebug::throw_("onPressOption: the event has no button");
+  cCards::gotoScene(button->fields().get("scene").asText(), "slideUp", 300);
+}
+
+void cMainScene::onPressOptionsBack(const kiln::Table&) {
+  hideOptionsMenu();
+}
+
+}  // namespace vexmap

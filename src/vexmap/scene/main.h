@@ -1,0 +1,63 @@
+// The main scene ("main"), the hub of the app: the road map, the navigator over it, the advert
+// banner and, on demand, the options overlay leading to the other screens.
+//
+// Overlay states: closed (optionsOpen and inAnim clear), opening (inAnim), open (optionsOpen),
+// closing (both); requests to open or close are ignored while an animation runs. The navigator
+// is paused from the start of the opening until the end of the closing, and whenever another
+// screen is shown. Every third nag start brings the advert break; the nag plays on behind it.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "kiln/device/runtime_events.h"
+#include "vexmap/lib/cCards.h"
+#include "vexmap/obj/cNagger.h"
+#include "vexmap/widget/ccBackground.h"
+
+namespace vexmap {
+
+class cMainScene : public cScene, public std::enable_shared_from_this<cMainScene> {
+ public:
+  static constexpr const char* Background_portrait = "images/bg/mapp.jpg";
+  static constexpr const char* Background_landscape = "images/bg/mapl.jpg";
+
+  cMainScene() { sceneName = "main"; }
+
+  // Registers the scene with the scene manager (which runs its createScene).
+  static std::shared_ptr<cMainScene> load();
+
+  void createScene();
+  void createView();
+  void enterScene();
+  void exitScene();
+  // The hardware keys while the scene is shown: true when handled.
+  bool key(const kiln::KeyEvent& event);
+
+  void onStartedNag(const kiln::Table& event);
+  void onFinishedCarAnim(const kiln::Table& event);
+  void onNagComplete(const kiln::Table& event);
+  void onOptionsOpened(const kiln::Table& event);
+  void onOptionsClosed(const kiln::Table& event);
+  void onPressOption(const kiln::Table& event);
+  void onPressOptionsBack(const kiln::Table& event);
+
+  void showOptionsMenu();
+  void hideOptionsMenu();
+
+  bool optionsOpen = false;
+  bool inAnim = false;
+  struct Objects {
+    std::shared_ptr<ccBackground> bg;
+    std::shared_ptr<cNagger> nagger;
+    kiln::GroupRef optionsGroup;
+  } objects;
+
+ protected:
+  cMethod classMethod(std::string_view name) override;
+
+ private:
+  std::uint64_t keyListener_ = 0;
+};
+
+}  // namespace vexmap
