@@ -86,7 +86,7 @@ void cNagger::prv_placeDash() {
   double scale = 1;
   if (panel->width() > screen.w) scale = screen.w / panel->width();
   objs.dash->setScale(scale, scale);
-  // The group turns about its origin, the panel's bottom-left corner. Centre the panel itself:
+  // The group scales about its origin, the panel's bottom-left corner. Centre the panel itself:
   // the wheel reaching past its left edge would otherwise push it off centre.
   double panelCentre = panel->x() + panel->width() / 2;
   // Only the upper half of the wheel shows: the group's bottom edge lies half a wheel width
