@@ -10,4 +10,13 @@ kiln::FrameList getSpriteSheetData() {
   }};
 }
 
+const cPlacementMap& placementMap() {
+  // The wheel reaches 148 units below the dashboard's bottom edge and 28 beyond its left edge.
+  static const cPlacementMap map = {
+      {.sprite = "dash.png", .name = "dash", .x = 0, .y = 0},
+      {.sprite = "steering.png", .name = "wheel", .x = -28, .y = 148},
+  };
+  return map;
+}
+
 }  // namespace vexmap::tex::dashtex

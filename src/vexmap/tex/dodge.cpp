@@ -18,4 +18,21 @@ kiln::FrameList getSpriteSheetData() {
   }};
 }
 
+const cPlacementMap& placementMap() {
+  // The roof and the bonnet come first so that the body hides their lower edges: an opening
+  // bonnet rises from behind the body's top edge.
+  static const cPlacementMap map = {
+      {.sprite = "roof.png", .name = "roof", .x = 132, .y = -242},
+      {.sprite = "bonnet.png", .name = "bonnet", .x = 76, .y = -178},
+      {.sprite = "dodge.png", .name = "dodge", .x = 0, .y = 0},
+      {.sprite = "l_ind.png", .name = "l_ind", .x = 74, .y = -90, .hidden = true},
+      {.sprite = "r_ind.png", .name = "r_ind", .x = 488, .y = -92, .hidden = true},
+      {.sprite = "l_hl.png", .name = "l_dip", .x = 76, .y = -172, .hidden = true},
+      {.sprite = "r_hl.png", .name = "r_dip", .x = 466, .y = -172, .hidden = true},
+      {.sprite = "l_hl_main.png", .name = "l_main", .x = 16, .y = -172, .hidden = true},
+      {.sprite = "r_hl_main.png", .name = "r_main", .x = 526, .y = -172, .hidden = true},
+  };
+  return map;
+}
+
 }  // namespace vexmap::tex::dodge

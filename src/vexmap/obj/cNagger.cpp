@@ -1,0 +1,203 @@
+#include "vexmap/obj/cNagger.h"
+
+#include "vexmap/lib/cAnimator.h"
+#include "vexmap/lib/cClass.h"
+#include "vexmap/lib/utility.h"
+#include "vexmap/tex/dashtex.h"
+
+namespace vexmap {
+namespace {
+
+// Where the bonnet-release button's centre sits on the dashboard (its own units, origin at the
+// dashboard's bottom-left corner): over the glovebox near the right end. The nag button stands
+// one bonnet-button width to its left and a little higher.
+constexpr double kHoodButtonX = 540;
+constexpr double kHoodButtonY = -60;
+constexpr double kNagButtonLift = 15;
+
+}  // namespace
+
+const cObjParts& cNagger::dash() {
+  static const cObjParts parts{.image = "images/vexmap/dashtex.png",
+                               .frames = tex::dashtex::getSpriteSheetData,
+                               .map = tex::dashtex::placementMap()};
+  return parts;
+}
+
+cMethod cNagger::classMethod(std::string_view name) {
+  static const cMethodTable<cNagger> table{
+      {"onNagRequest", &cNagger::onNagRequest},
+      {"onHoodReleasePlay", &cNagger::onHoodReleasePlay},
+      {"onNagSoundComplete", &cNagger::onNagSoundComplete},
+      {"onHoodRelease", &cNagger::onHoodRelease},
+      {"onHoodReleased", &cNagger::onHoodReleased},
+      {"onFinishedCarAnim", &cNagger::onFinishedCarAnim},
+  };
+  return table.bind(*this, name);
+}
+
+std::shared_ptr<cNagger> cNagger::self() {
+  return std::static_pointer_cast<cNagger>(shared_from_this());
+}
+
+// ---- building ----
+
+std::shared_ptr<cNagger> cNagger::create() {
+  auto nagger = cClass::createGroupInstance<cNagger>();
+  nagger->oNagSounds = cNaggerSounds::get();
+  nagger->oNagSounds->addListener("onNagSoundComplete", nagger);
+  nagger->prv_buildDash();
+  nagger->prv_addButtons();
+  nagger->prv_placeDash();
+  nagger->prv_buildCar();
+  nagger->insert(nagger->objs.dash);
+  nagger->insert(nagger->objs.car);  // over the dashboard
+  nagger->hideCar();
+  return nagger;
+}
+
+void cNagger::prv_buildDash() {
+  objs.dash = cObjMaker::create(dash());
+  auto wheel = objs.dash->part("wheel");
+  wheel->setReferencePoint(kiln::ReferencePoint::Center);
+  accListener = cAccelerometer::keepVertical(wheel);
+}
+
+void cNagger::prv_addButtons() {
+  auto makeButton = [this](const std::string& image, const char* eventName, const char* id) {
+    auto made = cButtonWidget::create(image);
+    made->eventName = eventName;
+    made->addListener(eventName, self());
+    made->setId(id);
+    objs.dash->insert(made);
+    made->setReferencePoint(kiln::ReferencePoint::Center);
+    return made;
+  };
+  objs.hoodRelease = makeButton(hoodRelease.img, "onHoodRelease", "hoodRelease");
+  objs.hoodRelease->setPosition(kHoodButtonX, kHoodButtonY);
+  objs.button = makeButton(button, "onNagRequest", "nagButton");
+  objs.button->setPosition(kHoodButtonX - objs.hoodRelease->width(), kHoodButtonY - kNagButtonLift);
+}
+
+void cNagger::prv_placeDash() {
+  const cScreen& screen = utility::Screen;
+  auto panel = objs.dash->part("dash");
+  auto wheel = objs.dash->part("wheel");
+  double scale = 1;
+  if (panel->width() > screen.w) scale = screen.w / panel->width();
+  objs.dash->setScale(scale, scale);
+  // The group scales about its origin, the panel's bottom-left corner. Centre the panel itself:
+  // the wheel reaching past its left edge would otherwise push it off centre.
+  double panelCentre = panel->x() + panel->width() / 2;
+  // Only the upper half of the wheel shows: the group's bottom edge lies half a wheel width
+  // (on screen) below the screen's bottom edge.
+  double bottom = objs.dash->geometry().yMax;
+  objs.dash->setPosition(screen.Centre.x - scale * panelCentre,
+                         screen.h + scale * (wheel->width() / 2 - bottom));
+  objs.dashY = objs.dash->y();
+}
+
+void cNagger::prv_buildCar() {
+  const cScreen& screen = utility::Screen;
+  objs.car = cDodge::build();
+  objs.car->addListener("onFinishedCarAnim", self());
+  utility::scaleWidth(objs.car, widthPct / 100);
+  objs.car->setReferencePoint(kiln::ReferencePoint::BottomCenter);
+  objs.car->setPosition(screen.Centre.x, screen.h);
+}
+
+// ---- moving the car ----
+
+void cNagger::showCar(const std::string& eventName) {
+  const cScreen& screen = utility::Screen;
+  auto& car = objs.car;
+  auto& panel = objs.dash;
+  car->setReferencePoint(kiln::ReferencePoint::Center);
+  auto animator = cAnimator::create();
+  animator->eventName = eventName;
+  animator->addListener(eventName, self());
+  animator->add(car, {.y = screen.h + verticalOffset, .isVisible = true},
+                cAnimOptions{.isSetup = true});
+  animator->add(panel, {.y = panel->y() + verticalOffset, .time = timings.dashdown},
+                cAnimOptions{.wait = true});
+  animator->add(car, {.y = screen.Centre.y, .time = timings.carup}, cAnimOptions{.wait = true});
+  animator->go();
+}
+
+void cNagger::hideCar() {
+  const cScreen& screen = utility::Screen;
+  auto& car = objs.car;
+  car->setReferencePoint(kiln::ReferencePoint::Center);
+  auto animator = cAnimator::create();
+  animator->add(car, {.y = screen.h, .time = timings.cardown}, cAnimOptions{.wait = true});
+  animator->add(car, {.isVisible = false}, cAnimOptions{.isSetup = true});
+  animator->add(objs.dash, {.y = objs.dashY, .time = timings.dashup}, cAnimOptions{.wait = true});
+  animator->go();
+}
+
+// ---- the nag ----
+
+void cNagger::onNagRequest() {
+  notify(kiln::Table{{"name", "onStartedNag"}});
+  if (playing) return;
+  playing = true;
+  objs.button->pause();
+  showCar("onHoodReleasePlay");
+}
+
+void cNagger::onHoodReleasePlay() {
+  oNagSounds->playRandom();
+  objs.car->startFlashing();
+}
+
+void cNagger::onNagSoundComplete() {
+  playing = false;
+  objs.button->resume();
+  objs.car->stopFlashing();
+  hideCar();
+  if (paused) return;  // a paused navigator's owner has moved on: it hears no end
+  resume();
+  notify(kiln::Table{{"name", "onNagComplete"}});
+}
+
+// ---- the bonnet ----
+
+void cNagger::onHoodRelease() {
+  showCar("onHoodReleased");
+}
+
+void cNagger::onHoodReleased() {
+  objs.car->releaseHood();
+}
+
+void cNagger::onFinishedCarAnim(const kiln::Table& event) {
+  if (!event.get("isOpen").asBool()) hideCar();
+  notify(event);
+}
+
+void cNagger::closeNagger() {
+  objs.car->close();
+}
+
+// ---- pausing ----
+
+void cNagger::pause() {
+  paused = true;
+  oNagSounds->stop();
+  cAccelerometer::pause(accListener);
+  objs.car->stopFlashing();
+  objs.car->pause();
+  objs.button->pause();
+  objs.hoodRelease->pause();
+}
+
+void cNagger::resume() {
+  paused = false;
+  playing = false;  // a sequence stopped by pause never reports its end
+  objs.car->resume();
+  objs.button->resume();
+  objs.hoodRelease->resume();
+  cAccelerometer::resume(accListener);
+}
+
+}  // namespace vexmap
