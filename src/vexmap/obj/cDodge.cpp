@@ -3,7 +3,6 @@
 #include "kiln/engine.h"
 #include "vexmap/lib/cAnimator.h"
 #include "vexmap/lib/cClass.h"
-#include "vexmap/lib/cDebug.h"
 #include "vexmap/tex/dodge.h"
 
 namespace vexmap {
@@ -42,12 +41,6 @@ cMethod cDodge::classMethod(std::string_view name) {
 
 std::shared_ptr<cDodge> cDodge::self() {
   return std::static_pointer_cast<cDodge>(shared_from_this());
-}
-
-kiln::DisplayObjectRef cDodge::part(const std::string& name) const {
-  auto it = objects.find(name);
-  if (it == objects.end()) cDebug::throw_("cDodge: the car has no part", name);
-  return it->second;
 }
 
 // ---- the bonnet ----

@@ -82,7 +82,6 @@ class cDodge : public cObjMaker, public cEventSource, public cReceiver {
   static inline std::weak_ptr<cDodge> constructedObj_;
 
   std::shared_ptr<cDodge> self();
-  kiln::DisplayObjectRef part(const std::string& name) const;
   void moveBonnet(double y, const std::string& sound, const char* doneEvent);
   void finishMovement(const kiln::Table& event, bool nowOpen);
   kiln::TimerId startTimer(const Lamps& lamps, const char* handler);

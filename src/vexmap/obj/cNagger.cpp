@@ -2,7 +2,6 @@
 
 #include "vexmap/lib/cAnimator.h"
 #include "vexmap/lib/cClass.h"
-#include "vexmap/lib/cDebug.h"
 #include "vexmap/lib/utility.h"
 #include "vexmap/tex/dashtex.h"
 
@@ -15,12 +14,6 @@ namespace {
 constexpr double kHoodButtonX = 540;
 constexpr double kHoodButtonY = -60;
 constexpr double kNagButtonLift = 15;
-
-kiln::DisplayObjectRef partOf(const cObjMaker& assembled, const std::string& name) {
-  auto it = assembled.objects.find(name);
-  if (it == assembled.objects.end()) cDebug::throw_("cNagger: the dashboard has no part", name);
-  return it->second;
-}
 
 }  // namespace
 
@@ -65,7 +58,7 @@ std::shared_ptr<cNagger> cNagger::create() {
 
 void cNagger::prv_buildDash() {
   objs.dash = cObjMaker::create(dash());
-  auto wheel = partOf(*objs.dash, "wheel");
+  auto wheel = objs.dash->part("wheel");
   wheel->setReferencePoint(kiln::ReferencePoint::Center);
   accListener = cAccelerometer::keepVertical(wheel);
 }
@@ -88,12 +81,12 @@ void cNagger::prv_addButtons() {
 
 void cNagger::prv_placeDash() {
   const cScreen& screen = utility::Screen;
-  auto panel = partOf(*objs.dash, "dash");
-  auto wheel = partOf(*objs.dash, "wheel");
+  auto panel = objs.dash->part("dash");
+  auto wheel = objs.dash->part("wheel");
   double scale = 1;
   if (panel->width() > screen.w) scale = screen.w / panel->width();
   objs.dash->setScale(scale, scale);
-  // The group turns about its origin, the panel's bottom-left corner. Centre the panel itself:
+  // The group scales about its origin, the panel's bottom-left corner. Centre the panel itself:
   // the wheel reaching past its left edge would otherwise push it off centre.
   double panelCentre = panel->x() + panel->width() / 2;
   // Only the upper half of the wheel shows: the group's bottom edge lies half a wheel width

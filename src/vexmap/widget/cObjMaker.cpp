@@ -14,6 +14,12 @@ std::shared_ptr<cObjMaker> cObjMaker::create(const std::string& imagePath,
   return group;
 }
 
+const kiln::DisplayObjectRef& cObjMaker::part(const std::string& name) const {
+  auto it = objects.find(name);
+  if (it == objects.end()) cDebug::throw_("cObjMaker: no part", name);
+  return it->second;
+}
+
 void cObjMaker::assemble(const std::string& imagePath, const cFrameListModule& frameListModule,
                          const std::optional<cPlacementMap>& placementMap) {
   if (imagePath.empty()) cDebug::throw_("no sprite file");

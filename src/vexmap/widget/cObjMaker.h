@@ -41,6 +41,8 @@ class cObjMaker : public kiln::Group {
 
   // The parts by name. Of two entries with one name the later is found here; both are drawn.
   std::map<std::string, kiln::DisplayObjectRef> objects;
+  // The part of that name; a name the map did not give throws "cObjMaker: no part" and it.
+  const kiln::DisplayObjectRef& part(const std::string& name) const;
 
  protected:
   // Puts the parts into this group (for classes whose objects are assembled pictures too).

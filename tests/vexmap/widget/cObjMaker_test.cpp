@@ -145,7 +145,8 @@ TEST_F(ObjMakerTest, AReusedPartNameFindsTheLaterPartAndDrawsBoth) {
   auto group = cObjMaker::create(kDashImage, tex::dashtex::getSpriteSheetData, map);
   ASSERT_EQ(group->numChildren(), 2u);
   EXPECT_EQ(group->objects.size(), 1u);
-  EXPECT_EQ(group->objects.at("part"), group->child(1));
+  EXPECT_EQ(group->part("part"), group->child(1));
+  EXPECT_EQ(thrown([&] { group->part("wheel"); }), "cObjMaker: no part wheel");
 }
 
 TEST_F(ObjMakerTest, ATapOnAPartReachesWhatLiesBeneath) {
