@@ -5,6 +5,7 @@
 #include "vexmap/lib/cDebug.h"
 #include "vexmap/obj/cMainOptions.h"
 #include "vexmap/obj/cNagData.h"
+#include "vexmap/obj/cNaggerSounds.h"
 #include "vexmap/requires/AppGlobals.h"
 #include "vexmap/scene/main.h"
 #include "vexmap/widget/cButtonWidget.h"
@@ -61,7 +62,9 @@ void resetModules() {
   state() = ModulesState();
   cNagData::reset();
   cMainOptions::reset();
+  cNaggerSounds::reset();
   cAds::reset();
+  cButtonWidget::classDelay = cButtonWidget::defaultDelay;
 }
 
 }  // namespace vexmap

@@ -18,7 +18,8 @@ class cButtonWidget : public cToggleWidget {
   static constexpr const char* className = "cButtonWidget";
   // Class values, copied by each button when it is made: a later change does not reach
   // existing buttons. Start-up sets classDelay to AppGlobals::button_delay.
-  static inline double classDelay = 150;
+  static constexpr double defaultDelay = 150;
+  static inline double classDelay = defaultDelay;
   static inline std::string classEventName = "onPress";
 
   // A new button in the stacked layout, at rest.
