@@ -1,0 +1,116 @@
+// One frame of the main screen during a nag, drawn by kiln's scene renderer offscreen: the map,
+// the dropped dashboard with its wheel turned by a tilt, the raised car with its lamps lit and
+// the banner. Reports the whole process's CPU milliseconds per frame (median and p99): the GL
+// rasteriser works on its own threads. LP_NUM_THREADS is left as the environment has it.
+#include <benchmark/benchmark.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <vector>
+
+#include "kiln/backend/sdl/sdl_backend.h"
+#include "kiln/engine.h"
+#include "vexmap/app.h"
+#include "vexmap/lib/cCards.h"
+#include "vexmap/lib/cDebug.h"
+#include "vexmap/lib/cSettings.h"
+#include "vexmap/lib/utility.h"
+#include "vexmap/requires/AppGlobals.h"
+#include "vexmap/requires/modules.h"
+#include "vexmap/scene/main.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+double cpuMs() {
+  timespec ts{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+  return ts.tv_sec * 1e3 + ts.tv_nsec / 1e6;
+}
+
+// Turns the loop until `done` holds or a few seconds of real time have passed.
+template <class F>
+bool turnUntil(kiln::Engine& engine, F done) {
+  double until = engine.now() + 5000;
+  while (!done() && engine.now() < until) engine.loop().turn();
+  return done();
+}
+
+void BM_MainScreenDuringANag(benchmark::State& state) {
+  int w = static_cast<int>(state.range(0)), h = static_cast<int>(state.range(1));
+  const char* renderer = state.range(2) ? "software" : "gl";
+  fs::path folder = fs::temp_directory_path() / ("vexmap-bench-" + std::to_string(::getpid()));
+  kiln::EngineConfig config;
+  config.width = w;
+  config.height = h;
+  config.device.appName = "vexmap";
+  config.device.resources = VEXMAP_ASSETS_DIR;
+  config.device.documents = (folder / "documents").string();
+  config.device.state = (folder / "state").string();
+  kiln::BackendChoice choice{.offscreen = true, .renderer = renderer, .width = w, .height = h};
+  auto backend = std::make_unique<kiln::SdlBackend>(choice);
+  kiln::SdlBackend& sdl = *backend;
+  kiln::Engine engine(std::move(backend), config);
+  std::string error;
+  if (!engine.start(&error)) {
+    state.SkipWithError(error.c_str());
+    return;
+  }
+  // Each case starts the app afresh in this process.
+  vexmap::cCards::reset();
+  vexmap::resetModules();
+  vexmap::AppGlobals::reset();
+  vexmap::cSettings::reset();
+  vexmap::utility::reset();
+  if (!vexmap::startApp(engine, vexmap::Options{}, &error)) {
+    state.SkipWithError(error.c_str());
+    return;
+  }
+  vexmap::cCards::gotoScene("main");  // straight past the splash
+  auto main = std::dynamic_pointer_cast<vexmap::cMainScene>(vexmap::cCards::getScene("main"));
+  auto button = engine.stage().findById("nagButton");
+  auto box = button->contentBounds();
+  engine.tap((box.xMin + box.xMax) / 2, (box.yMin + box.yMax) / 2);
+  const auto& car = main->objects.nagger->objs.car;
+  bool up = turnUntil(engine, [&] { return car->isVisible() && car->y() <= h / 2.0 + 1; });
+  bool lit = turnUntil(engine, [&] { return car->objs.l_ind->isVisible(); });
+  if (!up || !lit) {
+    state.SkipWithError("the car did not rise with its lamps lit");
+    return;
+  }
+  engine.tilt(0.5, -0.85);
+  sdl.draw(engine);  // loads what the first frame needs
+
+  std::vector<double> samples;
+  for (auto _ : state) {
+    double start = cpuMs();
+    kiln::markDisplayChanged();
+    sdl.draw(engine);
+    samples.push_back(cpuMs() - start);
+  }
+  std::sort(samples.begin(), samples.end());
+  auto at = [&](double q) {
+    return samples[std::min(samples.size() - 1, static_cast<std::size_t>(q * samples.size()))];
+  };
+  state.counters["cpu_ms_median"] = at(0.5);
+  state.counters["cpu_ms_p99"] = at(0.99);
+  state.counters["draw_calls"] = static_cast<double>(sdl.sceneRenderer()->drawCalls());
+  state.SetLabel(sdl.rendererName() + " on " + sdl.videoDriver());
+  fs::remove_all(folder);
+}
+
+// Screen width, height, and the renderer (0: GL, 1: software).
+BENCHMARK(BM_MainScreenDuringANag)
+    ->Args({480, 800, 0})
+    ->Args({480, 800, 1})
+    ->Args({1080, 1920, 0})
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime();
+
+}  // namespace
+
+BENCHMARK_MAIN();
