@@ -8,7 +8,7 @@ namespace kiln {
 std::unique_ptr<Backend> makeBackend(const BackendChoice& choice, std::string* error) {
   if (choice.name == "headless") {
     if (choice.clock.empty() || choice.clock == "virtual")
-      return std::make_unique<HeadlessBackend>();
+      return std::make_unique<HeadlessBackend>(choice.landscape);
     if (error) *error = "the headless backend runs on the virtual clock only";
     return nullptr;
   }
