@@ -16,6 +16,7 @@ struct BackendChoice {
   bool landscape = false;         // start turned
   // "real" or "virtual"; empty for the backend's own: virtual headless, real on sdl. sdl runs on
   // the virtual clock only offscreen (a window is watched in real time), headless only on it.
+  // (Given an initialiser so that designated initialisers may leave it out without a warning.)
   std::string clock = "";
 };
 
