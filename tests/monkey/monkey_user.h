@@ -3,7 +3,10 @@
 // exactly from its seed, or from the script it wrote.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
+#include <cstdio>
+#include <iterator>
 #include <random>
 #include <string>
 #include <vector>
