@@ -1,10 +1,11 @@
 # The two commands: `make run` (set up, build, start the app; options through ARGS="...")
-# and `make test` (set up, build, run every test).
+# and `make test` (set up, build, run every test). `make reference-shots` draws the reference
+# pictures of the screens again (tests/e2e/reference/) after a screen changed on purpose.
 BUILD ?= build
 ARGS ?=
 JOBS ?= $(shell nproc)
 
-.PHONY: all setup build run test clean
+.PHONY: all setup build run test reference-shots clean
 
 all: build
 
@@ -20,6 +21,9 @@ run: build
 
 test: build
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
+
+reference-shots: build
+	VEXMAP_WRITE_REFERENCE_SHOTS=1 $(BUILD)/tests/e2e/reference_shots_test
 
 clean:
 	rm -rf $(BUILD)

@@ -48,8 +48,9 @@ void runEntrySequence(kiln::Engine& engine) {
   cDebug::setLevel(DEBUG__INFO);
   cDebug::setWriteToFile(true);
   bool simulator = utility::isSimulator();
-  cDebug::print(DEBUG__INFO, "vexmap 1.0 starting on the ", simulator ? "development" : "device",
-                " start path, screen ", utility::Screen.w, "x", utility::Screen.h);
+  cDebug::print(DEBUG__INFO, "vexmap " VEXMAP_VERSION " starting on the ",
+                simulator ? "development" : "device", " start path, screen ", utility::Screen.w,
+                "x", utility::Screen.h);
   engine.physics().start();
   cDebug::print(DEBUG__INFO, "physics started");
   if (simulator) {

@@ -1,6 +1,8 @@
 #include "vexmap/command_line.h"
 
+#include <algorithm>
 #include <charconv>
+#include <string_view>
 
 namespace vexmap {
 namespace {
@@ -16,103 +18,170 @@ bool parseSize(const std::string& text, int* w, int* h) {
   return read(all.substr(0, x), w) && read(all.substr(x + 1), h);
 }
 
+// Reads an option's value into the options; answers an error, or "" when the value reads.
+using Read = std::string (*)(Options& o, const std::string& value);
+
+// One option: a flag sets `flag`; an option with a value keeps it in `text` as written, or
+// hands it to `read`.
+struct OptionSpec {
+  const char* name;
+  const char* value = nullptr;  // what the value looks like in the usage; none for a flag
+  const char* help = "";
+  bool Options::*flag = nullptr;
+  std::string Options::*text = nullptr;
+  Read read = nullptr;
+  const char* alias = nullptr;  // a short form
+};
+
+std::string readSize(Options& o, const std::string& v) {
+  if (parseSize(v, &o.width, &o.height)) return "";
+  return "--size takes WxH, each from 16 to 8192: " + v;
+}
+
+std::string readClock(Options& o, const std::string& v) {
+  if (v != "real" && v != "virtual") return "--clock takes real or virtual: " + v;
+  o.clock = v;
+  return "";
+}
+
+std::string readRenderer(Options& o, const std::string& v) {
+  if (v != "gl" && v != "software") return "--renderer takes gl or software: " + v;
+  o.renderer = v;
+  return "";
+}
+
+std::string readSetting(Options& o, const std::string& v) {
+  auto eq = v.find('=');
+  if (eq == std::string::npos || eq == 0) return "--set takes KEY=VALUE: " + v;
+  o.settings.emplace_back(v.substr(0, eq), v.substr(eq + 1));
+  return "";
+}
+
+std::string readFrames(Options& o, const std::string& v) {
+  auto [p, ec] = std::from_chars(v.data(), v.data() + v.size(), o.frames);
+  if (ec != std::errc() || p != v.data() + v.size() || o.frames < 1)
+    return "--frames takes a whole number above 0: " + v;
+  return "";
+}
+
+const OptionSpec kOptions[] = {
+    {.name = "--help", .help = "show this help and exit", .flag = &Options::help, .alias = "-h"},
+    {.name = "--version", .help = "print the version and exit", .flag = &Options::version},
+    {.name = "--simulator",
+     .help = "development start path: straight to the soundboard, services simulated",
+     .flag = &Options::simulator},
+    {.name = "--size",
+     .value = "WxH",
+     .help = "device screen in pixels, portrait (default 480x800)",
+     .read = readSize},
+    {.name = "--landscape", .help = "start with the device turned", .flag = &Options::landscape},
+    {.name = "--headless",
+     .help = "no window and no sound, on the virtual clock",
+     .flag = &Options::headless},
+    {.name = "--offscreen",
+     .help = "render the frames without a window",
+     .flag = &Options::offscreen},
+    {.name = "--clock",
+     .value = "real|virtual",
+     .help = "offscreen: real time (default), or virtual: the same frames every run",
+     .read = readClock},
+    {.name = "--renderer",
+     .value = "gl|software",
+     .help = "SDL renderer (default gl)",
+     .read = readRenderer},
+    {.name = "--script",
+     .value = "FILE",
+     .help = "drive the app with the commands in FILE; the run ends with it",
+     .text = &Options::script},
+    {.name = "--trace",
+     .value = "FILE",
+     .help = "write one JSON line per outward effect to FILE",
+     .text = &Options::trace},
+    {.name = "--resources",
+     .value = "DIR",
+     .help = "folder of the app's images, sounds and data",
+     .text = &Options::resources},
+    {.name = "--documents",
+     .value = "DIR",
+     .help = "folder of the settings file",
+     .text = &Options::documents},
+    {.name = "--state",
+     .value = "DIR",
+     .help = "folder of the debug log and analytics journal",
+     .text = &Options::state},
+    {.name = "--set",
+     .value = "KEY=VALUE",
+     .help = "override a service setting of assets/config.json (repeatable)",
+     .read = readSetting},
+    {.name = "--first-frame",
+     .help = "end right after the first frame is presented",
+     .flag = &Options::firstFrame},
+    {.name = "--frames",
+     .value = "N",
+     .help = "run N frames as fast as possible, print timings, end",
+     .read = readFrames},
+};
+
+const OptionSpec* findOption(const std::string& arg) {
+  for (const auto& spec : kOptions)
+    if (arg == spec.name || (spec.alias && arg == spec.alias)) return &spec;
+  return nullptr;
+}
+
+// Options that make sense alone but not together; fills in the clock.
+std::string checkCombination(Options& o) {
+  if (o.headless && o.offscreen) return "--headless and --offscreen exclude each other";
+  if (o.clock == "virtual" && !o.headless && !o.offscreen)
+    return "--clock virtual needs --offscreen: a window runs on the real clock";
+  if (o.clock == "real" && o.headless)
+    return "--clock real needs --offscreen: --headless runs on the virtual clock";
+  if (o.clock.empty()) o.clock = o.headless ? "virtual" : "real";
+  return "";
+}
+
 }  // namespace
 
 std::string usage() {
-  return "usage: vexmap [options]\n"
-         "\n"
-         "  --help                 show this help and exit\n"
-         "  --version              print the version and exit\n"
-         "  --simulator            take the development start path (straight to the "
-         "soundboard, simulated online services)\n"
-         "  --size WxH             device screen in pixels, portrait (default 480x800)\n"
-         "  --landscape            start with the device turned\n"
-         "  --headless             no window and no sound, on a virtual clock\n"
-         "  --offscreen            render the frames without a window\n"
-         "  --renderer gl|software SDL renderer (default gl)\n"
-         "  --script FILE          drive the app with the commands in FILE\n"
-         "  --trace FILE           write one JSON line per outward effect to FILE\n"
-         "  --resources DIR        folder of the app's images, sounds and data\n"
-         "  --documents DIR        folder of the settings file\n"
-         "  --state DIR            folder of the debug log and analytics journal\n"
-         "  --set KEY=VALUE        override a service setting of assets/config.json "
-         "(repeatable)\n"
-         "  --first-frame          end right after the first frame is presented\n"
-         "  --frames N             run N frames as fast as possible, print timings, end\n";
+  std::vector<std::string> heads;
+  std::size_t width = 0;
+  for (const auto& spec : kOptions) {
+    std::string head = spec.name;
+    if (spec.value) head += std::string(" ") + spec.value;
+    width = std::max(width, head.size());
+    heads.push_back(head);
+  }
+  std::string out = "usage: vexmap [options]\n\n";
+  for (std::size_t i = 0; i < heads.size(); ++i)
+    out +=
+        "  " + heads[i] + std::string(width + 2 - heads[i].size(), ' ') + kOptions[i].help + "\n";
+  return out;
 }
 
 ParsedOptions parseCommandLine(const std::vector<std::string>& args) {
   ParsedOptions out;
-  Options& o = out.options;
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    const std::string& a = args[i];
-    auto value = [&](std::string* into) {
-      if (i + 1 >= args.size()) {
-        out.error = a + " needs a value";
-        return false;
-      }
-      *into = args[++i];
-      return true;
-    };
-    std::string v;
-    if (a == "--help" || a == "-h") {
-      o.help = true;
-    } else if (a == "--version") {
-      o.version = true;
-    } else if (a == "--headless") {
-      o.headless = true;
-    } else if (a == "--offscreen") {
-      o.offscreen = true;
-    } else if (a == "--simulator") {
-      o.simulator = true;
-    } else if (a == "--landscape") {
-      o.landscape = true;
-    } else if (a == "--first-frame") {
-      o.firstFrame = true;
-    } else if (a == "--size") {
-      if (!value(&v)) break;
-      if (!parseSize(v, &o.width, &o.height)) {
-        out.error = "--size takes WxH, each from 16 to 8192: " + v;
-        break;
-      }
-    } else if (a == "--renderer") {
-      if (!value(&o.renderer)) break;
-      if (o.renderer != "gl" && o.renderer != "software") {
-        out.error = "--renderer takes gl or software: " + o.renderer;
-        break;
-      }
-    } else if (a == "--frames") {
-      if (!value(&v)) break;
-      auto [p, ec] = std::from_chars(v.data(), v.data() + v.size(), o.frames);
-      if (ec != std::errc() || p != v.data() + v.size() || o.frames < 1) {
-        out.error = "--frames takes a whole number above 0: " + v;
-        break;
-      }
-    } else if (a == "--script") {
-      if (!value(&o.script)) break;
-    } else if (a == "--trace") {
-      if (!value(&o.trace)) break;
-    } else if (a == "--resources") {
-      if (!value(&o.resources)) break;
-    } else if (a == "--documents") {
-      if (!value(&o.documents)) break;
-    } else if (a == "--state") {
-      if (!value(&o.state)) break;
-    } else if (a == "--set") {
-      if (!value(&v)) break;
-      auto eq = v.find('=');
-      if (eq == std::string::npos || eq == 0) {
-        out.error = "--set takes KEY=VALUE: " + v;
-        break;
-      }
-      o.settings.emplace_back(v.substr(0, eq), v.substr(eq + 1));
-    } else {
-      out.error = "unknown option: " + a;
+  for (std::size_t i = 0; i < args.size() && out.error.empty(); ++i) {
+    const OptionSpec* spec = findOption(args[i]);
+    if (!spec) {
+      out.error = "unknown option: " + args[i];
       break;
     }
+    Options& o = out.options;
+    if (spec->flag) {
+      o.*(spec->flag) = true;
+      continue;
+    }
+    if (i + 1 >= args.size()) {
+      out.error = args[i] + " needs a value";
+      break;
+    }
+    const std::string& value = args[++i];
+    if (spec->text) {
+      o.*(spec->text) = value;
+    } else {
+      out.error = spec->read(o, value);
+    }
   }
-  if (out.error.empty() && o.headless && o.offscreen)
-    out.error = "--headless and --offscreen exclude each other";
+  if (out.error.empty()) out.error = checkCombination(out.options);
   return out;
 }
 

@@ -1,4 +1,4 @@
-// The vexmap command line.
+// The vexmap command line: one table of options gives both the parser and the usage text.
 #pragma once
 
 #include <string>
@@ -17,6 +17,8 @@ struct Options {
   int width = 480;
   int height = 800;
   std::string renderer = "gl";
+  // "real" or "virtual". The parser fills it in: virtual when headless, else real.
+  std::string clock;
   std::string script;
   std::string trace;
   std::string resources;

@@ -18,7 +18,7 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (parsed.options.version) {
-    std::puts("vexmap 1.0");
+    std::puts("vexmap " VEXMAP_VERSION);
     return 0;
   }
   return vexmap::run(parsed.options, argv[0]);

@@ -1,5 +1,6 @@
 #include "vexmap/run.h"
 
+#include <signal.h>
 #include <time.h>
 
 #include <cstdio>
@@ -71,6 +72,36 @@ int runTimedFrames(kiln::Engine& engine, int frames) {
   return engine.loop().exitStatus();
 }
 
+const char* signalName(int signal) {
+  switch (signal) {
+    case SIGINT: return "SIGINT";
+    case SIGTERM: return "SIGTERM";
+  }
+  return "a signal";
+}
+
+// Runs the script one command at a time, so that a run a stop signal cuts short can say how
+// far it got: it did not do what the script asked, so it does not end as if it had.
+int runScriptOf(kiln::Engine& engine, const std::string& path,
+                const std::vector<kiln::ScriptCommand>& commands) {
+  auto hooks = scriptHooks();
+  for (std::size_t i = 0; i < commands.size() && !engine.loop().quitting(); ++i) {
+    auto result = kiln::runScript(engine, {commands[i]}, hooks);
+    if (result.status != 0) {
+      std::fprintf(stderr, "vexmap: %s: %s\n", path.c_str(), result.message.c_str());
+      return result.status;
+    }
+    if (int signal = engine.backend().stopSignal()) {
+      std::fprintf(stderr,
+                   "vexmap: %s: stopped by %s at line %d (command %zu of %zu); the script did "
+                   "not finish\n",
+                   path.c_str(), signalName(signal), commands[i].line, i + 1, commands.size());
+      return 128 + signal;
+    }
+  }
+  return 0;
+}
+
 }  // namespace
 
 int run(const Options& options, const char* argv0) {
@@ -86,7 +117,8 @@ int run(const Options& options, const char* argv0) {
                              .renderer = options.renderer,
                              .width = options.width,
                              .height = options.height,
-                             .landscape = options.landscape};
+                             .landscape = options.landscape,
+                             .clock = options.clock};
   auto backend = kiln::makeBackend(choice, &error);
   if (!backend) {
     std::fprintf(stderr, "vexmap: %s\n", error.c_str());
@@ -104,11 +136,7 @@ int run(const Options& options, const char* argv0) {
     return engine.loop().exitStatus();
   }
   if (!options.script.empty()) {
-    auto result = kiln::runScript(engine, script.commands, scriptHooks());
-    if (result.status != 0) {
-      std::fprintf(stderr, "vexmap: %s: %s\n", options.script.c_str(), result.message.c_str());
-      return result.status;
-    }
+    if (int status = runScriptOf(engine, options.script, script.commands)) return status;
     if (options.frames == 0) return engine.loop().exitStatus();
   }
   if (options.frames > 0) return runTimedFrames(engine, options.frames);

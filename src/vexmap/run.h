@@ -8,7 +8,9 @@ namespace vexmap {
 // Timing modes: --first-frame ends right after the first frame is presented (before any
 // script); --frames N runs N frames back to back on the real clock, drawing each, after the
 // script if there is one, and prints "frames N wall_s W cpu_s C ms_per_frame M".
-// The process's exit status: 0 fine, 1 a failed start or check, 2 a script that cannot run.
+// The process's exit status: 0 fine, 1 a failed start or check, 2 a script that cannot run,
+// 128 + the signal for a script that SIGINT or SIGTERM stopped before its end (the app
+// without a script ends with 0 on either).
 int run(const Options& options, const char* argv0);
 
 }  // namespace vexmap

@@ -2,61 +2,19 @@
 // driven by a script that taps, waits and takes a screenshot.
 #include <SDL_image.h>
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
+#include "e2e_fixture.h"
 
 namespace {
 
-namespace fs = std::filesystem;
+using e2e::Outcome;
+using e2e::shellQuoted;
+using e2e::fs::path;
 
-struct Outcome {
-  int status = -1;
-  std::string out, err;
-};
-
-class EndToEnd : public ::testing::Test {
+class EndToEnd : public e2e::EndToEnd {
  protected:
-  void SetUp() override {
-    dir = fs::temp_directory_path() /
-          ("vexmap-e2e-" + std::to_string(::getpid()) + "-" +
-           ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::create_directories(dir);
-  }
-  void TearDown() override { fs::remove_all(dir); }
-
-  std::string write(const std::string& name, const std::string& text) {
-    std::ofstream(dir / name) << text;
-    return (dir / name).string();
-  }
-  static std::string slurp(const fs::path& p) {
-    std::ifstream in(p);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-  }
-  // Runs a command line (the test's own, with quoted paths) and collects its outputs.
-  Outcome run(const std::string& command) {
-    std::string line = command + " >'" + (dir / "out").string() + "' 2>'" + (dir / "err").string() +
-                       "' </dev/null";
-    int raw = std::system(line.c_str());
-    Outcome r;
-    r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    r.out = slurp(dir / "out");
-    r.err = slurp(dir / "err");
-    return r;
-  }
-  static bool haveXvfb() { return std::system("command -v xvfb-run >/dev/null 2>&1") == 0; }
-  static std::string underXvfb(const std::string& command) {
-    return "xvfb-run -a -s '-screen 0 1280x1024x24' " + command;
-  }
-
   // The screenshot has the window's size and more than one colour.
-  void expectPicture(const fs::path& png, int w, int h, bool notFlat) {
+  void expectPicture(const path& png, int w, int h, bool notFlat) {
     SDL_Surface* raw = IMG_Load(png.c_str());
     ASSERT_TRUE(raw) << png << ": " << IMG_GetError();
     SDL_Surface* s = SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_ARGB8888, 0);
@@ -83,13 +41,8 @@ class EndToEnd : public ::testing::Test {
     SDL_FreeSurface(s);
   }
 
-  fs::path dir;
   Uint32 tapped = 0;
 };
-
-std::string shellQuoted(const std::string& s) {
-  return "'" + s + "'";
-}
 
 const char* kScript = "tap 240 500\nwait 100\nshot ";
 

@@ -34,6 +34,9 @@ class Backend {
   virtual bool shot(Engine& engine, const std::string& path, std::string* error) = 0;
   // The device was turned: present the content turned.
   virtual void deviceTurned(Engine&, const std::string& orientation) { (void)orientation; }
+  // The signal (SIGINT, SIGTERM) that asked the app to end, or 0: a run it cut short did not
+  // finish what it was doing.
+  virtual int stopSignal() const { return 0; }
   // Opens an address outside the app; empty when the backend opens none.
   virtual std::function<bool(const std::string& url, std::string* error)> launcher() { return {}; }
 };

@@ -9,11 +9,15 @@
 namespace kiln {
 
 struct BackendChoice {
-  std::string name = "sdl";       // "sdl" or "headless"
-  bool offscreen = false;         // sdl: render to a surface, no window
+  std::string name = "sdl";  // "sdl" or "headless"
+  bool offscreen = false;    // sdl: render to a surface, no window
   std::string renderer = "gl";    // sdl: "gl" or "software"
   int width = 480, height = 800;  // device screen, portrait
   bool landscape = false;         // start turned
+  // "real" or "virtual"; empty for the backend's own: virtual headless, real on sdl. sdl runs on
+  // the virtual clock only offscreen (a window is watched in real time), headless only on it.
+  // (Given an initialiser so that designated initialisers may leave it out without a warning.)
+  std::string clock = "";
 };
 
 // Null, with a plain message, when the backend cannot be made here.

@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <cctype>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 
 #include "vexmap/command_line.h"
@@ -39,7 +41,7 @@ TEST(CommandLine, HelpAndVersionGoToStandardOutput) {
   EXPECT_TRUE(help.err.empty());
   auto version = runBinary("--version");
   EXPECT_EQ(version.status, 0);
-  EXPECT_EQ(version.out, "vexmap 1.0\n");
+  EXPECT_EQ(version.out, "vexmap " VEXMAP_VERSION "\n");
 }
 
 TEST(CommandLine, AnUnknownOptionPrintsTheUsageToStandardErrorWithStatusTwo) {
@@ -78,6 +80,79 @@ TEST(CommandLine, OptionsAndTheirErrors) {
                                                         {"--headless", "--offscreen"}}) {
     EXPECT_FALSE(parseCommandLine(bad).error.empty()) << bad[0];
   }
+}
+
+// Every option the usage shows is one the parser takes, with a value where the usage shows one.
+TEST(CommandLine, TheUsageShowsExactlyWhatTheParserTakes) {
+  std::istringstream lines(usage());
+  std::string line;
+  int shown = 0;
+  while (std::getline(lines, line)) {
+    std::istringstream words(line);
+    std::string name, value;
+    if (!(words >> name) || name.rfind("--", 0) != 0) continue;
+    ++shown;
+    words >> value;
+    std::vector<std::string> args{name};
+    // A value is written in capitals or as choices (a|b); the help text follows in lower case.
+    bool takesValue = !value.empty() && (std::isupper(static_cast<unsigned char>(value[0])) ||
+                                         value.find('|') != std::string::npos);
+    if (takesValue) {
+      std::string sample = value.find('|') != std::string::npos ? value.substr(0, value.find('|'))
+                           : value == "WxH"                     ? "320x480"
+                           : value == "N"                       ? "3"
+                           : value == "KEY=VALUE"               ? "k=v"
+                                                                : "x";
+      args.push_back(sample);
+    }
+    auto parsed = parseCommandLine(args);
+    EXPECT_TRUE(parsed.error.empty()) << line << ": " << parsed.error;
+    if (takesValue) {
+      args.pop_back();
+      EXPECT_EQ(parseCommandLine(args).error, name + " needs a value") << line;
+    }
+  }
+  EXPECT_GE(shown, 17);
+}
+
+// The clock: virtual on the headless backend, real in a window, either offscreen.
+TEST(CommandLine, TheClockFollowsTheBackendAndRefusesWhatItCannotRunOn) {
+  struct Case {
+    std::vector<std::string> args;
+    const char* clock;  // nullptr: refused
+    const char* error;
+  };
+  const Case cases[] = {
+      {{}, "real", ""},
+      {{"--headless"}, "virtual", ""},
+      {{"--offscreen"}, "real", ""},
+      {{"--offscreen", "--clock", "virtual"}, "virtual", ""},
+      {{"--clock", "virtual", "--offscreen"}, "virtual", ""},
+      {{"--offscreen", "--clock", "real"}, "real", ""},
+      {{"--headless", "--clock", "virtual"}, "virtual", ""},
+      {{"--clock", "real"}, "real", ""},
+      {{"--clock", "virtual"}, nullptr, "--clock virtual needs --offscreen"},
+      {{"--headless", "--clock", "real"}, nullptr, "--clock real needs --offscreen"},
+      {{"--offscreen", "--clock", "fast"}, nullptr, "--clock takes real or virtual: fast"},
+  };
+  for (const auto& c : cases) {
+    auto parsed = parseCommandLine(c.args);
+    std::string line;
+    for (const auto& a : c.args) line += a + " ";
+    if (c.clock) {
+      EXPECT_EQ(parsed.error, "") << line;
+      EXPECT_EQ(parsed.options.clock, c.clock) << line;
+    } else {
+      EXPECT_NE(parsed.error.find(c.error), std::string::npos) << line << ": " << parsed.error;
+    }
+  }
+}
+
+TEST(CommandLine, AClockInAWindowIsAUsageErrorOfTheBinary) {
+  auto o = runBinary("--clock virtual");
+  EXPECT_EQ(o.status, 2);
+  EXPECT_NE(o.err.find("a window runs on the real clock"), std::string::npos) << o.err;
+  EXPECT_NE(o.err.find("usage: vexmap"), std::string::npos);
 }
 
 }  // namespace

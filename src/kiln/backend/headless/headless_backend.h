@@ -12,7 +12,8 @@ namespace kiln {
 
 class HeadlessBackend : public Backend {
  public:
-  HeadlessBackend() = default;
+  // `landscape`: the device starts turned (landscapeRight), as the SDL backend's does.
+  explicit HeadlessBackend(bool landscape = false) : landscape_(landscape) {}
 
   std::string name() const override { return "headless"; }
   Clock& clock() override { return clock_; }
@@ -23,6 +24,7 @@ class HeadlessBackend : public Backend {
   bool shot(Engine& engine, const std::string& path, std::string* error) override;
 
  private:
+  bool landscape_;
   VirtualClock clock_;
   std::unique_ptr<TimedAudio> audio_;
 };

@@ -29,10 +29,19 @@ std::unique_ptr<Backend> makeSdlBackend(const BackendChoice& choice, std::string
     if (error) *error = "no renderer named '" + choice.renderer + "'; use gl or software";
     return nullptr;
   }
+  if (choice.clock == "virtual" && !choice.offscreen) {
+    if (error) *error = "a window runs on the real clock: the virtual clock needs offscreen";
+    return nullptr;
+  }
+  if (!choice.clock.empty() && choice.clock != "real" && choice.clock != "virtual") {
+    if (error) *error = "no clock named '" + choice.clock + "'; use real or virtual";
+    return nullptr;
+  }
   return std::make_unique<SdlBackend>(choice);
 }
 
-SdlBackend::SdlBackend(BackendChoice choice) : choice_(std::move(choice)) {}
+SdlBackend::SdlBackend(BackendChoice choice)
+    : choice_(std::move(choice)), virtual_(choice_.clock == "virtual" && choice_.offscreen) {}
 
 SdlBackend::~SdlBackend() {
   audio_.reset();  // before SDL goes: the mixer closes its device
@@ -44,6 +53,7 @@ SdlBackend::~SdlBackend() {
     IMG_Quit();
     SDL_Quit();
   }
+  stopSignals_.reset();  // after SDL has gone: the handlers before ours come back
 }
 
 bool SdlBackend::start(Engine& engine, std::string* error) {
@@ -68,6 +78,10 @@ bool SdlBackend::openVideo(Engine& engine, std::string* error) {
   SDL_SetHint(SDL_HINT_VIDEODRIVER, choice_.offscreen ? "offscreen" : nullptr);
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
   SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+  // SDL would turn SIGINT and SIGTERM into a quit event like a closed window's: ours tell them
+  // apart, so a script they cut short is not taken for one that ran to its end.
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  stopSignals_ = std::make_unique<StopSignals>();
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
     *error = std::string("cannot start SDL video: ") + SDL_GetError();
     return false;
@@ -110,13 +124,19 @@ bool SdlBackend::openVideo(Engine& engine, std::string* error) {
   SDL_RendererInfo info{};
   SDL_GetRendererInfo(renderer_, &info);
   rendererName_ = info.name ? info.name : "?";
-  log(LogLevel::Info, "video driver " + videoDriver_ + ", renderer " + rendererName_);
+  log(LogLevel::Info, "video driver " + videoDriver_ + ", renderer " + rendererName_ +
+                          (virtual_ ? ", virtual clock" : ""));
   scene_ = std::make_unique<SceneRenderer>(renderer_, fonts_);
   return true;
 }
 
 void SdlBackend::openAudio(Engine& engine) {
   auto resolve = [&engine](const std::string& p) { return engine.device().resourcePath(p); };
+  if (virtual_) {
+    // A mixer plays in real time: on the virtual clock each sound lasts as long as its file.
+    audio_ = std::make_unique<TimedAudio>(engine.loop(), engine.trace(), resolve);
+    return;
+  }
   Uint32 wake = wakeEvent_;
   std::string why;
   audio_ = MixerAudio::open(

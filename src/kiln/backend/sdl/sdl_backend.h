@@ -1,6 +1,8 @@
 // The SDL backend: a window (or the same frames offscreen) drawn with SDL_RenderGeometry,
 // mouse, touch, keys and the accelerometer as engine input, SDL_mixer sound, SDL_ttf type, and
-// a browser opened through xdg-open. Runs on the real clock.
+// a browser opened through xdg-open. Runs on the real clock; offscreen also on the virtual one,
+// where sounds are timed from their files as on the headless backend, so that every run shows
+// the same frames at the same moments.
 #pragma once
 
 #include <SDL.h>
@@ -14,6 +16,7 @@
 #include "kiln/backend/sdl/presentation.h"
 #include "kiln/backend/sdl/scene_renderer.h"
 #include "kiln/backend/sdl/sdl_factory.h"
+#include "kiln/backend/sdl/stop_signals.h"
 
 namespace kiln {
 
@@ -28,7 +31,9 @@ class SdlBackend : public Backend {
   ~SdlBackend() override;
 
   std::string name() const override { return "sdl"; }
-  Clock& clock() override { return clock_; }
+  Clock& clock() override {
+    return virtual_ ? static_cast<Clock&>(virtualClock_) : static_cast<Clock&>(realClock_);
+  }
   bool start(Engine& engine, std::string* error) override;
   DisplayServices displayServices(Engine& engine) override;
   Audio& audio() override;
@@ -39,6 +44,7 @@ class SdlBackend : public Backend {
   bool shot(Engine& engine, const std::string& path, std::string* error) override;
   void deviceTurned(Engine& engine, const std::string& orientation) override;
   std::function<bool(const std::string& url, std::string* error)> launcher() override;
+  int stopSignal() const override { return stopSignals_ ? StopSignals::received() : 0; }
 
   // Draws the frame now and reads it back as it is shown (ARGB8888), then presents it.
   SurfaceRef readFrame(Engine& engine, std::string* error);
@@ -55,13 +61,18 @@ class SdlBackend : public Backend {
   void render(Engine& engine);
   void present();
   void handle(Engine& engine, const SDL_Event& event);
+  void stopOnSignal(Engine& engine);
   void handleWindow(Engine& engine, const SDL_WindowEvent& event);
   void pointer(Engine& engine, const char* phase, double x, double y, std::uint64_t id);
 
   BackendChoice choice_;
-  RealClock clock_;
+  bool virtual_;
+  RealClock realClock_;
+  VirtualClock virtualClock_;
   Fonts fonts_;
   std::unique_ptr<Audio> audio_;
+  std::unique_ptr<StopSignals> stopSignals_;
+  bool stopped_ = false;  // a stop signal has ended the run loop
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
   std::unique_ptr<SceneRenderer> scene_;

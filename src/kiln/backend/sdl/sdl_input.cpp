@@ -9,8 +9,17 @@ namespace kiln {
 
 void SdlBackend::pollInput(Engine& engine) {
   if (!videoStarted_) return;
+  stopOnSignal(engine);
   SDL_Event event;
   while (SDL_PollEvent(&event)) handle(engine, event);
+}
+
+void SdlBackend::stopOnSignal(Engine& engine) {
+  if (stopped_ || !stopSignal()) return;
+  stopped_ = true;
+  // The app ends as it does when its window closes; the signal is kept for whoever asks.
+  engine.loop().guarded([&] { engine.events().system({"applicationExit"}); });
+  engine.loop().quit(0);
 }
 
 void SdlBackend::waitForInput(double ms) {

@@ -1,7 +1,9 @@
 // The app's lifecycle on the SDL backend: a minimised window pauses every sound and tells the
-// app it is suspended; restoring it resumes both.
+// app it is suspended; restoring it resumes both. Closing the window or a stop signal ends it.
 #include <SDL_mixer.h>
 #include <gtest/gtest.h>
+
+#include <csignal>
 
 #include "sdl_fixture.h"
 
@@ -48,6 +50,22 @@ TEST(SdlLifecycle, ClosingTheWindowEndsTheApp) {
   EXPECT_TRUE(sdl.engine().loop().quitting());
   EXPECT_EQ(sdl.engine().loop().exitStatus(), 0);
   EXPECT_EQ(told, std::vector<std::string>{"applicationExit"});
+}
+
+// SIGINT and SIGTERM end the app as closing the window does, and the backend says which came.
+TEST(SdlLifecycle, AStopSignalEndsTheAppAndIsKept) {
+  for (int signal : {SIGTERM, SIGINT}) {
+    testing::SdlEngine sdl(480, 800);
+    ASSERT_TRUE(sdl.started()) << sdl.error();
+    EXPECT_EQ(sdl.backend().stopSignal(), 0);
+    std::vector<std::string> told;
+    sdl.engine().events().onSystem([&](const SystemEvent& e) { told.push_back(e.type); });
+    std::raise(signal);
+    sdl.engine().loop().run();  // returns once the signal is seen
+    EXPECT_EQ(sdl.engine().loop().exitStatus(), 0);
+    EXPECT_EQ(sdl.backend().stopSignal(), signal);
+    EXPECT_EQ(told, std::vector<std::string>{"applicationExit"});
+  }
 }
 
 }  // namespace

@@ -51,7 +51,8 @@ std::string writePng(const std::filesystem::path& folder, const std::string& nam
 
 class SdlEngine {
  public:
-  SdlEngine(double w, double h, const std::string& renderer = "software", bool landscape = false)
+  SdlEngine(double w, double h, const std::string& renderer = "software", bool landscape = false,
+            const std::string& clock = "")
       : folder_(std::filesystem::temp_directory_path() /
                 ("kiln-sdl-" + std::to_string(::getpid()) + "-" + std::to_string(counter()++))) {
     std::filesystem::create_directories(folder_);
@@ -66,7 +67,8 @@ class SdlEngine {
                          .renderer = renderer,
                          .width = static_cast<int>(landscape ? h : w),
                          .height = static_cast<int>(landscape ? w : h),
-                         .landscape = landscape};
+                         .landscape = landscape,
+                         .clock = clock};
     auto backend = std::make_unique<SdlBackend>(choice);
     backend_ = backend.get();
     engine_ = std::make_unique<Engine>(std::move(backend), config);

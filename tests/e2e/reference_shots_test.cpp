@@ -1,0 +1,146 @@
+// Reference shots: one picture of each screen at a fixed moment, drawn offscreen on the
+// virtual clock with the software renderer (so that neither timing nor a GL driver changes a
+// pixel), compared with the picture kept in tests/e2e/reference/.
+//
+// A screen is one line in kShots. When a picture changes on purpose, write them all again:
+//   make reference-shots
+// (it runs this test with VEXMAP_WRITE_REFERENCE_SHOTS=1), then look at each one.
+#include <SDL_image.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "e2e_fixture.h"
+
+namespace {
+
+using e2e::fs::path;
+
+struct ReferenceShot {
+  const char* name;     // the picture is reference/NAME.png
+  const char* options;  // besides the fixed ones: a screen size, --landscape, --simulator
+  const char* script;   // what leads to the moment; the shot is taken at its end
+};
+
+void PrintTo(const ReferenceShot& shot, std::ostream* out) {
+  *out << shot.name;
+}
+
+// The splash fades in over 1.5 s, shows the blinking indicator, and fades out from 5.5 s.
+const ReferenceShot kShots[] = {
+    {"splash-fading-in", "", "wait 750"},
+    {"splash-loading", "", "wait 1600"},
+    {"splash-fading-out", "", "wait 6750"},
+    {"splash-loading-landscape", "--landscape", "wait 1600"},
+};
+
+// Per colour channel. The renderer is exact; the JPEG decoder may round a step differently
+// from one library version to the next.
+constexpr int kTolerance = 3;
+
+struct Picture {
+  int w = 0, h = 0;
+  std::vector<Uint32> pixels;  // ARGB
+};
+
+bool loadPicture(const path& file, Picture* out) {
+  SDL_Surface* raw = IMG_Load(file.c_str());
+  if (!raw) return false;
+  SDL_Surface* s = SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_ARGB8888, 0);
+  SDL_FreeSurface(raw);
+  if (!s) return false;
+  out->w = s->w;
+  out->h = s->h;
+  out->pixels.resize(static_cast<std::size_t>(s->w) * s->h);
+  for (int y = 0; y < s->h; ++y) {
+    auto* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(s->pixels) + y * s->pitch);
+    std::copy(row, row + s->w, out->pixels.begin() + static_cast<std::ptrdiff_t>(y) * s->w);
+  }
+  SDL_FreeSurface(s);
+  return true;
+}
+
+int channelDifference(Uint32 a, Uint32 b) {
+  int most = 0;
+  for (int shift : {0, 8, 16, 24})
+    most = std::max(most, std::abs(static_cast<int>((a >> shift) & 255) -
+                                   static_cast<int>((b >> shift) & 255)));
+  return most;
+}
+
+// Where two pictures differ by more than the tolerance: white on black, for looking at.
+void saveDifference(const Picture& a, const Picture& b, const path& file) {
+  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, a.w, a.h, 32, SDL_PIXELFORMAT_ARGB8888);
+  for (int y = 0; y < a.h; ++y) {
+    auto* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(s->pixels) + y * s->pitch);
+    for (int x = 0; x < a.w; ++x) {
+      std::size_t i = static_cast<std::size_t>(y) * a.w + x;
+      row[x] = channelDifference(a.pixels[i], b.pixels[i]) > kTolerance ? 0xFFFFFFFF : 0xFF000000;
+    }
+  }
+  IMG_SavePNG(s, file.c_str());
+  SDL_FreeSurface(s);
+}
+
+class ReferenceShots : public e2e::EndToEnd, public ::testing::WithParamInterface<ReferenceShot> {
+ protected:
+  // Draws the shot; its file, or empty with the failure reported.
+  path take(const ReferenceShot& shot) {
+    path png = dir / (std::string(shot.name) + ".png");
+    std::string script =
+        write("script.txt", std::string(shot.script) + "\nshot " + png.string() + "\n");
+    std::string command =
+        e2e::shellQuoted(VEXMAP_BINARY) +
+        " --offscreen --clock virtual --renderer software --size 480x800 " + shot.options +
+        " --documents " + e2e::shellQuoted((dir / "documents").string()) + " --state " +
+        e2e::shellQuoted((dir / "state").string()) + " --script " + e2e::shellQuoted(script);
+    e2e::Outcome r = run(command);
+    EXPECT_EQ(r.status, 0) << command << "\n" << r.err;
+    return r.status == 0 ? png : path();
+  }
+};
+
+TEST_P(ReferenceShots, TheScreenLooksAsItsReferencePicture) {
+  const ReferenceShot& shot = GetParam();
+  path reference = path(VEXMAP_REFERENCE_DIR) / (std::string(shot.name) + ".png");
+  path taken = take(shot);
+  ASSERT_FALSE(taken.empty());
+  if (const char* w = std::getenv("VEXMAP_WRITE_REFERENCE_SHOTS"); w && *w == '1') {
+    e2e::fs::copy_file(taken, reference, e2e::fs::copy_options::overwrite_existing);
+    std::printf("wrote %s\n", reference.c_str());
+    return;
+  }
+  Picture want, got;
+  ASSERT_TRUE(loadPicture(reference, &want))
+      << "no reference picture " << reference << ": write it with make reference-shots";
+  ASSERT_TRUE(loadPicture(taken, &got)) << IMG_GetError();
+  ASSERT_EQ(got.w, want.w);
+  ASSERT_EQ(got.h, want.h);
+  std::size_t over = 0;
+  int most = 0;
+  for (std::size_t i = 0; i < want.pixels.size(); ++i) {
+    int d = channelDifference(want.pixels[i], got.pixels[i]);
+    most = std::max(most, d);
+    if (d > kTolerance) ++over;
+  }
+  if (over == 0) return;
+  // Kept for looking at: what was drawn, and where it differs.
+  path kept = path(VEXMAP_FAILED_SHOTS_DIR);
+  e2e::fs::create_directories(kept);
+  e2e::fs::copy_file(taken, kept / taken.filename(), e2e::fs::copy_options::overwrite_existing);
+  saveDifference(want, got, kept / (std::string(shot.name) + "-difference.png"));
+  ADD_FAILURE() << over << " pixels differ from " << reference << " by more than " << kTolerance
+                << " (at most " << most << "); the picture drawn and the difference are in " << kept
+                << ". If the screen changed on purpose: make reference-shots";
+}
+
+std::string shotName(const ::testing::TestParamInfo<ReferenceShot>& info) {
+  std::string name = info.param.name;
+  std::replace(name.begin(), name.end(), '-', '_');
+  return name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, ReferenceShots, ::testing::ValuesIn(kShots), shotName);
+
+}  // namespace

@@ -1,0 +1,168 @@
+// The monkey: a seeded random user drives the whole app on the headless backend, on both start
+// paths and on three screens (480x800, 1080x1920, and 480x800 started turned), and then checks
+// what must hold after any run (run_invariants.h). A crash or a sanitizer report ends the test.
+// A failed case writes its script, which replays the run exactly:
+//   vexmap --headless [--simulator] --size WxH [--landscape] --script FILE --trace t.jsonl
+//
+// More seeds, for a hunt:  VEXMAP_MONKEY_SEEDS=100-400 build/tests/monkey/monkey_test
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <fstream>
+
+#include "app_fixture.h"
+#include "kiln/backend/headless/headless_backend.h"
+#include "kiln/script/script.h"
+#include "monkey_user.h"
+#include "run_invariants.h"
+#include "vexmap/app.h"
+#include "vexmap/lib/cCards.h"
+#include "vexmap/requires/AppGlobals.h"
+#include "vexmap/requires/modules.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kActions = 3000;       // per seed
+constexpr int kFinalWaitMs = 60000;  // long enough for anything the last action set off
+
+struct MonkeyCase {
+  std::uint64_t seed;
+  bool simulator;  // the development start path
+  int width, height;
+  bool landscape;
+};
+
+void PrintTo(const MonkeyCase& c, std::ostream* out) {
+  *out << "seed " << c.seed << (c.simulator ? " --simulator" : "") << " --size " << c.width << "x"
+       << c.height << (c.landscape ? " --landscape" : "");
+}
+
+std::string caseName(const ::testing::TestParamInfo<MonkeyCase>& info) {
+  const MonkeyCase& c = info.param;
+  return std::string(c.simulator ? "simulator" : "device") + "_" + std::to_string(c.width) + "x" +
+         std::to_string(c.height) + (c.landscape ? "_landscape" : "") + "_seed" +
+         std::to_string(c.seed);
+}
+
+class Monkey : public vexmap::testing::AppTest, public ::testing::WithParamInterface<MonkeyCase> {
+ protected:
+  void SetUp() override {
+    AppTest::SetUp();
+    vexmap::AppGlobals::reset();
+    vexmap::resetModules();
+  }
+  void TearDown() override {
+    vexmap::AppGlobals::reset();
+    vexmap::resetModules();
+    AppTest::TearDown();
+  }
+
+  // Starts the app as `vexmap --headless` would, on the app's own resources.
+  bool startApp(const MonkeyCase& c, std::string* error) {
+    kiln::EngineConfig config;
+    config.width = c.landscape ? c.height : c.width;
+    config.height = c.landscape ? c.width : c.height;
+    config.device.simulator = c.simulator;
+    config.device.appName = "vexmap";
+    config.device.resources = VEXMAP_ASSETS_DIR;
+    config.device.documents = documents().string();
+    config.device.state = stateFolder().string();
+    engine = std::make_unique<kiln::Engine>(std::make_unique<kiln::HeadlessBackend>(c.landscape),
+                                            config);
+    trace.attach(engine->trace());
+    if (!engine->start(error)) return false;
+    vexmap::Options options;
+    options.headless = true;
+    options.simulator = c.simulator;
+    options.landscape = c.landscape;
+    options.width = c.width;
+    options.height = c.height;
+    return vexmap::startApp(*engine, options, error);
+  }
+
+  // Runs one script line as the binary's script would; false when it could not run.
+  bool perform(const std::string& line) {
+    script += line + "\n";
+    auto parsed = kiln::parseScript(line);
+    if (!parsed.ok()) {
+      ADD_FAILURE() << "the monkey wrote a line that does not read: " << parsed.error;
+      return false;
+    }
+    auto result = kiln::runScript(*engine, parsed.commands, vexmap::scriptHooks());
+    if (result.status != 0) ADD_FAILURE() << "'" << line << "' failed: " << result.message;
+    return result.status == 0;
+  }
+
+  void keepScript(const MonkeyCase& c) {
+    fs::path folder = fs::path(VEXMAP_MONKEY_FAILED_DIR);
+    fs::create_directories(folder);
+    fs::path file = folder / (caseName({c, 0}) + ".txt");
+    std::ofstream(file) << script;
+    ADD_FAILURE() << "replay: vexmap --headless" << (c.simulator ? " --simulator" : "")
+                  << " --size " << c.width << "x" << c.height << (c.landscape ? " --landscape" : "")
+                  << " --script " << file << " --trace trace.jsonl";
+  }
+
+  std::string script;
+};
+
+TEST_P(Monkey, RandomUseBreaksNothing) {
+  const MonkeyCase& c = GetParam();
+  std::string error;
+  if (!startApp(c, &error)) {
+    // A start path whose first screen is still to come ends at once: the case runs the day
+    // that screen lands.
+    if (auto scene = monkey::missingScene(error); scene && !vexmap::cCards::getScene(*scene))
+      GTEST_SKIP() << "this start path has no first screen yet: " << error;
+    FAIL() << "start-up failed: " << error;
+  }
+  monkey::User user(c.seed);
+  int actions = 0;
+  bool ran = true;
+  for (; actions < kActions && ran && !engine->loop().quitting(); ++actions) {
+    auto ids = monkey::shownIds(engine->stage());
+    for (const auto& line : user.nextAction(engine->stage().width(), engine->stage().height(), ids))
+      if (!(ran = perform(line)) || engine->loop().quitting()) break;
+  }
+  if (ran && !engine->loop().quitting()) ran = perform("wait " + std::to_string(kFinalWaitMs));
+  EXPECT_EQ(engine->loop().exitStatus(), 0) << "after " << actions << " actions";
+
+  monkey::Run run{trace.lines, [](const std::string& scene) {
+                    return vexmap::cCards::getScene(scene) != nullptr;
+                  }};
+  for (const auto& invariant : monkey::kInvariants) {
+    std::string why = invariant.broken(run);
+    EXPECT_EQ(why, "") << invariant.name;
+  }
+  if (HasFailure()) keepScript(c);
+}
+
+// Seeds that found faults, each with what it found, kept so that the fault stays found:
+// (none yet).
+const std::vector<std::uint64_t> kFaultSeeds = {};
+
+// The seeds every run takes, those that found faults, and VEXMAP_MONKEY_SEEDS=FIRST-LAST.
+std::vector<MonkeyCase> allCases() {
+  std::vector<std::uint64_t> seeds{1, 2};
+  seeds.insert(seeds.end(), kFaultSeeds.begin(), kFaultSeeds.end());
+  unsigned long long first = 0, last = 0;
+  if (const char* hunt = std::getenv("VEXMAP_MONKEY_SEEDS");
+      hunt && std::sscanf(hunt, "%llu-%llu", &first, &last) == 2)
+    for (auto seed = first; seed <= last; ++seed)
+      if (std::find(seeds.begin(), seeds.end(), seed) == seeds.end()) seeds.push_back(seed);
+  std::vector<MonkeyCase> cases;
+  for (bool simulator : {false, true})
+    for (auto seed : seeds) {
+      cases.push_back({seed, simulator, 480, 800, false});
+      cases.push_back({seed, simulator, 1080, 1920, false});
+      cases.push_back({seed, simulator, 480, 800, true});
+    }
+  return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Seeds, Monkey, ::testing::ValuesIn(allCases()), caseName);
+
+}  // namespace

@@ -1,0 +1,102 @@
+// What must hold after every monkey run, as a table: each row reads the run (its trace, and the
+// app as it is after the final wait) and answers why it does not hold, or "" when it does.
+//
+// A row that reads a state the app exposes joins the same way; for instance, once the main
+// screen's navigator lands: {"the navigator returns to rest", [](const Run&) {
+//   return navigatorAtRest() ? "" : "the navigator is still mid-nag"; }}.
+#pragma once
+
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "kiln/core/value.h"
+
+namespace monkey {
+
+struct Run {
+  const std::vector<kiln::Table>& trace;
+  // Whether the app has a screen of this name (a move to one it lacks is a screen still to
+  // come, not a fault of the screen that moved).
+  std::function<bool(const std::string& scene)> hasScene;
+};
+
+struct Invariant {
+  const char* name;
+  std::string (*broken)(const Run& run);
+};
+
+inline std::string at(const kiln::Table& line) {
+  return " (t=" + std::to_string(line.get("t").asNumber()) + " ms)";
+}
+
+// The scene that a failed move to a scene names ("no scene exists with name: main").
+inline std::optional<std::string> missingScene(const std::string& error) {
+  static const std::string kNoScene = "no scene exists with name:";
+  auto found = error.find(kNoScene);
+  if (found == std::string::npos) return std::nullopt;
+  std::string name = error.substr(found + kNoScene.size());
+  name.erase(0, name.find_first_not_of(' '));
+  return name;
+}
+
+// Every play ends by itself or is stopped by the end of the run.
+inline std::string soundLeftPlaying(const Run& run) {
+  std::map<double, std::string> playing;  // channel -> file
+  for (const auto& line : run.trace) {
+    std::string ev = line.get("ev").asText();
+    double channel = line.get("channel").asNumber();
+    if (ev == "sound.play") playing[channel] = line.get("file").asText();
+    if (ev == "sound.end" || ev == "sound.stop") playing.erase(channel);
+  }
+  if (playing.empty()) return "";
+  std::string files;
+  for (const auto& [channel, file] : playing) files += " " + file;
+  return "still playing after the final wait:" + files;
+}
+
+inline bool isNagClip(const std::string& file) {
+  return file.rfind("audio/nags/", 0) == 0 || file.rfind("audio/directions/", 0) == 0;
+}
+
+// A nag's direction and nag clips play one after the other, never two at once.
+inline std::string nagClipsOverlap(const Run& run) {
+  std::map<double, std::string> playing;
+  for (const auto& line : run.trace) {
+    std::string ev = line.get("ev").asText();
+    std::string file = line.get("file").asText();
+    double channel = line.get("channel").asNumber();
+    if ((ev == "sound.end" || ev == "sound.stop")) playing.erase(channel);
+    if (ev != "sound.play" || !isNagClip(file)) continue;
+    if (!playing.empty())
+      return file + " started while " + playing.begin()->second + " was playing" + at(line);
+    playing[channel] = file;
+  }
+  return "";
+}
+
+// Whatever a handler throws is caught by the run loop and logged: the monkey takes it for the
+// crash it would be on a device. A move to a screen the app does not have yet is left out.
+inline std::string handlerFailed(const Run& run) {
+  static const std::string kUncaught = "uncaught error in handler: ";
+  for (const auto& line : run.trace) {
+    if (line.get("ev").asText() != "log" || line.get("level").asText() != "ERROR") continue;
+    std::string text = line.get("text").asText();
+    auto found = text.find(kUncaught);
+    if (found == std::string::npos) continue;
+    std::string why = text.substr(found + kUncaught.size());
+    if (auto scene = missingScene(why); scene && !run.hasScene(*scene)) continue;
+    return why + at(line);
+  }
+  return "";
+}
+
+inline const Invariant kInvariants[] = {
+    {"every sound that plays ends or is stopped", soundLeftPlaying},
+    {"a nag's clips never overlap", nagClipsOverlap},
+    {"no handler fails", handlerFailed},
+};
+
+}  // namespace monkey

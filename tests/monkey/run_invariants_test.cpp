@@ -1,0 +1,103 @@
+// The monkey's checks find what they look for, in small traces made for each.
+#include "run_invariants.h"
+
+#include <gtest/gtest.h>
+
+namespace monkey {
+namespace {
+
+kiln::Table sound(double t, const char* ev, int channel, const char* file) {
+  return kiln::Table{{"t", t}, {"ev", ev}, {"channel", channel}, {"file", file}};
+}
+
+kiln::Table uncaught(double t, const std::string& why) {
+  return kiln::Table{{"t", t},
+                     {"ev", "log"},
+                     {"level", "ERROR"},
+                     {"text", "ERROR: 01/01/2026 00:00:00: uncaught error in handler: " + why}};
+}
+
+const char* kDirection = "audio/directions/left.mp3";
+const char* kNag = "audio/nags/sheep.mp3";
+const char* kHorn = "audio/traffic/honk.mp3";
+
+std::string check(const char* invariant, const std::vector<kiln::Table>& trace) {
+  Run run{trace, [](const std::string& scene) { return scene == "main"; }};
+  for (const auto& i : kInvariants)
+    if (std::string(i.name) == invariant) return i.broken(run);
+  ADD_FAILURE() << "no invariant named " << invariant;
+  return "";
+}
+
+TEST(RunInvariants, EachFindsItsFaultAndPassesASoundRun) {
+  const char* kSounds = "every sound that plays ends or is stopped";
+  const char* kOverlap = "a nag's clips never overlap";
+  const char* kHandler = "no handler fails";
+  struct Case {
+    const char* what;
+    const char* invariant;
+    std::vector<kiln::Table> trace;
+    const char* broken;  // part of the answer; "" when it holds
+  };
+  const Case cases[] = {
+      {"a nag played through",
+       kSounds,
+       {sound(0, "sound.play", 1, kDirection), sound(900, "sound.end", 1, kDirection),
+        sound(900, "sound.play", 1, kNag), sound(2000, "sound.end", 1, kNag)},
+       ""},
+      {"a stopped sound",
+       kSounds,
+       {sound(0, "sound.play", 3, kHorn), sound(100, "sound.stop", 3, kHorn)},
+       ""},
+      {"a sound left playing",
+       kSounds,
+       {sound(0, "sound.play", 1, kHorn), sound(0, "sound.play", 2, kNag),
+        sound(500, "sound.end", 1, kHorn)},
+       "still playing after the final wait: audio/nags/sheep.mp3"},
+      {"a direction then its nag",
+       kOverlap,
+       {sound(0, "sound.play", 1, kDirection), sound(900, "sound.end", 1, kDirection),
+        sound(900, "sound.play", 2, kNag)},
+       ""},
+      {"a horn over a nag",
+       kOverlap,
+       {sound(0, "sound.play", 1, kNag), sound(10, "sound.play", 2, kHorn)},
+       ""},
+      {"a nag over a direction",
+       kOverlap,
+       {sound(0, "sound.play", 1, kDirection), sound(10, "sound.play", 2, kNag)},
+       "audio/nags/sheep.mp3 started while audio/directions/left.mp3 was playing"},
+      {"a nag after a stopped one",
+       kOverlap,
+       {sound(0, "sound.play", 1, kNag), sound(5, "sound.stop", 1, kNag),
+        sound(5, "sound.play", 1, kNag)},
+       ""},
+      {"a handler that throws",
+       kHandler,
+       {uncaught(40, "cButtonWidget: no image")},
+       "cButtonWidget: no image"},
+      {"a move to a screen still to come",
+       kHandler,
+       {uncaught(7000, "no scene exists with name:  soundboard")},
+       ""},
+      {"a move to a screen that exists but failed",
+       kHandler,
+       {uncaught(7000, "no scene exists with name:  main")},
+       "no scene exists with name:  main"},
+      {"a warning",
+       kHandler,
+       {kiln::Table{{"t", 1}, {"ev", "log"}, {"level", "WARN"}, {"text", "no sound"}}},
+       ""},
+  };
+  for (const auto& c : cases) {
+    std::string why = check(c.invariant, c.trace);
+    if (*c.broken == 0) {
+      EXPECT_EQ(why, "") << c.what;
+    } else {
+      EXPECT_NE(why.find(c.broken), std::string::npos) << c.what << ": " << why;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace monkey
