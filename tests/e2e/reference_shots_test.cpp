@@ -33,6 +33,11 @@ const ReferenceShot kShots[] = {
     {"splash-loading", "", "wait 1600"},
     {"splash-fading-out", "", "wait 6750"},
     {"splash-loading-landscape", "--landscape", "wait 1600"},
+    // The main screen comes at 7 s: the car raised mid-nag, its lamps lit; the overlay open.
+    {"main-nag", "", "wait 7100\ntap-id nagButton\nwait 1150"},
+    {"main-nag-landscape", "--landscape", "wait 7100\ntap-id nagButton\nwait 1150"},
+    {"main-options", "", "wait 7100\ntap-id hoodRelease\nwait 2500"},
+    {"main-options-landscape", "--landscape", "wait 7100\ntap-id hoodRelease\nwait 2500"},
 };
 
 // Per colour channel. The renderer is exact; the JPEG decoder may round a step differently

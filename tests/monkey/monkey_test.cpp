@@ -20,6 +20,7 @@
 #include "vexmap/lib/cCards.h"
 #include "vexmap/requires/AppGlobals.h"
 #include "vexmap/requires/modules.h"
+#include "vexmap/scene/main.h"
 
 namespace {
 
@@ -45,6 +46,24 @@ std::string caseName(const ::testing::TestParamInfo<MonkeyCase>& info) {
   return std::string(c.simulator ? "simulator" : "device") + "_" + std::to_string(c.width) + "x" +
          std::to_string(c.height) + (c.landscape ? "_landscape" : "") + "_seed" +
          std::to_string(c.seed);
+}
+
+// Why the main screen's navigator is not at rest, or "": only asked of a main screen that shows
+// with its overlay closed and still (elsewhere the navigator is rightly paused or up).
+std::string navigatorUnrest() {
+  auto main = std::dynamic_pointer_cast<vexmap::cMainScene>(vexmap::cCards::getScene("main"));
+  if (!main || !main->objects.nagger || vexmap::cCards::getCurrentSceneName() != "main" ||
+      main->optionsOpen || main->inAnim)
+    return "";
+  const vexmap::cNagger& nagger = *main->objects.nagger;
+  if (nagger.playing) return "a nag is still playing";
+  if (nagger.paused) return "the navigator is still paused";
+  if (nagger.objs.car->isVisible()) return "the car is still up";
+  if (nagger.objs.car->isOpen) return "the bonnet is still open";
+  if (nagger.objs.dash->y() != nagger.objs.dashY) return "the dashboard is not back in place";
+  if (nagger.objs.button->paused || nagger.objs.hoodRelease->paused)
+    return "a navigator button still ignores taps";
+  return "";
 }
 
 class Monkey : public vexmap::testing::AppTest, public ::testing::WithParamInterface<MonkeyCase> {
@@ -130,9 +149,10 @@ TEST_P(Monkey, RandomUseBreaksNothing) {
   if (ran && !engine->loop().quitting()) ran = perform("wait " + std::to_string(kFinalWaitMs));
   EXPECT_EQ(engine->loop().exitStatus(), 0) << "after " << actions << " actions";
 
-  monkey::Run run{trace.lines, [](const std::string& scene) {
-                    return vexmap::cCards::getScene(scene) != nullptr;
-                  }};
+  monkey::Run run{
+      trace.lines,
+      [](const std::string& scene) { return vexmap::cCards::getScene(scene) != nullptr; },
+      navigatorUnrest};
   for (const auto& invariant : monkey::kInvariants) {
     std::string why = invariant.broken(run);
     EXPECT_EQ(why, "") << invariant.name;

@@ -1,9 +1,8 @@
 // What must hold after every monkey run, as a table: each row reads the run (its trace, and the
 // app as it is after the final wait) and answers why it does not hold, or "" when it does.
 //
-// A row that reads a state the app exposes joins the same way; for instance, once the main
-// screen's navigator lands: {"the navigator returns to rest", [](const Run&) {
-//   return navigatorAtRest() ? "" : "the navigator is still mid-nag"; }}.
+// A row that reads a state of the app does it through a hook of the Run, which the test that
+// drives the app fills in.
 #pragma once
 
 #include <functional>
@@ -21,6 +20,9 @@ struct Run {
   // Whether the app has a screen of this name (a move to one it lacks is a screen still to
   // come, not a fault of the screen that moved).
   std::function<bool(const std::string& scene)> hasScene;
+  // Why the main screen's navigator is not at rest after the final wait, or "" (also when
+  // the main screen is not showing with its overlay closed, where it may rightly stay up).
+  std::function<std::string()> navigatorUnrest = [] { return std::string(); };
 };
 
 struct Invariant {
@@ -93,10 +95,15 @@ inline std::string handlerFailed(const Run& run) {
   return "";
 }
 
+inline std::string navigatorNotAtRest(const Run& run) {
+  return run.navigatorUnrest();
+}
+
 inline const Invariant kInvariants[] = {
     {"every sound that plays ends or is stopped", soundLeftPlaying},
     {"a nag's clips never overlap", nagClipsOverlap},
     {"no handler fails", handlerFailed},
+    {"the navigator returns to rest", navigatorNotAtRest},
 };
 
 }  // namespace monkey

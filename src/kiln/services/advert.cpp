@@ -1,5 +1,7 @@
 #include "kiln/services/advert.h"
 
+#include <algorithm>
+
 #include "kiln/core/log.h"
 #include "kiln/engine.h"
 
@@ -57,7 +59,10 @@ void AdvertService::put(const Banner& banner, const Table& options) {
   image->setId(kBannerId);
   image->setReferencePoint(ReferencePoint::TopLeft);
   image->setPosition(numberOr(options, "x", 0), numberOr(options, "y", 0));
-  double scale = engine_.stage().width() / banner.picture->size.w;
+  // As wide as the screen held upright, in either orientation: a banner across a turned screen
+  // would cover a sixth of it.
+  const Stage& stage = engine_.stage();
+  double scale = std::min(stage.width(), stage.height()) / banner.picture->size.w;
   image->setScale(scale, scale);
   // Touches too, so that a scene listening to touches beneath never sees a tap on the banner.
   image->addEventListener("touch", [](TouchEvent&) { return true; });

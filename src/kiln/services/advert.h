@@ -1,4 +1,4 @@
-// The advert service: a banner shown across the top of the stage's advert layer, above every
+// The advert service: a banner shown at the top of the stage's advert layer, above every
 // scene, until it is hidden. Each banner put up is traced as `ad.show`, each one taken down as
 // `ad.hide`, both with `kind` "banner".
 //
@@ -49,8 +49,8 @@ class AdvertService {
   const std::string& applicationId() const { return applicationId_; }
 
   // Shows an advert of `type`; "banner" is the one type. `x` and `y` of the options are the
-  // banner's top-left corner in content units (0 when absent); the banner spans the stage's
-  // width, keeping its picture's proportions. The whole options record goes to the source
+  // banner's top-left corner in content units (0 when absent); the banner is as wide as the
+  // stage's shorter side (the screen held upright), keeping its picture's proportions. The whole options record goes to the source
   // unchanged. A banner on show stays until the new one is ready, which replaces it.
   void show(const std::string& type, const Table& options);
   // Takes the banner away, if one is shown, and drops any banner still being found.

@@ -112,7 +112,7 @@ INSTANTIATE_TEST_SUITE_P(
                       Table{{"x", 0}, {"y", 0}, {"interval", 60}},
                       {0, 0, 480, 75}},
         PlacementCase{"AtTheBottom", 480, 800, Table{{"x", 0}, {"y", 725}}, {0, 725, 480, 800}},
-        PlacementCase{"Landscape", 800, 480, Table{{"x", 0}, {"y", 0}}, {0, 0, 800, 125}},
+        PlacementCase{"Landscape", 800, 480, Table{{"x", 0}, {"y", 0}}, {0, 0, 480, 75}},
         PlacementCase{"Shifted", 480, 800, Table{{"x", 20}, {"y", 30.5}}, {20, 30.5, 500, 105.5}},
         PlacementCase{"NoPosition", 480, 800, Table{}, {0, 0, 480, 75}},
         PlacementCase{

@@ -5,8 +5,11 @@
 namespace kiln {
 namespace {
 
-constexpr std::array<const char*, 4> kNames{"portrait", "landscapeLeft", "portraitUpsideDown",
-                                            "landscapeRight"};
+// Anticlockwise from portrait. A device turned anticlockwise has its left edge down, which is
+// the orientation the app's tables call landscapeRight (gravity towards the device's left edge,
+// the picture turned back by 90 degrees).
+constexpr std::array<const char*, 4> kNames{"portrait", "landscapeRight", "portraitUpsideDown",
+                                            "landscapeLeft"};
 
 int wrap(int turns) {
   return ((turns % 4) + 4) % 4;

@@ -9,8 +9,8 @@
 
 namespace kiln {
 
-// Quarter turns of the device anticlockwise from portrait: portrait 0, landscapeLeft 1,
-// portraitUpsideDown 2, landscapeRight 3. Nothing for a name that is no orientation.
+// Quarter turns of the device anticlockwise from portrait: portrait 0, landscapeRight 1,
+// portraitUpsideDown 2, landscapeLeft 3. Nothing for a name that is no orientation.
 std::optional<int> quarterTurns(const std::string& orientation);
 const char* orientationName(int quarterTurns);
 // The orientation after turning the device one quarter: anticlockwise (Ctrl+Left) or

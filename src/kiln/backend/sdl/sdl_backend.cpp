@@ -46,6 +46,7 @@ SdlBackend::SdlBackend(BackendChoice choice)
 SdlBackend::~SdlBackend() {
   audio_.reset();  // before SDL goes: the mixer closes its device
   scene_.reset();
+  if (target_) SDL_DestroyTexture(target_);
   for (auto* s : sensors_) SDL_SensorClose(s);
   if (renderer_) SDL_DestroyRenderer(renderer_);
   if (window_) SDL_DestroyWindow(window_);
@@ -121,6 +122,7 @@ bool SdlBackend::openVideo(Engine& engine, std::string* error) {
     *error = std::string("cannot make a renderer: ") + SDL_GetError();
     return false;
   }
+  if (choice_.offscreen && !makeOffscreenTarget(w, h, error)) return false;
   SDL_RendererInfo info{};
   SDL_GetRendererInfo(renderer_, &info);
   rendererName_ = info.name ? info.name : "?";
@@ -172,9 +174,21 @@ Audio& SdlBackend::audio() {
   return *audio_;
 }
 
+bool SdlBackend::makeOffscreenTarget(int w, int h, std::string* error) {
+  if (target_) SDL_DestroyTexture(target_);
+  target_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h);
+  if (!target_ || SDL_SetRenderTarget(renderer_, target_) != 0) {
+    if (error) *error = std::string("cannot make an offscreen frame: ") + SDL_GetError();
+    return false;
+  }
+  targetW_ = w;
+  targetH_ = h;
+  return true;
+}
+
 Presentation SdlBackend::presentation() const {
-  Presentation p{contentW_, contentH_, turns_, 0, 0};
-  if (renderer_) SDL_GetRendererOutputSize(renderer_, &p.outputW, &p.outputH);
+  Presentation p{contentW_, contentH_, turns_, targetW_, targetH_};
+  if (renderer_ && !target_) SDL_GetRendererOutputSize(renderer_, &p.outputW, &p.outputH);
   return p;
 }
 
@@ -238,6 +252,10 @@ void SdlBackend::deviceTurned(Engine&, const std::string& orientation) {
   int w = 0, h = 0;
   Presentation::windowSize(contentW_, contentH_, turns_, &w, &h);
   SDL_SetWindowSize(window_, w, h);
+  if (target_) {
+    std::string error;
+    if (!makeOffscreenTarget(w, h, &error)) log(LogLevel::Error, error);
+  }
   forceDraw_ = true;
 }
 

@@ -73,8 +73,14 @@ class SdlBackend : public Backend {
   std::unique_ptr<Audio> audio_;
   std::unique_ptr<StopSignals> stopSignals_;
   bool stopped_ = false;  // a stop signal has ended the run loop
+  bool makeOffscreenTarget(int w, int h, std::string* error);
+
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
+  // Offscreen, frames are drawn into this texture of the presented size: a hidden window's GL
+  // surface keeps its first size when the device turns.
+  SDL_Texture* target_ = nullptr;
+  int targetW_ = 0, targetH_ = 0;
   std::unique_ptr<SceneRenderer> scene_;
   std::vector<SDL_Sensor*> sensors_;
   bool videoStarted_ = false;

@@ -40,9 +40,9 @@ TEST(SdlTurns, CtrlArrowsWalkThroughTheFourOrientations) {
   std::string o = "portrait";
   std::vector<std::string> anticlockwise;
   for (int i = 0; i < 4; ++i) anticlockwise.push_back(o = turnedOrientation(o, true));
-  EXPECT_EQ(anticlockwise, (std::vector<std::string>{"landscapeLeft", "portraitUpsideDown",
-                                                     "landscapeRight", "portrait"}));
-  EXPECT_EQ(turnedOrientation("portrait", false), "landscapeRight");
+  EXPECT_EQ(anticlockwise, (std::vector<std::string>{"landscapeRight", "portraitUpsideDown",
+                                                     "landscapeLeft", "portrait"}));
+  EXPECT_EQ(turnedOrientation("portrait", false), "landscapeLeft");
   EXPECT_FALSE(quarterTurns("sideways"));
 }
 

@@ -192,35 +192,47 @@ TEST(SdlRender, ALayerAboveTheScenesIsDrawnOverAViewInsertedAfterIt) {
   EXPECT_TRUE(pixelAt(frame.get(), 50, 60).near(kRed));
 }
 
+// On both renderers: a hidden window's GL surface keeps its first size, so offscreen frames are
+// drawn into a frame of the turned size.
 TEST(SdlRender, TurnedDevicePresentsTheContentTurnedInASwappedWindow) {
-  SdlEngine sdl(100, 160);
-  ASSERT_TRUE(sdl.started()) << sdl.error();
-  auto marker = std::make_shared<Rect>(20, 20);  // the content's top-left corner
-  marker->setPosition(10, 10);
-  marker->setFill({1, 0, 0, 1});
-  sdl.engine().stage().root()->insert(marker);
-  std::vector<std::string> seen;
-  sdl.engine().events().onOrientation([&](const OrientationEvent& e) { seen.push_back(e.type); });
+  for (const char* renderer : {"software", "gl"}) {
+    SCOPED_TRACE(renderer);
+    SdlEngine sdl(100, 160, renderer);
+    ASSERT_TRUE(sdl.started()) << sdl.error();
+    auto marker = std::make_shared<Rect>(20, 20);  // the content's top-left corner
+    marker->setPosition(10, 10);
+    marker->setFill({1, 0, 0, 1});
+    sdl.engine().stage().root()->insert(marker);
+    std::vector<std::string> seen;
+    sdl.engine().events().onOrientation([&](const OrientationEvent& e) { seen.push_back(e.type); });
 
-  sdl.engine().orient("landscapeLeft");  // turned anticlockwise: top-left goes bottom-left
-  auto frame = sdl.frame();
-  ASSERT_TRUE(frame);
-  EXPECT_EQ(frame->w, 160);
-  EXPECT_EQ(frame->h, 100);
-  EXPECT_TRUE(pixelAt(frame.get(), 10, 90).near(kRed));
-  EXPECT_TRUE(pixelAt(frame.get(), 10, 10).near(kBlack));
-  // A touch on the window lands on the content point under it.
-  Point p = sdl.backend().presentation().toContent(10, 90);
-  EXPECT_NEAR(p.x, 10, 1e-9);
-  EXPECT_NEAR(p.y, 10, 1e-9);
+    sdl.engine().orient("landscapeRight");  // turned anticlockwise: top-left goes bottom-left
+    auto frame = sdl.frame();
+    ASSERT_TRUE(frame);
+    EXPECT_EQ(frame->w, 160);
+    EXPECT_EQ(frame->h, 100);
+    EXPECT_TRUE(pixelAt(frame.get(), 10, 90).near(kRed));
+    EXPECT_TRUE(pixelAt(frame.get(), 10, 10).near(kBlack));
+    // A touch on the window lands on the content point under it.
+    Point p = sdl.backend().presentation().toContent(10, 90);
+    EXPECT_NEAR(p.x, 10, 1e-9);
+    EXPECT_NEAR(p.y, 10, 1e-9);
 
-  sdl.engine().orient("portrait");
-  frame = sdl.frame();
-  ASSERT_TRUE(frame);
-  EXPECT_EQ(frame->w, 100);
-  EXPECT_EQ(frame->h, 160);
-  EXPECT_TRUE(pixelAt(frame.get(), 10, 10).near(kRed));
-  EXPECT_EQ(seen, (std::vector<std::string>{"landscapeLeft", "portrait"}));
+    sdl.engine().orient("portrait");
+    frame = sdl.frame();
+    ASSERT_TRUE(frame);
+    EXPECT_EQ(frame->w, 100);
+    EXPECT_EQ(frame->h, 160);
+    EXPECT_TRUE(pixelAt(frame.get(), 10, 10).near(kRed));
+    EXPECT_EQ(seen, (std::vector<std::string>{"landscapeRight", "portrait"}));
+    // The far corner of the turned frame is drawn too, not left as it was.
+    sdl.engine().orient("landscapeLeft");
+    frame = sdl.frame();
+    ASSERT_TRUE(frame);
+    EXPECT_EQ(frame->w, 160);
+    EXPECT_TRUE(pixelAt(frame.get(), 150, 10).near(kRed));
+    EXPECT_TRUE(pixelAt(frame.get(), 150, 95).near(kBlack));
+  }
 }
 
 TEST(SdlRender, GlRendererDrawsTheSameScene) {
