@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "kiln/core/clock.h"
+#include "kiln/core/listener_list.h"
 #include "kiln/core/scheduler.h"
 
 namespace kiln {
@@ -30,7 +31,6 @@ struct FrameInfo {
 };
 
 using FrameListener = std::function<void(const FrameInfo&)>;
-using ListenerId = std::uint64_t;
 
 struct TurnHooks {
   std::function<void()> pollInput;
@@ -96,13 +96,8 @@ class RunLoop {
   Scheduler timers_;
   TurnHooks hooks_;
 
-  struct FrameEntry {
-    ListenerId id;
-    FrameListener fn;
-  };
-  std::vector<FrameEntry> frameListeners_;
+  ListenerList<FrameListener> frameListeners_;
   std::vector<FrameListener> frameSystems_;
-  ListenerId nextListenerId_ = 1;
   std::uint64_t frameIndex_ = 0;
   double lastFrameTime_ = 0;
 
