@@ -37,8 +37,9 @@ kiln::EngineConfig engineConfig(const Options& o, const char* argv0) {
   c.tracePath = o.trace;
   c.device.simulator = o.simulator;
   c.device.appName = "vexmap";
-  c.device.resources =
-      o.resources.empty() ? kiln::Device::findResources(argv0, VEXMAP_SOURCE_ASSETS) : o.resources;
+  c.device.resources = o.resources.empty()
+                           ? kiln::Device::findResources(argv0, VEXMAP_SOURCE_ASSETS, "nags.json")
+                           : o.resources;
   c.device.documents = o.documents;
   c.device.state = o.state;
   return c;

@@ -75,5 +75,31 @@ TEST_F(DeviceTest, AFailedReplaceLeavesTheOldFileWhole) {
   EXPECT_EQ(text, "old\n");
 }
 
+TEST_F(DeviceTest, TheResourceFolderIsTheNearestAssetsFolderHoldingTheMarker) {
+  fs::create_directories(root / "app" / "bin" / "deep");
+  fs::create_directories(root / "app" / "assets" / "data");
+  std::ofstream(root / "app" / "assets" / "data" / "catalogue.json") << "{}";
+  fs::create_directories(root / "app" / "bin" / "assets" / "data" / "catalogue.json");  // a folder
+  fs::create_directories(root / "assets");
+  std::ofstream(root / "assets" / "other.json") << "{}";
+  struct Case {
+    fs::path start;
+    const char* marker;
+    std::optional<fs::path> found;
+  } cases[] = {
+      {root / "app" / "bin" / "deep", "data/catalogue.json", root / "app" / "assets"},
+      {root / "app", "data/catalogue.json", root / "app" / "assets"},
+      {root / "app" / "bin", "other.json", root / "assets"},  // the nearer one lacks it
+      {root / "app" / "bin", "missing.json", std::nullopt},
+  };
+  for (const auto& c : cases) {
+    auto found = findFolderAbove(c.start.string(), "assets", c.marker);
+    EXPECT_EQ(found, c.found ? std::optional(c.found->string()) : std::nullopt)
+        << c.start << " " << c.marker;
+  }
+  // Beside this test binary no folder holds such a marker: the fallback is answered.
+  EXPECT_EQ(Device::findResources("", "/fallback", "no-app-ships-this.marker"), "/fallback");
+}
+
 }  // namespace
 }  // namespace kiln
