@@ -2,8 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cerrno>
+
 #include "app_fixture.h"
 #include "kiln/core/json.h"
+#include "kiln/device/files.h"
 #include "vexmap/lib/cJson.h"
 
 namespace vexmap {
@@ -25,6 +29,13 @@ class SettingsTest : public AppTest {
   void restart() {
     cSettings::reset();
     cSettings::load();
+  }
+  std::vector<std::string> filesInDocuments() const {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(documents()))
+      names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
   }
   kiln::Table fileContent() const {
     auto decoded = kiln::parseJson(readFile(file()));
@@ -51,7 +62,7 @@ TEST_F(SettingsTest, EqualSetsCountOnceAndACommitWithoutChangeWritesNothing) {
   cSettings::commit();
   ASSERT_EQ(trace.of("settings.write").size(), 1u);
   EXPECT_EQ(trace.of("settings.write")[0].get("file").asText(), "kiln_settings.json");
-  EXPECT_FALSE(fs::exists(documents() / "kiln_settings.json.tmp"));
+  EXPECT_EQ(filesInDocuments(), std::vector<std::string>{"kiln_settings.json"});
 }
 
 TEST_F(SettingsTest, AKeySetToNothingLeavesTheFile) {
@@ -98,20 +109,17 @@ TEST_F(SettingsTest, AFailedWriteKeepsTheOldFileTheMemoryAndTheCount) {
   cSettings::set("duckl", 5);
   cSettings::commit();
   std::string before = readFile(file());
-  // A folder where the temporary file must go makes the write fail, even for root.
-  fs::create_directories(documents() / "kiln_settings.json.tmp");
   cSettings::set("duckl", 6);
-  try {
-    cSettings::commit();
-    FAIL();
-  } catch (const cError& e) {
-    EXPECT_STREQ(e.what(), "couldnt write file kiln_settings.json");
+  {
+    kiln::ReplaceFileFault fullDisk(kiln::ReplaceStep::Write, ENOSPC);
+    EXPECT_EQ(testing::thrown([] { cSettings::commit(); }),
+              "couldnt write file kiln_settings.json");
   }
   EXPECT_EQ(readFile(file()), before);
   EXPECT_EQ(cSettings::changed(), 1);
   EXPECT_EQ(cSettings::get("duckl"), kiln::Value(6));
+  EXPECT_EQ(filesInDocuments(), std::vector<std::string>{"kiln_settings.json"});
 
-  fs::remove(documents() / "kiln_settings.json.tmp");
   cSettings::commit();
   EXPECT_EQ(fileContent().get("duckl"), kiln::Value(6));
   EXPECT_EQ(cSettings::changed(), 0);
