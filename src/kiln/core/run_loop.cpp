@@ -159,4 +159,9 @@ void RunLoop::quit(int status) {
   quitting_ = true;
 }
 
+void RunLoop::fail(int status) {
+  if (!quitting_ || exitStatus_ == 0) exitStatus_ = status;
+  quitting_ = true;
+}
+
 }  // namespace kiln

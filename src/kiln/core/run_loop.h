@@ -79,7 +79,10 @@ class RunLoop {
   // Real clock: runs until quit().
   void run();
 
+  // Ends the run; the first status asked for is the one the run ends with.
   void quit(int status = 0);
+  // Ends the run with a failure status, also when a clean quit was asked for before.
+  void fail(int status);
   bool quitting() const { return quitting_; }
   int exitStatus() const { return exitStatus_; }
   std::uint64_t frameCount() const { return frameIndex_; }

@@ -19,6 +19,13 @@ class Trace {
 
   // Writes to a file (truncated); false with `error` set when it cannot be opened.
   bool open(const std::string& path, std::string* error);
+  // Called once when a line cannot be written to the file (a full disk), with a message that
+  // names the file. The file is closed then: a trace with a gap would read as a whole one.
+  void setWriteErrorHandler(std::function<void(const std::string&)> handler) {
+    onWriteError_ = std::move(handler);
+  }
+  // The first write error; empty while every line has reached the file.
+  const std::string& writeError() const { return writeError_; }
   // Every line also goes to the observer (tests read the trace this way).
   void setObserver(std::function<void(const Table&)> observer) { observer_ = std::move(observer); }
 
@@ -28,7 +35,12 @@ class Trace {
 
  private:
   const Clock& clock_;
+  void writeToFile(const std::string& text);
+
   std::FILE* file_ = nullptr;
+  std::string path_;
+  std::string writeError_;
+  std::function<void(const std::string&)> onWriteError_;
   std::function<void(const Table&)> observer_;
 };
 

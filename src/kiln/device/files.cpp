@@ -55,14 +55,17 @@ class Fd {
   int fd_;
 };
 
+std::string tooLarge(std::size_t maxBytes) {
+  return "it is larger than " + std::to_string(maxBytes) + " bytes";
+}
+
 // Whether `fd` is a regular file of at most `maxBytes`; else why not.
 std::string refusal(int fd, std::size_t maxBytes) {
   struct stat st {};
   if (::fstat(fd, &st) != 0) return std::strerror(errno);
   if (S_ISDIR(st.st_mode)) return "it is a folder";
   if (!S_ISREG(st.st_mode)) return "it is not a regular file";
-  if (static_cast<std::uintmax_t>(st.st_size) > maxBytes)
-    return "it is larger than " + std::to_string(maxBytes) + " bytes";
+  if (static_cast<std::uintmax_t>(st.st_size) > maxBytes) return tooLarge(maxBytes);
   return "";
 }
 
@@ -131,33 +134,31 @@ bool fillTemporary(Fd& fd, const fs::path& temp, const std::string& text, std::s
 
 FileRead readFile(const std::string& path, std::size_t maxBytes) {
   FileRead read;
+  read.path = path;
   // Not blocking: opening a FIFO for reading would wait for a writer.
   int raw = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (raw < 0) {
     read.found = errno != ENOENT && errno != ENOTDIR;  // else nothing is at the path
-    read.error = errnoText("cannot read " + path);
+    read.reason = std::strerror(errno);
     return read;
   }
   Fd fd(raw);
   read.found = true;
-  if (auto why = refusal(fd.get(), maxBytes); !why.empty()) {
-    read.error = "cannot read " + path + ": " + why;
-    return read;
-  }
+  read.reason = refusal(fd.get(), maxBytes);
+  if (!read.reason.empty()) return read;
   std::string text;
   char buffer[65536];
   for (;;) {
     ssize_t n = ::read(fd.get(), buffer, sizeof buffer);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) {
-      read.error = errnoText("cannot read " + path);
+      read.reason = std::strerror(errno);
       return read;
     }
     if (n == 0) break;
     text.append(buffer, static_cast<std::size_t>(n));
     if (text.size() > maxBytes) {  // it grew while being read
-      read.error =
-          "cannot read " + path + ": it is larger than " + std::to_string(maxBytes) + " bytes";
+      read.reason = tooLarge(maxBytes);
       return read;
     }
   }

@@ -11,9 +11,13 @@ namespace kiln {
 
 // What reading a whole file found.
 struct FileRead {
+  std::string path;
   bool found = false;               // something is at the path
   std::optional<std::string> text;  // the bytes, when it is a file that could be read
-  std::string error;                // when there is no text: why, naming the path
+  std::string reason;               // when there is no text: why
+
+  // "cannot read PATH: REASON"
+  std::string error() const { return "cannot read " + path + ": " + reason; }
 };
 
 // Reads a whole regular file of at most `maxBytes`. A folder, a FIFO or a device is refused

@@ -135,7 +135,7 @@ TEST_F(DeviceTest, ReadsOnlyARegularFileOfAtMostTheSizeGiven) {
     std::size_t max;
     bool found;
     const char* text;   // nullptr: no text
-    const char* error;  // what follows "cannot read PATH: "
+    const char* error;  // the reason, after "cannot read PATH: "
   } cases[] = {
       {root / "ten.txt", 10, true, "0123456789", ""},
       {root / "ten.txt", 9, true, nullptr, "it is larger than 9 bytes"},
@@ -150,10 +150,10 @@ TEST_F(DeviceTest, ReadsOnlyARegularFileOfAtMostTheSizeGiven) {
     EXPECT_EQ(read.found, c.found) << c.path;
     if (c.text) {
       EXPECT_EQ(read.text, std::optional<std::string>(c.text)) << c.path;
-      EXPECT_EQ(read.error, "");
+      EXPECT_EQ(read.reason, "");
     } else {
       EXPECT_FALSE(read.text) << c.path;
-      EXPECT_EQ(read.error, "cannot read " + c.path.string() + ": " + c.error);
+      EXPECT_EQ(read.error(), "cannot read " + c.path.string() + ": " + c.error);
     }
   }
 }
