@@ -5,7 +5,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <random>
 #include <regex>
 
@@ -111,9 +110,10 @@ std::string Device::deviceId() {
   auto folder = documentsFolder();
   fs::path file = folder ? fs::path(*folder) / "device-id" : fs::path();
   if (folder) {
-    std::ifstream in(file);
-    std::string kept;
-    if (in && std::getline(in, kept) && isUuid(kept)) return deviceId_ = kept;
+    // A line of 36 characters; anything much larger is not one.
+    FileRead kept = readFile(file.string(), 4096);
+    std::string line = kept.text ? kept.text->substr(0, kept.text->find('\n')) : "";
+    if (isUuid(line)) return deviceId_ = line;
   }
   deviceId_ = randomUuid();
   std::string error;

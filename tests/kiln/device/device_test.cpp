@@ -53,6 +53,13 @@ TEST_F(DeviceTest, TheIdIsARandomUuidMadeOnceAndKept) {
   std::string fresh = device().deviceId();
   EXPECT_NE(fresh, id);
   EXPECT_EQ(device().deviceId(), fresh);
+
+  // Something that is not a file there is not waited on.
+  fs::remove(root / "documents" / "device-id");
+  ASSERT_EQ(::mkfifo((root / "documents" / "device-id").c_str(), 0600), 0);
+  std::string afterFifo = device().deviceId();
+  EXPECT_NE(afterFifo, fresh);
+  EXPECT_EQ(device().deviceId(), afterFifo);
 }
 
 TEST_F(DeviceTest, TellsWhatItIs) {
