@@ -34,9 +34,9 @@ class Trace {
   bool enabled() const { return file_ != nullptr || observer_ != nullptr; }
 
  private:
-  const Clock& clock_;
   void writeToFile(const std::string& text);
 
+  const Clock& clock_;
   std::FILE* file_ = nullptr;
   std::string path_;
   std::string writeError_;
