@@ -4,10 +4,9 @@
 #include <time.h>
 
 #include <cstdio>
-#include <fstream>
-#include <sstream>
 
 #include "kiln/backend/backends.h"
+#include "kiln/device/files.h"
 #include "kiln/display/display_object.h"
 #include "kiln/engine.h"
 #include "vexmap/app.h"
@@ -15,20 +14,30 @@
 namespace vexmap {
 namespace {
 
+// Far more than any script written by hand or by a tool.
+constexpr std::size_t kMaxScriptBytes = 16 << 20;
+
 bool readScript(const std::string& path, kiln::ParsedScript* script, std::string* error) {
-  std::ifstream in(path);
-  if (!in) {
-    *error = "cannot read script " + path;
+  kiln::FileRead read = kiln::readFile(path, kMaxScriptBytes);
+  if (!read.text) {
+    *error = "cannot read script " + path + ": " + read.reason;
     return false;
   }
-  std::stringstream text;
-  text << in.rdbuf();
-  *script = kiln::parseScript(text.str());
+  *script = kiln::parseScript(*read.text);
   if (!script->ok()) {
     *error = path + ": " + script->error;
     return false;
   }
   return true;
+}
+
+// Every line of the trace is checked: one that cannot be written (a full disk) is reported with
+// the file's path and ends the run with status 1, even after a clean quit.
+void watchTraceWrites(kiln::Engine& engine) {
+  engine.trace().setWriteErrorHandler([&engine](const std::string& message) {
+    std::fprintf(stderr, "vexmap: %s\n", message.c_str());
+    engine.loop().fail(1);
+  });
 }
 
 kiln::EngineConfig engineConfig(const Options& o, const char* argv0) {
@@ -38,8 +47,9 @@ kiln::EngineConfig engineConfig(const Options& o, const char* argv0) {
   c.tracePath = o.trace;
   c.device.simulator = o.simulator;
   c.device.appName = "vexmap";
-  c.device.resources =
-      o.resources.empty() ? kiln::Device::findResources(argv0, VEXMAP_SOURCE_ASSETS) : o.resources;
+  c.device.resources = o.resources.empty()
+                           ? kiln::Device::findResources(argv0, VEXMAP_SOURCE_ASSETS, "nags.json")
+                           : o.resources;
   c.device.documents = o.documents;
   c.device.state = o.state;
   return c;
@@ -125,6 +135,7 @@ int run(const Options& options, const char* argv0) {
     return 1;
   }
   kiln::Engine engine(std::move(backend), engineConfig(options, argv0));
+  watchTraceWrites(engine);
   if (!engine.start(&error) || !startApp(engine, options, &error)) {
     std::fprintf(stderr, "vexmap: %s\n", error.c_str());
     return 1;

@@ -39,13 +39,11 @@ void RunLoop::guarded(const std::function<void()>& fn) {
 }
 
 ListenerId RunLoop::addFrameListener(FrameListener fn) {
-  ListenerId id = nextListenerId_++;
-  frameListeners_.push_back({id, std::move(fn)});
-  return id;
+  return frameListeners_.add(std::move(fn));
 }
 
 void RunLoop::removeFrameListener(ListenerId id) {
-  std::erase_if(frameListeners_, [id](const FrameEntry& e) { return e.id == id; });
+  frameListeners_.remove(id);
 }
 
 void RunLoop::addFrameSystem(FrameListener fn) {
@@ -92,17 +90,7 @@ void RunLoop::runFrameIfDue(bool force) {
   // The next slot is the first one after now: a late frame is not made up for.
   frameIndex_ =
       std::max<std::uint64_t>(frameIndex_ + 1, static_cast<std::uint64_t>(now / kFrameMs) + 1);
-  // Listeners may add or remove listeners: iterate over a copy of the ids present now.
-  std::vector<ListenerId> ids;
-  ids.reserve(frameListeners_.size());
-  for (const auto& e : frameListeners_) ids.push_back(e.id);
-  for (ListenerId id : ids) {
-    auto it = std::find_if(frameListeners_.begin(), frameListeners_.end(),
-                           [id](const FrameEntry& e) { return e.id == id; });
-    if (it == frameListeners_.end()) continue;
-    FrameListener fn = it->fn;
-    guarded([&] { fn(info); });
-  }
+  frameListeners_.callEach([&](const FrameListener& fn) { guarded([&] { fn(info); }); });
   for (auto& system : frameSystems_) guarded([&] { system(info); });
 }
 
@@ -168,6 +156,11 @@ void RunLoop::run() {
 
 void RunLoop::quit(int status) {
   if (!quitting_) exitStatus_ = status;
+  quitting_ = true;
+}
+
+void RunLoop::fail(int status) {
+  if (!quitting_ || exitStatus_ == 0) exitStatus_ = status;
   quitting_ = true;
 }
 

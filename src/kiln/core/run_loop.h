@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "kiln/core/clock.h"
+#include "kiln/core/listener_list.h"
 #include "kiln/core/scheduler.h"
 
 namespace kiln {
@@ -30,7 +31,6 @@ struct FrameInfo {
 };
 
 using FrameListener = std::function<void(const FrameInfo&)>;
-using ListenerId = std::uint64_t;
 
 struct TurnHooks {
   std::function<void()> pollInput;
@@ -79,7 +79,10 @@ class RunLoop {
   // Real clock: runs until quit().
   void run();
 
+  // Ends the run; the first status asked for is the one the run ends with.
   void quit(int status = 0);
+  // Ends the run with a failure status, also when a clean quit was asked for before.
+  void fail(int status);
   bool quitting() const { return quitting_; }
   int exitStatus() const { return exitStatus_; }
   std::uint64_t frameCount() const { return frameIndex_; }
@@ -96,13 +99,8 @@ class RunLoop {
   Scheduler timers_;
   TurnHooks hooks_;
 
-  struct FrameEntry {
-    ListenerId id;
-    FrameListener fn;
-  };
-  std::vector<FrameEntry> frameListeners_;
+  ListenerList<FrameListener> frameListeners_;
   std::vector<FrameListener> frameSystems_;
-  ListenerId nextListenerId_ = 1;
   std::uint64_t frameIndex_ = 0;
   double lastFrameTime_ = 0;
 

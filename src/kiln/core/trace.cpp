@@ -19,7 +19,17 @@ bool Trace::open(const std::string& path, std::string* error) {
   }
   if (file_) std::fclose(file_);
   file_ = f;
+  path_ = path;
+  writeError_.clear();
   return true;
+}
+
+void Trace::writeToFile(const std::string& text) {
+  if (std::fputs(text.c_str(), file_) >= 0 && std::fflush(file_) == 0) return;
+  writeError_ = "cannot write trace file " + path_ + ": " + std::strerror(errno);
+  std::fclose(file_);
+  file_ = nullptr;
+  if (onWriteError_) onWriteError_(writeError_);
 }
 
 void Trace::write(const std::string& ev, Table fields) {
@@ -37,8 +47,7 @@ void Trace::write(const std::string& ev, Table fields) {
     std::string tail = toJson(Value(rest));
     if (tail.size() > 2) text += "," + tail.substr(1, tail.size() - 2);
     text += "}\n";
-    std::fputs(text.c_str(), file_);
-    std::fflush(file_);
+    writeToFile(text);
   }
   if (observer_) observer_(line);
 }

@@ -19,6 +19,13 @@ class Trace {
 
   // Writes to a file (truncated); false with `error` set when it cannot be opened.
   bool open(const std::string& path, std::string* error);
+  // Called once when a line cannot be written to the file (a full disk), with a message that
+  // names the file. The file is closed then: a trace with a gap would read as a whole one.
+  void setWriteErrorHandler(std::function<void(const std::string&)> handler) {
+    onWriteError_ = std::move(handler);
+  }
+  // The first write error; empty while every line has reached the file.
+  const std::string& writeError() const { return writeError_; }
   // Every line also goes to the observer (tests read the trace this way).
   void setObserver(std::function<void(const Table&)> observer) { observer_ = std::move(observer); }
 
@@ -27,8 +34,13 @@ class Trace {
   bool enabled() const { return file_ != nullptr || observer_ != nullptr; }
 
  private:
+  void writeToFile(const std::string& text);
+
   const Clock& clock_;
   std::FILE* file_ = nullptr;
+  std::string path_;
+  std::string writeError_;
+  std::function<void(const std::string&)> onWriteError_;
   std::function<void(const Table&)> observer_;
 };
 

@@ -5,7 +5,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <random>
 #include <regex>
 
@@ -111,9 +110,10 @@ std::string Device::deviceId() {
   auto folder = documentsFolder();
   fs::path file = folder ? fs::path(*folder) / "device-id" : fs::path();
   if (folder) {
-    std::ifstream in(file);
-    std::string kept;
-    if (in && std::getline(in, kept) && isUuid(kept)) return deviceId_ = kept;
+    // A line of 36 characters; anything much larger is not one.
+    FileRead kept = readFile(file.string(), 4096);
+    std::string line = kept.text ? kept.text->substr(0, kept.text->find('\n')) : "";
+    if (isUuid(line)) return deviceId_ = line;
   }
   deviceId_ = randomUuid();
   std::string error;
@@ -149,15 +149,22 @@ void Device::console(const std::string& line) {
   std::fflush(stdout);
 }
 
-std::string Device::findResources(const std::string& argv0, const std::string& sourceAssets) {
+std::optional<std::string> findFolderAbove(const std::string& start, const std::string& name,
+                                           const std::string& marker) {
+  std::error_code ec;
+  for (fs::path dir = start; !dir.empty(); dir = dir.parent_path()) {
+    if (fs::is_regular_file(dir / name / marker, ec)) return (dir / name).string();
+    if (dir == dir.parent_path()) break;
+  }
+  return std::nullopt;
+}
+
+std::string Device::findResources(const std::string& argv0, const std::string& sourceAssets,
+                                  const std::string& marker) {
   std::error_code ec;
   fs::path exe = fs::read_symlink("/proc/self/exe", ec);
   if (ec) exe = fs::absolute(argv0, ec);
-  for (fs::path dir = exe.parent_path(); !dir.empty(); dir = dir.parent_path()) {
-    if (fs::is_regular_file(dir / "assets" / "nags.json", ec)) return (dir / "assets").string();
-    if (dir == dir.parent_path()) break;
-  }
-  return sourceAssets;
+  return findFolderAbove(exe.parent_path().string(), "assets", marker).value_or(sourceAssets);
 }
 
 }  // namespace kiln

@@ -46,8 +46,10 @@ class Device {
   // Writes a line to standard output.
   void console(const std::string& line);
 
-  // Finds the resource folder: next to the binary, else in the source tree.
-  static std::string findResources(const std::string& argv0, const std::string& sourceAssets);
+  // Finds the resource folder: the nearest "assets" folder beside the binary or above it that
+  // holds `marker` (a file the app ships, as a path inside the folder), else `sourceAssets`.
+  static std::string findResources(const std::string& argv0, const std::string& sourceAssets,
+                                   const std::string& marker);
 
  private:
   std::optional<std::string> ensureFolder(std::string& cached, const char* xdgVar,
@@ -62,6 +64,11 @@ class Device {
 
 // Whether an address may be opened outside the app: http or https with a host.
 bool isOpenableUrl(const std::string& url);
+
+// The nearest folder named `name` in `start` or one of the folders above it that holds the
+// regular file `marker` (a path inside it); nothing when there is none.
+std::optional<std::string> findFolderAbove(const std::string& start, const std::string& name,
+                                           const std::string& marker);
 
 // Creates a folder and its parents; false with `error` when it cannot.
 bool makeFolders(const std::string& path, std::string* error);

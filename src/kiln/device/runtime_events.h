@@ -5,7 +5,8 @@
 #include <cstdint>
 #include <functional>
 #include <string>
-#include <vector>
+
+#include "kiln/core/listener_list.h"
 
 namespace kiln {
 
@@ -26,8 +27,8 @@ struct SystemEvent {
   std::string type;  // "applicationSuspend", "applicationResume", "applicationExit"
 };
 
-// Listeners are called in the order added. A key listener answers whether it handled the key:
-// the first that does ends the delivery.
+// Listeners are called in the order added (see ListenerList for changes during a call). A key
+// listener answers whether it handled the key: the first that does ends the delivery.
 class RuntimeEvents {
  public:
   using KeyListener = std::function<bool(const KeyEvent&)>;
@@ -35,11 +36,14 @@ class RuntimeEvents {
   using AccelerometerListener = std::function<void(const AccelerometerEvent&)>;
   using SystemListener = std::function<void(const SystemEvent&)>;
 
-  std::uint64_t onKey(KeyListener fn);
-  std::uint64_t onOrientation(OrientationListener fn);
-  std::uint64_t onAccelerometer(AccelerometerListener fn);
-  std::uint64_t onSystem(SystemListener fn);
-  void remove(std::uint64_t id);
+  ListenerId onKey(KeyListener fn) { return keys_.add(std::move(fn)); }
+  ListenerId onOrientation(OrientationListener fn) { return orientations_.add(std::move(fn)); }
+  ListenerId onAccelerometer(AccelerometerListener fn) {
+    return accelerometers_.add(std::move(fn));
+  }
+  ListenerId onSystem(SystemListener fn) { return systems_.add(std::move(fn)); }
+  // Removes the listener of any kind that has this id.
+  void remove(ListenerId id);
 
   bool key(const KeyEvent& e);
   void orientation(const OrientationEvent& e);
@@ -51,19 +55,10 @@ class RuntimeEvents {
   void setCurrentOrientation(std::string o) { orientation_ = std::move(o); }
 
  private:
-  template <class Fn>
-  struct Entry {
-    std::uint64_t id;
-    Fn fn;
-  };
-  template <class Fn, class Ev, class Call>
-  bool deliver(std::vector<Entry<Fn>>& list, const Ev& e, Call call);
-
-  std::vector<Entry<KeyListener>> keys_;
-  std::vector<Entry<OrientationListener>> orientations_;
-  std::vector<Entry<AccelerometerListener>> accelerometers_;
-  std::vector<Entry<SystemListener>> systems_;
-  std::uint64_t nextId_ = 1;
+  ListenerList<KeyListener> keys_;
+  ListenerList<OrientationListener> orientations_;
+  ListenerList<AccelerometerListener> accelerometers_;
+  ListenerList<SystemListener> systems_;
   std::string orientation_ = "portrait";
 };
 

@@ -9,7 +9,6 @@ namespace kiln {
 namespace {
 
 std::uint64_t revision = 1;
-std::uint64_t nextListenerId = 1;
 
 struct NamedPoint {
   const char* name;
@@ -203,39 +202,26 @@ bool DisplayObject::isShown() const {
   return true;
 }
 
-std::uint64_t DisplayObject::addEventListener(std::string name, TouchListener fn) {
-  std::uint64_t id = nextListenerId++;
-  listeners_.push_back({id, std::move(name), std::move(fn)});
-  return id;
+ListenerId DisplayObject::addEventListener(std::string name, TouchListener fn) {
+  return listeners_.add({std::move(name), std::move(fn)});
 }
 
-void DisplayObject::removeEventListener(std::uint64_t id) {
-  std::erase_if(listeners_, [id](const Listener& l) { return l.id == id; });
+void DisplayObject::removeEventListener(ListenerId id) {
+  listeners_.remove(id);
 }
 
 void DisplayObject::removeEventListeners(std::string_view name) {
-  std::erase_if(listeners_, [name](const Listener& l) { return l.name == name; });
+  listeners_.removeIf([name](const NamedListener& l) { return l.name == name; });
 }
 
 bool DisplayObject::hasListener(std::string_view name) const {
-  return std::any_of(listeners_.begin(), listeners_.end(),
-                     [name](const Listener& l) { return l.name == name; });
+  return listeners_.any([name](const NamedListener& l) { return l.name == name; });
 }
 
 bool DisplayObject::dispatch(TouchEvent& event) {
-  // Listeners may remove themselves or others: call a snapshot, skipping those removed.
-  std::vector<std::uint64_t> ids;
-  for (const auto& l : listeners_)
-    if (l.name == event.name) ids.push_back(l.id);
   event.target = shared_from_this();
-  for (auto id : ids) {
-    auto it = std::find_if(listeners_.begin(), listeners_.end(),
-                           [id](const Listener& l) { return l.id == id; });
-    if (it == listeners_.end()) continue;
-    TouchListener fn = it->fn;
-    if (fn(event)) return true;
-  }
-  return false;
+  return listeners_.callEach(
+      [&](const NamedListener& l) { return l.name == event.name && l.fn(event); });
 }
 
 bool DisplayObject::hitsPoint(Point content) const {

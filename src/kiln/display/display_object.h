@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "kiln/core/listener_list.h"
 #include "kiln/core/object.h"
 #include "kiln/core/value.h"
 #include "kiln/display/geometry.h"
@@ -140,8 +141,8 @@ class DisplayObject : public Object, public std::enable_shared_from_this<Display
   void setHitTestable(bool v) { hitTestable_ = v; }
 
   // Touch listeners by event name ("touch", "tap"), called in the order added.
-  std::uint64_t addEventListener(std::string name, TouchListener fn);
-  void removeEventListener(std::uint64_t id);
+  ListenerId addEventListener(std::string name, TouchListener fn);
+  void removeEventListener(ListenerId id);
   void removeEventListeners(std::string_view name);
   bool hasListener(std::string_view name) const;
   // Calls this object's listeners for the event; true when one handled it.
@@ -175,12 +176,11 @@ class DisplayObject : public Object, public std::enable_shared_from_this<Display
   Point fixedAnchor_;                  // used when the anchor does not follow the geometry
   std::string id_;
   std::weak_ptr<Group> parent_;
-  struct Listener {
-    std::uint64_t id;
+  struct NamedListener {
     std::string name;
     TouchListener fn;
   };
-  std::vector<Listener> listeners_;
+  ListenerList<NamedListener> listeners_;
   Table fields_;
 };
 

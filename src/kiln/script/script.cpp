@@ -36,29 +36,50 @@ double num(const std::string& s) {
   return v;
 }
 
+std::string numberText(double v) {
+  std::ostringstream out;
+  out.precision(15);
+  out << v;
+  return out.str();
+}
+
+// Arguments [from, to) must be numbers of at most `limit` either way from 0.
+std::string needNumbers(const ScriptCommand& c, std::size_t from, std::size_t to, double limit,
+                        const char* what) {
+  for (std::size_t i = from; i < to; ++i) {
+    double v = 0;
+    if (!isNumber(c.args[i], &v)) return "'" + c.args[i] + "' is not a number";
+    if (std::abs(v) > limit)
+      return std::string(what) + " '" + c.args[i] + "' is beyond " + numberText(limit) +
+             " either way";
+  }
+  return "";
+}
+
+// A time of 0 to kScriptMaxMs.
+std::string needTime(const std::string& arg, const char* verb) {
+  double v = 0;
+  if (!isNumber(arg, &v) || v < 0 || v > kScriptMaxMs)
+    return std::string(verb) + " takes milliseconds from 0 to " + numberText(kScriptMaxMs) +
+           " (a day)";
+  return "";
+}
+
 // Checks a command's arguments; an empty answer means it reads.
 std::string check(const ScriptCommand& c) {
   static const std::set<std::string> phases{"began", "moved", "ended", "cancelled"};
   static const std::set<std::string> orientations{"portrait", "portraitUpsideDown", "landscapeLeft",
                                                   "landscapeRight"};
-  auto needNumbers = [&](std::size_t from, std::size_t to) -> std::string {
-    for (std::size_t i = from; i < to; ++i)
-      if (!isNumber(c.args[i])) return "'" + c.args[i] + "' is not a number";
-    return "";
-  };
-  if (c.verb == "wait") {
-    if (!isNumber(c.args[0]) || num(c.args[0]) < 0) return "wait takes milliseconds, 0 or more";
-    return "";
-  }
-  if (c.verb == "tap" || c.verb == "tilt") return needNumbers(0, 2);
+  if (c.verb == "wait") return needTime(c.args[0], "wait");
+  if (c.verb == "tap") return needNumbers(c, 0, 2, kScriptMaxCoordinate, "coordinate");
+  if (c.verb == "tilt") return needNumbers(c, 0, 2, kScriptMaxGravity, "gravity");
   if (c.verb == "touch") {
     if (!phases.count(c.args[0])) return "touch takes began, moved, ended or cancelled";
-    return needNumbers(1, 3);
+    return needNumbers(c, 1, 3, kScriptMaxCoordinate, "coordinate");
   }
   if (c.verb == "drag") {
-    if (auto e = needNumbers(0, 5); !e.empty()) return e;
-    if (num(c.args[4]) < 0) return "drag takes a time of 0 ms or more";
-    return "";
+    if (auto e = needNumbers(c, 0, 4, kScriptMaxCoordinate, "coordinate"); !e.empty()) return e;
+    return needTime(c.args[4], "drag");
   }
   if (c.verb == "orient" && !orientations.count(c.args[0]))
     return "orient takes portrait, portraitUpsideDown, landscapeLeft or landscapeRight";

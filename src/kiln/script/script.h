@@ -14,6 +14,12 @@ namespace kiln {
 
 class Engine;
 
+// The largest values a script may use. Beyond them a value is a mistake, not a test: on the
+// virtual clock a huge time would step through every frame of it.
+inline constexpr double kScriptMaxMs = 86'400'000;       // wait and drag times: a day
+inline constexpr double kScriptMaxCoordinate = 100'000;  // content units either way from 0
+inline constexpr double kScriptMaxGravity = 100;         // tilt, in g either way
+
 struct ScriptCommand {
   int line = 0;
   std::string verb;
@@ -28,6 +34,8 @@ struct ParsedScript {
   bool ok() const { return errorLine == 0; }
 };
 
+// Reads a script. A line that is not a command, or whose values are not numbers within the
+// limits above, makes the whole script fail with that line's number.
 ParsedScript parseScript(std::string_view text);
 
 // What the app adds to the engine's commands.

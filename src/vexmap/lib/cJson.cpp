@@ -1,10 +1,6 @@
 #include "vexmap/lib/cJson.h"
 
-#include <cerrno>
-#include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include "kiln/core/json.h"
 #include "kiln/device/files.h"
@@ -31,19 +27,21 @@ std::optional<std::string> cJson::pathIn(Folder folder, const std::string& fileN
   return (fs::path(*base) / fileName).string();
 }
 
-cJson::FileRead cJson::readJson(const std::string& path) {
+cJson::FileRead cJson::readJson(const std::string& path, std::size_t maxBytes) {
   FileRead read;
   read.path = path;
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return read;
-  read.found = true;
-  std::stringstream text;
-  text << in.rdbuf();
-  auto decoded = kiln::parseJson(text.str());
+  kiln::FileRead file = kiln::readFile(path, maxBytes);
+  read.found = file.found;
+  if (!file.text) {
+    read.error = file.error();
+    return read;
+  }
+  read.readable = true;
+  auto decoded = kiln::parseJson(*file.text);
   if (decoded.value && !decoded.value->isNil()) {
     read.value = std::move(decoded.value);
   } else {
-    read.error = decoded.value ? "the file holds null" : decoded.error;
+    read.error = path + ": " + (decoded.value ? "the file holds null" : decoded.error);
   }
   return read;
 }
@@ -55,6 +53,10 @@ std::optional<kiln::Value> cJson::loadJson(const std::string& fileName, Folder f
   FileRead read = readJson(path);
   if (!read.found) {
     if (logging) cDebug::print(DEBUG__DEBUG, "cJson: no file found: ", path);
+    return std::nullopt;
+  }
+  if (!read.readable) {
+    if (logging) cDebug::print(DEBUG__WARN, "cJson: ", read.error);
     return std::nullopt;
   }
   if (!read.value && logging) cDebug::throw_("cJson: check for syntax errors in: file ", path);

@@ -1,6 +1,10 @@
 #include "vexmap/lib/cSettings.h"
 
+#include <filesystem>
+#include <system_error>
+
 #include "kiln/core/json.h"
+#include "kiln/core/log.h"
 #include "kiln/engine.h"
 #include "vexmap/lib/cDebug.h"
 #include "vexmap/lib/cJson.h"
@@ -8,15 +12,41 @@
 namespace vexmap {
 namespace {
 
+namespace fs = std::filesystem;
+
 struct SettingsState {
   kiln::Table data;
   int changed = 0;
   bool loaded = false;
+  std::string unusable;  // why the file found at load could not be used; "" when it could
 };
 
 SettingsState& state() {
   static SettingsState s;
   return s;
+}
+
+void warn(const std::string& message) {
+  if (cDebug::isLoaded()) {
+    cDebug::print(DEBUG__WARN, message);
+  } else {
+    kiln::log(kiln::LogLevel::Warn, message);
+  }
+}
+
+// A file that could not be used is not replaced: it is moved aside first, so its bytes stay.
+void keepUnusableFile(SettingsState& s) {
+  auto path = cJson::pathIn(cJson::Folder::Documents, cSettings::filename);
+  if (!path) return;  // the write fails the same way
+  std::string kept = *path + cSettings::keptSuffix;
+  std::error_code ec;
+  fs::rename(*path, kept, ec);
+  if (ec && ec != std::errc::no_such_file_or_directory) {
+    warn("cSettings: cannot keep " + *path + " as " + kept + ": " + ec.message());
+    throw cError(std::string("couldnt write file ") + cSettings::filename);
+  }
+  if (!ec) warn("cSettings: " + s.unusable + "; kept it as " + kept);
+  s.unusable.clear();
 }
 
 kiln::Table storableMembers(const kiln::Value& decoded) {
@@ -41,12 +71,15 @@ kiln::Table cSettings::decode(std::string_view text) {
 void cSettings::load() {
   auto& s = state();
   if (s.loaded) return;
-  // Read without the reader's messages: the debug log is not there yet, and a broken settings
-  // file is not an error (the next commit replaces it).
+  // Read without the reader's messages: the debug log is not there yet.
   auto path = cJson::pathIn(cJson::Folder::Documents, filename);
   if (path) {
-    auto read = cJson::readJson(*path);
-    s.data = read.value ? storableMembers(*read.value) : kiln::Table();
+    auto read = cJson::readJson(*path, maxBytes);
+    if (read.value && read.value->isTable()) {
+      s.data = storableMembers(*read.value);
+    } else if (read.found) {
+      s.unusable = read.value ? *path + " is not a JSON object" : read.error;
+    }
   }
   s.loaded = true;
 }
@@ -71,6 +104,7 @@ void cSettings::set(std::string_view key, const kiln::Value& value) {
 void cSettings::commit() {
   auto& s = state();
   if (s.changed <= 0) return;
+  if (!s.unusable.empty()) keepUnusableFile(s);
   cJson::writeJson(kiln::Value(s.data), filename, cJson::Folder::Documents);
   s.changed = 0;
   if (kiln::Engine::exists())

@@ -2,6 +2,7 @@
 // the documents folder. Read once at start, changed in memory, written whole on commit.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -12,9 +13,15 @@ namespace vexmap {
 class cSettings {
  public:
   static constexpr const char* filename = "kiln_settings.json";
+  // Where the first commit keeps a settings file that could not be used, beside it.
+  static constexpr const char* keptSuffix = ".unreadable";
+  // The largest settings file read.
+  static constexpr std::size_t maxBytes = 1 << 20;
 
-  // Reads the file once. A missing file, or one that is not a JSON object, gives empty
-  // settings without a message; members that are not numbers, true/false or texts are dropped.
+  // Reads the file once. A missing file gives empty settings; so does one that cannot be read
+  // (not a regular file, larger than maxBytes) or is not a JSON object, without a message (the
+  // debug log is not there yet): the first commit moves it aside to the name with keptSuffix
+  // and logs where. Members that are not numbers, true/false or texts are dropped.
   static void load();
   // The stored value, or `fallback` when the key has none (a stored false is a value). An empty
   // key is a missing key: "cSettings:Attempting to get with a nil key".
@@ -22,8 +29,9 @@ class cSettings {
   // Stores a value (nil removes the key) and counts a change when it differs from the stored
   // one. Only numbers, true/false and texts can be stored.
   static void set(std::string_view key, const kiln::Value& value);
-  // Writes the whole map when something changed. A failed write raises
-  // "couldnt write file kiln_settings.json" and keeps the count, so the next commit retries.
+  // Writes the whole map when something changed. A failed write (or a file that could not be
+  // used and cannot be moved aside) raises "couldnt write file kiln_settings.json" and keeps
+  // the count, so the next commit retries.
   static void commit();
 
   static const kiln::Table& data();

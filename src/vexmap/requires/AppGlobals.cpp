@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "kiln/engine.h"
 #include "vexmap/lib/cDebug.h"
 #include "vexmap/lib/cJson.h"
 
@@ -26,8 +27,11 @@ std::string accountValue(const kiln::Table& config, const char* key) {
 kiln::Table AppGlobals::readConfig(
     const std::vector<std::pair<std::string, std::string>>& overrides) {
   auto decoded = cJson::loadJson(configFile, cJson::Folder::Resources);
-  if (!decoded)
-    cDebug::throw_(std::string("AppGlobals: no ") + configFile + " in the resource folder");
+  if (!decoded) {
+    const std::string& folder = kiln::Engine::current().device().resourceFolder();
+    cDebug::throw_(std::string("AppGlobals: no ") + configFile + " in the resource folder " +
+                   folder);
+  }
   if (!decoded->isTable())
     cDebug::throw_(std::string("AppGlobals: ") + configFile + " is not a JSON object");
   kiln::Table config = decoded->asTable();

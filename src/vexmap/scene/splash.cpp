@@ -9,10 +9,25 @@
 namespace vexmap {
 namespace {
 
+// A picture of the splash; nothing, logged, when it cannot be loaded: the screen goes on
+// without it.
 std::shared_ptr<kiln::Image> makeImage(const char* file) {
   auto picture = kiln::loadPicture(file);
-  if (!picture) cDebug::throw_("splash: cannot load image", file);
+  if (!picture) {
+    cDebug::print(DEBUG__WARN, "splash: cannot load image ", file);
+    return nullptr;
+  }
   return std::make_shared<kiln::Image>(picture);
+}
+
+// The title, or in its place an image without a picture the size of the screen: it shows
+// nothing, but fades and takes the touch that moves on as the title would.
+std::shared_ptr<kiln::Image> makeTitle(const char* file) {
+  if (auto title = makeImage(file)) return title;
+  auto standIn = std::make_shared<kiln::Image>(nullptr);
+  standIn->setWidth(utility::Screen.w);
+  standIn->setHeight(utility::Screen.h);
+  return standIn;
 }
 
 }  // namespace
@@ -47,7 +62,7 @@ void cSplashScene::createScene() {
 }
 
 void cSplashScene::createView() {
-  splashImage = makeImage(Splash_img);
+  splashImage = makeTitle(Splash_img);
   view->insert(splashImage);
   utility::moveToScreenCentre(splashImage);
   utility::FitToScreen(splashImage, 0.8);
@@ -63,9 +78,11 @@ void cSplashScene::createView() {
 
 void cSplashScene::onfinishedFadeIn() {
   LoadingImg = makeImage(Loading_img);
-  fader = cFader::create(LoadingImg, moFadeInterval);
-  view->insert(LoadingImg);
-  utility::moveToScreenCentre(LoadingImg);
+  if (LoadingImg) {
+    fader = cFader::create(LoadingImg, moFadeInterval);
+    view->insert(LoadingImg);
+    utility::moveToScreenCentre(LoadingImg);
+  }
   auto& timers = kiln::Engine::current().timers();
   timers.after(Splash_wait, closure("onfinishedWait").timer());
   Timeout_timer = timers.after(Splash_timeout, closure("onTimeout").timer());

@@ -75,5 +75,22 @@ TEST(EngineLoop, QuitEndsRunFor) {
   EXPECT_EQ(engine->loop().exitStatus(), 3);
 }
 
+TEST(EngineLoop, TheFirstQuitSetsTheStatusButAFailureOverridesACleanOne) {
+  struct Case {
+    std::vector<std::pair<bool, int>> ends;  // (fail?, status) in order
+    int status;
+  } cases[] = {
+      {{{false, 0}, {false, 3}}, 0}, {{{false, 4}, {false, 0}}, 4}, {{{false, 0}, {true, 1}}, 1},
+      {{{false, 4}, {true, 1}}, 4},  {{{true, 1}, {false, 0}}, 1},
+  };
+  for (const auto& c : cases) {
+    VirtualClock clock;
+    RunLoop loop(clock);
+    for (auto [fail, status] : c.ends) fail ? loop.fail(status) : loop.quit(status);
+    EXPECT_TRUE(loop.quitting());
+    EXPECT_EQ(loop.exitStatus(), c.status);
+  }
+}
+
 }  // namespace
 }  // namespace kiln

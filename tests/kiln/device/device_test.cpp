@@ -1,9 +1,13 @@
 #include "kiln/device/device.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/utsname.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <regex>
@@ -49,6 +53,13 @@ TEST_F(DeviceTest, TheIdIsARandomUuidMadeOnceAndKept) {
   std::string fresh = device().deviceId();
   EXPECT_NE(fresh, id);
   EXPECT_EQ(device().deviceId(), fresh);
+
+  // Something that is not a file there is not waited on.
+  fs::remove(root / "documents" / "device-id");
+  ASSERT_EQ(::mkfifo((root / "documents" / "device-id").c_str(), 0600), 0);
+  std::string afterFifo = device().deviceId();
+  EXPECT_NE(afterFifo, fresh);
+  EXPECT_EQ(device().deviceId(), afterFifo);
 }
 
 TEST_F(DeviceTest, TellsWhatItIs) {
@@ -62,17 +73,122 @@ TEST_F(DeviceTest, TellsWhatItIs) {
   EXPECT_TRUE(fs::is_directory(root / "state"));
 }
 
-TEST_F(DeviceTest, AFailedReplaceLeavesTheOldFileWhole) {
+std::string contentOf(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+std::vector<std::string> namesIn(const fs::path& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(folder))
+    names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+TEST_F(DeviceTest, AFailedReplaceLeavesTheOldFileWholeAndNoTemporaryFile) {
   fs::create_directories(root);
   fs::path file = root / "kept.txt";
   std::string error;
   ASSERT_TRUE(replaceFile(file.string(), "old\n", &error)) << error;
-  fs::create_directory(root / "kept.txt.tmp");  // the temporary file cannot be made
-  EXPECT_FALSE(replaceFile(file.string(), "new\n", &error));
-  EXPECT_FALSE(error.empty());
-  std::ifstream in(file);
-  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  EXPECT_EQ(text, "old\n");
+  struct Case {
+    ReplaceStep step;
+    int errorNumber;
+    const char* words;
+  } cases[] = {
+      {ReplaceStep::Create, EACCES, "cannot create a temporary file beside "},
+      {ReplaceStep::Write, ENOSPC, "cannot write "},
+      {ReplaceStep::Sync, EIO, "cannot sync "},
+      {ReplaceStep::Rename, EXDEV, "cannot rename "},
+  };
+  for (const auto& c : cases) {
+    error.clear();
+    {
+      ReplaceFileFault fault(c.step, c.errorNumber);
+      EXPECT_FALSE(replaceFile(file.string(), "new\n", &error));
+    }
+    EXPECT_EQ(error.rfind(c.words, 0), 0u) << error;
+    EXPECT_NE(error.find(std::strerror(c.errorNumber)), std::string::npos) << error;
+    EXPECT_EQ(contentOf(file), "old\n") << error;
+    EXPECT_EQ(namesIn(root), std::vector<std::string>{"kept.txt"}) << error;
+  }
+  EXPECT_TRUE(replaceFile(file.string(), "new\n", &error)) << error;
+  EXPECT_EQ(contentOf(file), "new\n");
+}
+
+TEST_F(DeviceTest, AReplaceWritesThroughNoLinkAndLeavesOtherFilesAlone) {
+  fs::create_directories(root / "elsewhere");
+  fs::path victim = root / "elsewhere" / "victim.txt";
+  std::ofstream(victim) << "victim\n";
+  fs::path file = root / "kept.txt";
+  // Links where a temporary file once had a fixed name, and the file itself a link.
+  fs::create_symlink(victim, root / "kept.txt.tmp");
+  fs::create_symlink(victim, file);
+  std::string error;
+  ASSERT_TRUE(replaceFile(file.string(), "mine\n", &error)) << error;
+  ASSERT_TRUE(replaceFile(file.string(), "mine again\n", &error)) << error;
+  EXPECT_EQ(contentOf(victim), "victim\n");
+  EXPECT_FALSE(fs::is_symlink(file));
+  EXPECT_EQ(contentOf(file), "mine again\n");
+  EXPECT_EQ(namesIn(root), (std::vector<std::string>{"elsewhere", "kept.txt", "kept.txt.tmp"}));
+}
+
+TEST_F(DeviceTest, ReadsOnlyARegularFileOfAtMostTheSizeGiven) {
+  fs::create_directories(root);
+  std::ofstream(root / "ten.txt") << "0123456789";
+  ASSERT_EQ(::mkfifo((root / "fifo").c_str(), 0600), 0);  // no writer: opening it could wait
+  struct Case {
+    fs::path path;
+    std::size_t max;
+    bool found;
+    const char* text;   // nullptr: no text
+    const char* error;  // the reason, after "cannot read PATH: "
+  } cases[] = {
+      {root / "ten.txt", 10, true, "0123456789", ""},
+      {root / "ten.txt", 9, true, nullptr, "it is larger than 9 bytes"},
+      {root / "missing.txt", 10, false, nullptr, "No such file or directory"},
+      {root, 10, true, nullptr, "it is a folder"},
+      {root / "fifo", 10, true, nullptr, "it is not a regular file"},
+      {"/dev/zero", 1 << 20, true, nullptr, "it is not a regular file"},
+      {root / "ten.txt" / "below", 10, false, nullptr, "Not a directory"},
+  };
+  for (const auto& c : cases) {
+    FileRead read = readFile(c.path.string(), c.max);
+    EXPECT_EQ(read.found, c.found) << c.path;
+    if (c.text) {
+      EXPECT_EQ(read.text, std::optional<std::string>(c.text)) << c.path;
+      EXPECT_EQ(read.reason, "");
+    } else {
+      EXPECT_FALSE(read.text) << c.path;
+      EXPECT_EQ(read.error(), "cannot read " + c.path.string() + ": " + c.error);
+    }
+  }
+}
+
+TEST_F(DeviceTest, TheResourceFolderIsTheNearestAssetsFolderHoldingTheMarker) {
+  fs::create_directories(root / "app" / "bin" / "deep");
+  fs::create_directories(root / "app" / "assets" / "data");
+  std::ofstream(root / "app" / "assets" / "data" / "catalogue.json") << "{}";
+  fs::create_directories(root / "app" / "bin" / "assets" / "data" / "catalogue.json");  // a folder
+  fs::create_directories(root / "assets");
+  std::ofstream(root / "assets" / "other.json") << "{}";
+  struct Case {
+    fs::path start;
+    const char* marker;
+    std::optional<fs::path> found;
+  } cases[] = {
+      {root / "app" / "bin" / "deep", "data/catalogue.json", root / "app" / "assets"},
+      {root / "app", "data/catalogue.json", root / "app" / "assets"},
+      {root / "app" / "bin", "other.json", root / "assets"},  // the nearer one lacks it
+      {root / "app" / "bin", "missing.json", std::nullopt},
+  };
+  for (const auto& c : cases) {
+    auto found = findFolderAbove(c.start.string(), "assets", c.marker);
+    EXPECT_EQ(found, c.found ? std::optional(c.found->string()) : std::nullopt)
+        << c.start << " " << c.marker;
+  }
+  // Beside this test binary no folder holds such a marker: the fallback is answered.
+  EXPECT_EQ(Device::findResources("", "/fallback", "no-app-ships-this.marker"), "/fallback");
 }
 
 }  // namespace

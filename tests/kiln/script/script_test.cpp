@@ -57,6 +57,40 @@ TEST(ScriptParse, ALineThatCannotBeReadNamesItsNumber) {
   }
 }
 
+TEST(ScriptParse, ValuesReadUpToTheirLimitsAndNotBeyond) {
+  struct Case {
+    const char* text;
+    const char* error;  // nullptr: it reads
+  } cases[] = {
+      {"wait 86400000\n", nullptr},
+      {"wait 86400000.5\n", "wait takes milliseconds from 0 to 86400000 (a day)"},
+      {"wait 1e15\n", "wait takes milliseconds from 0 to 86400000"},
+      {"wait -0.001\n", "wait takes milliseconds from 0"},
+      {"wait inf\n", "wait takes milliseconds"},
+      {"wait nan\n", "wait takes milliseconds"},
+      {"drag 0 0 10 10 86400000\n", nullptr},
+      {"drag 0 0 10 10 1e11\n", "drag takes milliseconds from 0 to 86400000"},
+      {"drag 0 0 10 10 -1\n", "drag takes milliseconds from 0"},
+      {"drag -100000 0 100000 0 10\n", nullptr},
+      {"drag 0 0 100001 0 10\n", "coordinate '100001' is beyond 100000 either way"},
+      {"tap 100000 -100000\n", nullptr},
+      {"tap 0 -1e300\n", "coordinate '-1e300' is beyond 100000 either way"},
+      {"touch began 1e9 0\n", "coordinate '1e9' is beyond 100000 either way"},
+      {"tilt 100 -100\n", nullptr},
+      {"tilt 0 100.5\n", "gravity '100.5' is beyond 100 either way"},
+  };
+  for (const auto& c : cases) {
+    auto s = parseScript(std::string("wait 1\n") + c.text);
+    if (!c.error) {
+      EXPECT_TRUE(s.ok()) << c.text << s.error;
+      continue;
+    }
+    EXPECT_EQ(s.errorLine, 2) << c.text;
+    EXPECT_EQ(s.error.rfind(std::string("line 2: ") + c.error, 0), 0u) << s.error;
+    EXPECT_TRUE(s.commands.empty());
+  }
+}
+
 TEST(ScriptRun, DrivesTheEngineAndChecksTheScene) {
   auto engine = testing::makeHeadlessEngine();
   auto button = std::make_shared<Rect>(40, 40);

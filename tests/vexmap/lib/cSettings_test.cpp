@@ -1,9 +1,14 @@
 #include "vexmap/lib/cSettings.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cerrno>
 
 #include "app_fixture.h"
 #include "kiln/core/json.h"
+#include "kiln/device/files.h"
 #include "vexmap/lib/cJson.h"
 
 namespace vexmap {
@@ -25,6 +30,13 @@ class SettingsTest : public AppTest {
   void restart() {
     cSettings::reset();
     cSettings::load();
+  }
+  std::vector<std::string> filesInDocuments() const {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(documents()))
+      names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
   }
   kiln::Table fileContent() const {
     auto decoded = kiln::parseJson(readFile(file()));
@@ -51,7 +63,7 @@ TEST_F(SettingsTest, EqualSetsCountOnceAndACommitWithoutChangeWritesNothing) {
   cSettings::commit();
   ASSERT_EQ(trace.of("settings.write").size(), 1u);
   EXPECT_EQ(trace.of("settings.write")[0].get("file").asText(), "kiln_settings.json");
-  EXPECT_FALSE(fs::exists(documents() / "kiln_settings.json.tmp"));
+  EXPECT_EQ(filesInDocuments(), std::vector<std::string>{"kiln_settings.json"});
 }
 
 TEST_F(SettingsTest, AKeySetToNothingLeavesTheFile) {
@@ -93,25 +105,101 @@ TEST_F(SettingsTest, BadFilesGiveTheirValidMembersAndTheNextCommitWritesAValidFi
   }
 }
 
+// What a settings file that cannot be used is made of, as a test places it.
+enum class Unusable { Text, Fifo, LinkToZero, Folder };
+
+TEST_F(SettingsTest, AFileThatCannotBeUsedIsKeptAsideAtTheFirstCommitAndWhereIsLogged) {
+  std::string atLimit = "{\"a\": \"" + std::string(cSettings::maxBytes - 9, 'x') + "\"}";
+  ASSERT_EQ(atLimit.size(), cSettings::maxBytes);
+  struct Case {
+    const char* what;
+    Unusable kind;
+    std::string text;
+    bool used;         // read as settings: nothing is kept aside
+    const char* logs;  // words of the warning, after the path
+  } cases[] = {
+      {"broken JSON", Unusable::Text, "{\"duckl\": 2,", false, ""},
+      {"a list", Unusable::Text, "[1, 2]", false, " is not a JSON object"},
+      {"null", Unusable::Text, "null", false, ": the file holds null"},
+      {"at the size limit", Unusable::Text, atLimit, true, ""},
+      {"one byte past it", Unusable::Text, atLimit + " ", false, ": it is larger than 1048576"},
+      {"a FIFO", Unusable::Fifo, "", false, ": it is not a regular file"},
+      {"a link to /dev/zero", Unusable::LinkToZero, "", false, ": it is not a regular file"},
+      {"a folder", Unusable::Folder, "", false, ": it is a folder"},
+  };
+  const fs::path kept = documents() / "kiln_settings.json.unreadable";
+  for (const auto& c : cases) {
+    fs::remove_all(documents());
+    fs::create_directories(documents());
+    switch (c.kind) {
+      case Unusable::Text: writeFile(file(), c.text); break;
+      case Unusable::Fifo: ASSERT_EQ(::mkfifo(file().c_str(), 0600), 0); break;
+      case Unusable::LinkToZero: fs::create_symlink("/dev/zero", file()); break;
+      case Unusable::Folder: fs::create_directory(file()); break;
+    }
+    cDebug::reset();
+    cSettings::reset();
+    cDebug::load();  // reads the settings, as at start
+    cDebug::setLevel(DEBUG__WARN);
+    trace.lines.clear();
+    EXPECT_EQ(cSettings::data().has("a"), c.used) << c.what;
+    cSettings::set("musac", true);
+    cSettings::commit();
+    EXPECT_EQ(fileContent().get("musac"), kiln::Value(true)) << c.what;
+    if (c.used) {
+      EXPECT_FALSE(fs::exists(fs::symlink_status(kept))) << c.what;
+      EXPECT_TRUE(messages("WARN").empty()) << c.what;
+      continue;
+    }
+    switch (c.kind) {
+      case Unusable::Text: EXPECT_EQ(readFile(kept), c.text) << c.what; break;
+      case Unusable::Fifo: EXPECT_TRUE(fs::is_fifo(kept)) << c.what; break;
+      case Unusable::LinkToZero: EXPECT_EQ(fs::read_symlink(kept), "/dev/zero"); break;
+      case Unusable::Folder: EXPECT_TRUE(fs::is_directory(kept)) << c.what; break;
+    }
+    ASSERT_EQ(messages("WARN").size(), 1u) << c.what;
+    std::string warning = messages("WARN")[0];
+    EXPECT_NE(warning.find(file().string() + c.logs), std::string::npos) << warning;
+    EXPECT_NE(warning.find("; kept it as " + kept.string()), std::string::npos) << warning;
+  }
+}
+
+TEST_F(SettingsTest, AnUnusableFileThatCannotBeMovedAsideIsNotReplaced) {
+  writeFile(file(), "not json");
+  writeFile(documents() / "kiln_settings.json.unreadable" / "in the way", "");
+  restart();
+  cSettings::set("musac", true);
+  EXPECT_EQ(testing::thrown([] { cSettings::commit(); }), "couldnt write file kiln_settings.json");
+  EXPECT_EQ(readFile(file()), "not json");
+  EXPECT_EQ(cSettings::changed(), 1);
+
+  fs::remove_all(documents() / "kiln_settings.json.unreadable");
+  cSettings::commit();
+  EXPECT_EQ(readFile(documents() / "kiln_settings.json.unreadable"), "not json");
+  EXPECT_EQ(fileContent().get("musac"), kiln::Value(true));
+  // Kept once: a later commit replaces the settings file itself.
+  cSettings::set("musac", false);
+  cSettings::commit();
+  EXPECT_EQ(readFile(documents() / "kiln_settings.json.unreadable"), "not json");
+  EXPECT_EQ(fileContent().get("musac"), kiln::Value(false));
+}
+
 TEST_F(SettingsTest, AFailedWriteKeepsTheOldFileTheMemoryAndTheCount) {
   cSettings::load();
   cSettings::set("duckl", 5);
   cSettings::commit();
   std::string before = readFile(file());
-  // A folder where the temporary file must go makes the write fail, even for root.
-  fs::create_directories(documents() / "kiln_settings.json.tmp");
   cSettings::set("duckl", 6);
-  try {
-    cSettings::commit();
-    FAIL();
-  } catch (const cError& e) {
-    EXPECT_STREQ(e.what(), "couldnt write file kiln_settings.json");
+  {
+    kiln::ReplaceFileFault fullDisk(kiln::ReplaceStep::Write, ENOSPC);
+    EXPECT_EQ(testing::thrown([] { cSettings::commit(); }),
+              "couldnt write file kiln_settings.json");
   }
   EXPECT_EQ(readFile(file()), before);
   EXPECT_EQ(cSettings::changed(), 1);
   EXPECT_EQ(cSettings::get("duckl"), kiln::Value(6));
+  EXPECT_EQ(filesInDocuments(), std::vector<std::string>{"kiln_settings.json"});
 
-  fs::remove(documents() / "kiln_settings.json.tmp");
   cSettings::commit();
   EXPECT_EQ(fileContent().get("duckl"), kiln::Value(6));
   EXPECT_EQ(cSettings::changed(), 0);

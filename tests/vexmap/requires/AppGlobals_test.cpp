@@ -72,7 +72,8 @@ TEST_F(AppGlobalsTest, ABadConfigurationStopsStartUp) {
     const char* text;  // nullptr: no file
     std::string message;
   } cases[] = {
-      {nullptr, "AppGlobals: no config.json in the resource folder"},
+      {nullptr,
+       "AppGlobals: no config.json in the resource folder " + (root / "resources").string()},
       {"[1]", "AppGlobals: config.json is not a JSON object"},
       {R"({"Facebook_APP_ID": "1", "Facebook_PAGE_URL": "u", "Facebook_STORYID": "s"})",
        "AppGlobals: config.json has no value for Flurry_APP_ID"},

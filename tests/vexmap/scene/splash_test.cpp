@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "kiln/audio/sound_file.h"
 #include "startup_fixture.h"
 #include "vexmap/app.h"
@@ -91,6 +93,52 @@ TEST_F(SplashTest, AnAcceptedTouchFadesOutAtOnceAndABurstOfTapsEntersMainOnce) {
   EXPECT_EQ(splash->Timeout_timer, 0u);
   EXPECT_EQ(cCards::history(), (std::vector<std::string>{"splash", "main"}));
 }
+
+// A picture of the splash that is missing or not a picture is logged and left out; the
+// screen still moves on, by touch or by time.
+struct BrokenPicture {
+  const char* name;
+  const char* file;
+  bool broken;  // false: missing
+  bool touch;   // a touch at the earliest moment, else the time-out
+  double mainAt;
+};
+
+class SplashWithoutAPictureTest : public testing::StartupTest,
+                                  public ::testing::WithParamInterface<BrokenPicture> {};
+
+TEST_P(SplashWithoutAPictureTest, IsLoggedAndLeftOutAndTheScreenGoesOn) {
+  const BrokenPicture& c = GetParam();
+  copySplashAssets();
+  fs::path file = root / "resources" / c.file;
+  if (c.broken) {
+    testing::writeFile(file, "not a picture");
+  } else {
+    fs::remove(file);
+  }
+  makeEngine(/*simulator=*/false);
+  std::vector<double> mainEntries;
+  registerScene(
+      "main", [] {}, [&] { mainEntries.push_back(engine->now()); });
+  ASSERT_TRUE(startApp(*engine, Options{}, &error)) << error;
+  runTo(F + 2000);
+  if (c.touch) engine->tap(240, 400);
+  runTo(20000);
+  EXPECT_EQ(mainEntries, std::vector<double>{c.mainAt});
+  auto warnings = messages("WARN");
+  EXPECT_NE(std::find(warnings.begin(), warnings.end(),
+                      std::string("splash: cannot load image ") + c.file),
+            warnings.end());
+  EXPECT_TRUE(messages("ERROR").empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Pictures, SplashWithoutAPictureTest,
+    ::testing::Values(BrokenPicture{"MissingIndicator", "images/loading.jpg", false, true, 5000},
+                      BrokenPicture{"BrokenIndicator", "images/loading.jpg", true, false, 7000},
+                      BrokenPicture{"MissingTitle", "images/titles/splash.jpg", false, true, 5000},
+                      BrokenPicture{"BrokenTitle", "images/titles/splash.jpg", true, false, 7000}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace vexmap
