@@ -46,6 +46,11 @@ class StartupTest : public AppTest {
     fs::remove_all(root / "resources");  // TearDown's remove_all takes the link, not the assets
     fs::create_directory_symlink(fs::absolute(VEXMAP_ASSETS_DIR), root / "resources");
   }
+  // A copy of the app's own assets as the resource folder, for a test that breaks some of them.
+  void copyAppAssets() {
+    fs::remove_all(root / "resources");
+    fs::copy(VEXMAP_ASSETS_DIR, root / "resources", fs::copy_options::recursive);
+  }
   // The times at which a scene was entered, from the trace.
   std::vector<double> entries(const std::string& scene) const {
     std::vector<double> out;

@@ -109,7 +109,7 @@ class SplashWithoutAPictureTest : public testing::StartupTest,
 
 TEST_P(SplashWithoutAPictureTest, IsLoggedAndLeftOutAndTheScreenGoesOn) {
   const BrokenPicture& c = GetParam();
-  copySplashAssets();
+  copyAppAssets();
   fs::path file = root / "resources" / c.file;
   if (c.broken) {
     testing::writeFile(file, "not a picture");
@@ -117,14 +117,11 @@ TEST_P(SplashWithoutAPictureTest, IsLoggedAndLeftOutAndTheScreenGoesOn) {
     fs::remove(file);
   }
   makeEngine(/*simulator=*/false);
-  std::vector<double> mainEntries;
-  registerScene(
-      "main", [] {}, [&] { mainEntries.push_back(engine->now()); });
   ASSERT_TRUE(startApp(*engine, Options{}, &error)) << error;
   runTo(F + 2000);
   if (c.touch) engine->tap(240, 400);
   runTo(20000);
-  EXPECT_EQ(mainEntries, std::vector<double>{c.mainAt});
+  EXPECT_EQ(entries("main"), std::vector<double>{c.mainAt});
   auto warnings = messages("WARN");
   EXPECT_NE(std::find(warnings.begin(), warnings.end(),
                       std::string("splash: cannot load image ") + c.file),
