@@ -12,6 +12,7 @@
 
 #include "kiln/backend/sdl/sdl_backend.h"
 #include "kiln/engine.h"
+#include "support/offscreen_frames.h"
 #include "vexmap/app.h"
 #include "vexmap/lib/cCards.h"
 #include "vexmap/lib/cDebug.h"
@@ -24,12 +25,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-double cpuMs() {
-  timespec ts{};
-  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
-  return ts.tv_sec * 1e3 + ts.tv_nsec / 1e6;
-}
 
 // Turns the loop until `done` holds or a few seconds of real time have passed.
 template <class F>
@@ -82,23 +77,7 @@ void BM_MainScreenDuringANag(benchmark::State& state) {
     return;
   }
   engine.tilt(0.5, -0.85);
-  sdl.draw(engine);  // loads what the first frame needs
-
-  std::vector<double> samples;
-  for (auto _ : state) {
-    double start = cpuMs();
-    kiln::markDisplayChanged();
-    sdl.draw(engine);
-    samples.push_back(cpuMs() - start);
-  }
-  std::sort(samples.begin(), samples.end());
-  auto at = [&](double q) {
-    return samples[std::min(samples.size() - 1, static_cast<std::size_t>(q * samples.size()))];
-  };
-  state.counters["cpu_ms_median"] = at(0.5);
-  state.counters["cpu_ms_p99"] = at(0.99);
-  state.counters["draw_calls"] = static_cast<double>(sdl.sceneRenderer()->drawCalls());
-  state.SetLabel(sdl.rendererName() + " on " + sdl.videoDriver());
+  bench::measureFrames(state, sdl, engine);
   fs::remove_all(folder);
 }
 

@@ -17,16 +17,11 @@
 #include "kiln/display/image.h"
 #include "kiln/display/text.h"
 #include "kiln/engine.h"
+#include "support/offscreen_frames.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-double cpuMs() {
-  timespec ts{};
-  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
-  return ts.tv_sec * 1e3 + ts.tv_nsec / 1e6;
-}
 
 // A 256x256 sheet of 16 frames of 64x64, each its own colour with a lighter border.
 std::string makeSheet(const fs::path& folder) {
@@ -89,23 +84,7 @@ void BM_Frame(benchmark::State& state) {
   SDL_Init(SDL_INIT_VIDEO);  // for the sheet's surface (already started by the backend)
   makeSheet(folder);
   buildScene(engine, w, h, static_cast<int>(state.range(2)));
-  sdl.draw(engine);  // loads the textures and the texts
-
-  std::vector<double> samples;
-  for (auto _ : state) {
-    double start = cpuMs();
-    kiln::markDisplayChanged();
-    sdl.draw(engine);  // offscreen, it waits for the rasteriser: the frame's work counts here
-    samples.push_back(cpuMs() - start);
-  }
-  std::sort(samples.begin(), samples.end());
-  auto at = [&](double q) {
-    return samples[std::min(samples.size() - 1, static_cast<std::size_t>(q * samples.size()))];
-  };
-  state.counters["cpu_ms_median"] = at(0.5);
-  state.counters["cpu_ms_p99"] = at(0.99);
-  state.counters["draw_calls"] = static_cast<double>(sdl.sceneRenderer()->drawCalls());
-  state.SetLabel(sdl.rendererName() + " on " + sdl.videoDriver());
+  bench::measureFrames(state, sdl, engine);
   fs::remove_all(folder);
 }
 

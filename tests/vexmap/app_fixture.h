@@ -9,6 +9,7 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -121,8 +122,29 @@ class AppTest : public ::testing::Test {
     cDebug::setLevel(level);
   }
 
-  fs::path documents() const { return root / "documents"; }
-  fs::path stateFolder() const { return root / "state"; }
+#ifdef VEXMAP_ASSETS_DIR
+  // Copies files of the app's own assets into the test's resource folder.
+  void copyAssets(std::initializer_list<const char*> files) {
+    for (const char* file : files) {
+      fs::create_directories((root / "resources" / file).parent_path());
+      fs::copy_file(fs::path(VEXMAP_ASSETS_DIR) / file, root / "resources" / file,
+                    fs::copy_options::overwrite_existing);
+    }
+  }
+  // Makes the app's own assets folder the resource folder (linked, not copied): every screen
+  // can be built, with the real catalogue and configuration.
+  void linkAppAssets() {
+    fs::remove_all(root / "resources");  // TearDown's remove_all takes the link, not the assets
+    fs::create_directory_symlink(fs::absolute(VEXMAP_ASSETS_DIR), root / "resources");
+  }
+#endif
+
+  fs::path documents() const {
+    return root / "documents";
+  }
+  fs::path stateFolder() const {
+    return root / "state";
+  }
 
   // The messages of the log lines at one level ("WARN", ...), in order.
   std::vector<std::string> messages(const std::string& level) const {

@@ -32,20 +32,6 @@ class StartupTest : public AppTest {
     AppTest::TearDown();
   }
 
-  // Copies files of the app's own assets into the test's resource folder.
-  void copyAssets(std::initializer_list<const char*> files) {
-    for (const char* file : files) {
-      fs::create_directories((root / "resources" / file).parent_path());
-      fs::copy_file(fs::path(VEXMAP_ASSETS_DIR) / file, root / "resources" / file,
-                    fs::copy_options::overwrite_existing);
-    }
-  }
-  // Makes the app's own assets folder the resource folder (linked, not copied): every screen
-  // can be built, with the real catalogue and configuration.
-  void linkAppAssets() {
-    fs::remove_all(root / "resources");  // TearDown's remove_all takes the link, not the assets
-    fs::create_directory_symlink(fs::absolute(VEXMAP_ASSETS_DIR), root / "resources");
-  }
   // A copy of the app's own assets as the resource folder, for a test that breaks some of them.
   void copyAppAssets() {
     fs::remove_all(root / "resources");

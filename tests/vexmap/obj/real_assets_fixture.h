@@ -13,9 +13,7 @@ class RealAssetsTest : public AppTest {
  protected:
   void SetUp() override {
     AppTest::SetUp();
-    // remove_all in TearDown takes the link away without following it.
-    fs::remove_all(root / "resources");
-    fs::create_directory_symlink(fs::absolute(VEXMAP_ASSETS_DIR), root / "resources");
+    linkAppAssets();
     startLog(DEBUG__INFO);
   }
 

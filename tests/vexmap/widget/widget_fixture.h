@@ -28,14 +28,6 @@ class WidgetTest : public AppTest {
     AppTest::TearDown();
   }
 
-  void copyAssets(std::initializer_list<const char*> files) {
-    for (const char* file : files) {
-      fs::create_directories((root / "resources" / file).parent_path());
-      fs::copy_file(fs::path(VEXMAP_ASSETS_DIR) / file, root / "resources" / file,
-                    fs::copy_options::overwrite_existing);
-    }
-  }
-
   // Puts an object on the stage at (x, y).
   template <class T>
   std::shared_ptr<T> place(std::shared_ptr<T> object, double x, double y) {
