@@ -6,8 +6,10 @@
 #include <execinfo.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <iterator>
 #include <memory>
 #include <mutex>
 #include <string_view>
@@ -248,22 +250,58 @@ class Symbolizer {
     Dwarf_Addr bias = 0;
     Dwarf_Die* unit = dwfl_module_addrdie(module, pc, &bias);
     if (!unit) return;
+    std::vector<Dwarf_Die> chain = functionsAt(unit, pc - bias);
+    for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+      bool outermost = std::next(it) == chain.rend();
+      out.push_back(frameOf(&*it, outermost ? symbol : nullptr, name));
+    }
+  }
+
+  // The function that holds pc and the calls inlined into it around pc, outermost first.
+  static std::vector<Dwarf_Die> functionsAt(Dwarf_Die* unit, Dwarf_Addr pc) {
+    std::vector<Dwarf_Die> chain;
     Dwarf_Die* scopes = nullptr;
-    int count = dwarf_getscopes(unit, pc - bias, &scopes);
-    if (count <= 0) return;
-    // The scopes of the innermost one itself, without the detour through an inlined
-    // function's abstract definition that the lookup by address takes.
-    Dwarf_Die innermost = scopes[0];
-    std::free(scopes);
-    scopes = nullptr;
-    count = dwarf_getscopes_die(&innermost, &scopes);
-    for (int i = 0; i < count; ++i) {
-      int tag = dwarf_tag(&scopes[i]);
-      if (tag != DW_TAG_subprogram && tag != DW_TAG_inlined_subroutine) continue;
-      out.push_back(frameOf(&scopes[i], tag == DW_TAG_subprogram ? symbol : nullptr, name));
-      if (tag == DW_TAG_subprogram) break;
+    int count = dwarf_getscopes(unit, pc, &scopes);
+    if (count > 0) {
+      // The scopes of the innermost one itself, without the detour through an inlined
+      // function's abstract definition that the lookup by address takes.
+      Dwarf_Die innermost = scopes[0];
+      std::free(scopes);
+      scopes = nullptr;
+      count = dwarf_getscopes_die(&innermost, &scopes);
+      for (int i = 0; i < count; ++i) {
+        int tag = dwarf_tag(&scopes[i]);
+        if (tag != DW_TAG_subprogram && tag != DW_TAG_inlined_subroutine) continue;
+        chain.insert(chain.begin(), scopes[i]);
+        if (tag == DW_TAG_subprogram) break;
+      }
     }
     std::free(scopes);
+    // The lookup by address looks only inside entries that hold pc, so it misses a function
+    // defined inside another (a lambda that the compiler did not inline): look everywhere.
+    if (chain.empty()) findFunctions(*unit, pc, chain);
+    return chain;
+  }
+
+  static bool findFunctions(Dwarf_Die parent, Dwarf_Addr pc, std::vector<Dwarf_Die>& chain,
+                            int depth = 0) {
+    Dwarf_Die child;
+    if (depth > 64 || dwarf_child(&parent, &child) != 0) return false;
+    do {
+      int tag = dwarf_tag(&child);
+      bool function = tag == DW_TAG_subprogram || tag == DW_TAG_inlined_subroutine;
+      if (function && dwarf_haspc(&child, pc) == 1) {
+        chain.push_back(child);
+        findFunctions(child, pc, chain, depth + 1);  // calls inlined into it
+        return true;
+      }
+      bool mayHold = tag == DW_TAG_subprogram || tag == DW_TAG_namespace ||
+                     tag == DW_TAG_class_type || tag == DW_TAG_structure_type ||
+                     tag == DW_TAG_union_type || tag == DW_TAG_lexical_block;
+      if (mayHold && dwarf_haschildren(&child) && findFunctions(child, pc, chain, depth + 1))
+        return true;
+    } while (dwarf_siblingof(&child, &child) == 0);
+    return false;
   }
 
   std::unique_ptr<Dwfl, decltype(&dwfl_end)> dwfl_;
@@ -278,11 +316,17 @@ class Symbolizer {
   std::lock_guard lock(mutex);
   static Symbolizer symbolizer;
   std::vector<CallFrame> frames;
-  // addresses[0] is this function; the others are return addresses, and the call that each
-  // made is the byte before.
-  for (int i = 1; i < count; ++i) {
+  // Return addresses: the call that each made is the byte before.
+  for (int i = 0; i < count; ++i) {
     symbolizer.describe(reinterpret_cast<Dwarf_Addr>(addresses[i]) - 1, frames);
   }
+  // The innermost frames are this function and, under a sanitizer, its stand-in for
+  // backtrace(): the caller's stack begins after this function.
+  auto own = std::find_if(frames.begin(), frames.end(),
+                          [](const CallFrame& f) { return f.function == "vexmap::callStack"; });
+  frames.erase(frames.begin(), own == frames.end()
+                                   ? frames.begin() + std::min<std::size_t>(1, frames.size())
+                                   : own + 1);
   return frames;
 }
 
