@@ -38,6 +38,13 @@ constexpr int kOuterLine = __LINE__ + 1;
   return inlinedTrace();
 }
 
+// A function template: its name shows with its arguments and without its return type.
+constexpr int kTemplateLine = __LINE__ + 2;
+template <class T>
+[[gnu::noinline]] std::string templatedTrace() {
+  return cDebug::getTraceBack();
+}
+
 // The frames of a traceback, without its framing lines (which must be there).
 std::vector<std::string> framesOf(const std::string& text) {
   std::vector<std::string> lines;
@@ -174,12 +181,24 @@ TEST_F(DebugTest, TraceBackNamesEachFunctionWithTheFileAndLineOfItsDefinition) {
   }
 }
 
-TEST_F(DebugTest, TraceBackShowsAnInlinedCallAsAFrameOfItsOwn) {
-  std::vector<std::string> frames = framesOf(callsInlinedTrace());
-  ASSERT_GE(frames.size(), 2u);
-  EXPECT_EQ(frames[0], at("vexmap::(anonymous namespace)::inlinedTrace", kInlinedLine, kThisFile));
-  EXPECT_EQ(frames[1],
-            at("vexmap::(anonymous namespace)::callsInlinedTrace", kOuterLine, kThisFile));
+TEST_F(DebugTest, TraceBackNamesInlinedCallsAndTemplatesAsWritten) {
+  struct Case {
+    std::string (*trace)();
+    std::vector<std::string> innermost;
+  } cases[] = {
+      // An inlined call is a frame of its own, before the function it was inlined into.
+      {callsInlinedTrace,
+       {at("vexmap::(anonymous namespace)::inlinedTrace", kInlinedLine, kThisFile),
+        at("vexmap::(anonymous namespace)::callsInlinedTrace", kOuterLine, kThisFile)}},
+      {templatedTrace<int>,
+       {at("vexmap::(anonymous namespace)::templatedTrace<int>", kTemplateLine, kThisFile)}},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> frames = framesOf(c.trace());
+    ASSERT_GE(frames.size(), c.innermost.size());
+    EXPECT_EQ(std::vector<std::string>(frames.begin(), frames.begin() + c.innermost.size()),
+              c.innermost);
+  }
 }
 
 TEST_F(DebugTest, TraceBackOfATimerLeavesOutTheRunLoopAndTheScheduler) {
