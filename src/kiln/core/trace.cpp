@@ -45,7 +45,7 @@ void Trace::write(const std::string& ev, Table fields) {
       if (k != "t" && k != "ev") rest.set(k, v);
     std::string text = "{\"t\":" + toJson(line.get("t")) + ",\"ev\":" + toJson(line.get("ev"));
     std::string tail = toJson(Value(rest));
-    if (tail.size() > 2) text += "," + tail.substr(1, tail.size() - 2);
+    if (tail.size() > 2) text.append(",").append(tail, 1, tail.size() - 2);
     text += "}\n";
     writeToFile(text);
   }

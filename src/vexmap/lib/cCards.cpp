@@ -75,7 +75,7 @@ void cCards::gotoScene(const std::string& name, const std::string& effect, doubl
 bool cCards::goBack(const std::string&, double) {
   auto& history = state().history;
   if (history.size() < 2) {
-    cDebug::print(DEBUG__WARN, "Can't go back in storyboard history");
+    cDebug::print(DEBUG__WARN, "Can't go back in scene history");
     return false;
   }
   std::string leaving = history.back();

@@ -1,23 +1,18 @@
 #include "vexmap/lib/cDebug.h"
 
-#include <cxxabi.h>
-#include <dlfcn.h>
-#include <execinfo.h>
-
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <filesystem>
-#include <memory>
 #include <set>
 
 #include "kiln/core/log.h"
 #include "kiln/device/device.h"
 #include "kiln/engine.h"
 #include "vexmap/lib/cSettings.h"
+#include "vexmap/lib/call_stack.h"
 
 namespace vexmap {
 namespace {
@@ -31,7 +26,9 @@ struct DebugState {
   std::FILE* filehandle = nullptr;
   std::set<std::string> onceMemory;
   std::function<void(const std::string&)> console;
+  std::function<void(const std::string&)> errorOutput;
   bool inFileOutput = false;  // a line logged while the file is being opened skips the file
+  bool toldOpenFailure = false;
 };
 
 DebugState& state() {
@@ -70,43 +67,32 @@ void output(int level, const std::string& text) {
   }
 }
 
-// "ns::Class::method[abi:cxx11](int, char) const" -> "ns::Class::method"; lambdas keep their
-// braces.
-std::string withoutParameters(std::string name) {
-  for (auto at = name.find("[abi:"); at != std::string::npos; at = name.find("[abi:", at)) {
-    auto end = name.find(']', at);
-    if (end == std::string::npos) break;
-    name.erase(at, end + 1 - at);
-  }
-  const std::string constSuffix = " const";
-  if (name.size() > constSuffix.size() &&
-      name.compare(name.size() - constSuffix.size(), constSuffix.size(), constSuffix) == 0) {
-    name.resize(name.size() - constSuffix.size());
-  }
-  if (name.empty() || name.back() != ')') return name;
-  int depth = 0;
-  for (std::size_t i = name.size(); i-- > 0;) {
-    if (name[i] == ')') ++depth;
-    if (name[i] == '(' && --depth == 0) return name.substr(0, i);
-  }
-  return name;
-}
-
-std::string frameName(void* address, std::string* module) {
-  Dl_info info{};
-  if (dladdr(address, &info) == 0) return "";
-  if (info.dli_fname) *module = fs::path(info.dli_fname).filename().string();
-  if (!info.dli_sname) return "";
-  int status = 0;
-  std::unique_ptr<char, decltype(&std::free)> demangled(
-      abi::__cxa_demangle(info.dli_sname, nullptr, nullptr, &status), &std::free);
-  return withoutParameters(status == 0 && demangled ? demangled.get() : info.dli_sname);
-}
-
-// Frames of the log itself and of the call machinery say nothing about where an error arose.
+// Frames that say nothing about where an error arose: the log's own, the run loop's and the
+// scheduler's (timers), the standard library's (std::function and the like), and the app's
+// report of an error that escaped a handler (with the forwarding of the engine's messages).
 bool isMachinery(const std::string& name) {
-  return name.find("cDebug") != std::string::npos || name.rfind("std::", 0) == 0 ||
-         name.rfind("__", 0) == 0 || name == "_start" || name == "backtrace";
+  static const char* const prefixes[] = {
+      "vexmap::cDebug::",
+      "kiln::RunLoop::",
+      "kiln::Scheduler::",
+      "std::",
+      "__",
+      "vexmap::(anonymous namespace)::routeEngineMessages",
+  };
+  for (const char* prefix : prefixes)
+    if (name.rfind(prefix, 0) == 0) return true;
+  return false;
+}
+
+// "name at line N in file", with "unknown" for what is not known; without debug information
+// the binary's name stands for the file.
+std::string frameLine(const CallFrame& frame) {
+  std::string line = frame.function.empty() ? "unknown" : frame.function;
+  line += " at line ";
+  line += frame.line > 0 ? std::to_string(frame.line) : "unknown";
+  line += " in ";
+  line += !frame.file.empty() ? frame.file : !frame.module.empty() ? frame.module : "unknown";
+  return line;
 }
 
 }  // namespace
@@ -164,6 +150,18 @@ void cDebug::console(const std::string& line) {
   }
 }
 
+void cDebug::setErrorOutput(std::function<void(const std::string&)> output) {
+  state().errorOutput = std::move(output);
+}
+
+void cDebug::errorOutput(const std::string& line) {
+  if (state().errorOutput) {
+    state().errorOutput(line);
+  } else {
+    std::fprintf(stderr, "%s\n", line.c_str());
+  }
+}
+
 void cDebug::printParts(int level, const std::vector<kiln::Value>& parts) {
   // A level that is not one of the six is what a mistyped level constant becomes.
   if (!validLevel(level)) throw cError("cDebug: piLevel is nil - check for typos");
@@ -203,9 +201,11 @@ std::string cDebug::dump(const kiln::Value& value, int depth) {
     case Kind::Boolean: return std::string("{boolean}") + (value.asBool() ? "true" : "false");
     case Kind::Table: {
       std::string out = "table[";
+      // Appended piece by piece: "literal" + a temporary string trips a false -Wrestrict in
+      // GCC 12 at -O3.
       if (depth < DEBUG_MAX_DEPTH) {
         for (const auto& [key, member] : value.asTable())
-          out += "{" + key + ":" + dump(member, depth + 1) + "}";
+          out.append("{").append(key).append(":").append(dump(member, depth + 1)).append("}");
       }
       return out + "]";
     }
@@ -213,8 +213,10 @@ std::string cDebug::dump(const kiln::Value& value, int depth) {
       std::string out = "table[";
       if (depth < DEBUG_MAX_DEPTH) {
         std::size_t index = 1;
-        for (const auto& item : value.asList())
-          out += "{" + std::to_string(index++) + ":" + dump(item, depth + 1) + "}";
+        for (const auto& item : value.asList()) {
+          out.append("{").append(std::to_string(index++)).append(":");
+          out.append(dump(item, depth + 1)).append("}");
+        }
       }
       return out + "]";
     }
@@ -230,16 +232,12 @@ std::string cDebug::dump(const kiln::Value& value, int depth) {
 }
 
 std::string cDebug::getTraceBack() {
-  void* frames[64];
-  int count = backtrace(frames, 64);
   std::string out = "***** start TRACEBACK *****";
-  for (int i = 0; i < count; ++i) {
-    std::string module;
-    std::string name = frameName(frames[i], &module);
-    if (isMachinery(name)) continue;
-    // The line where a function's definition begins is not known to the running program.
-    out += "\n" + (name.empty() ? std::string("unknown") : name) + " at line unknown in " +
-           (module.empty() ? std::string("unknown") : module);
+  for (const CallFrame& frame : callStack()) {
+    if (isMachinery(frame.function)) continue;
+    out += '\n';
+    out += frameLine(frame);
+    if (frame.function == "main") break;  // below it the C library starts the process
   }
   return out + "\n***** end TRACEBACK *****";
 }
@@ -273,7 +271,12 @@ void cDebug::filePrint(const std::string& line) {
     }
     s.inFileOutput = false;
     if (!s.filehandle) {
-      console(std::string("Error opening file:\t") + path.value_or(fileName) + "\t\n\t" + reason);
+      // Every line tries again (the folder may come back), but the failure is said once, and
+      // beside the log rather than in it.
+      if (!s.toldOpenFailure) {
+        s.toldOpenFailure = true;
+        errorOutput(std::string("Error opening file:\t") + path.value_or(fileName) + "\t" + reason);
+      }
       return;
     }
   }

@@ -101,6 +101,9 @@ class cDebug {
   // The console: standard output through the device. Tests catch the lines here.
   static void setConsole(std::function<void(const std::string&)> console);
   static void console(const std::string& line);
+  // Standard error: what stops the log itself, such as a log file that cannot be opened.
+  static void setErrorOutput(std::function<void(const std::string&)> output);
+  static void errorOutput(const std::string& line);
 };
 
 }  // namespace vexmap

@@ -123,8 +123,8 @@ TEST_F(CardsTest, GoBackWithoutHistoryWarnsAndChangesNothing) {
   EXPECT_FALSE(cCards::goBack());
   EXPECT_TRUE(journal.empty());
   EXPECT_EQ(cCards::history(), std::vector<std::string>{"a"});
-  EXPECT_EQ(messages("WARN"), (std::vector<std::string>{"Can't go back in storyboard history",
-                                                        "Can't go back in storyboard history"}));
+  EXPECT_EQ(messages("WARN"), (std::vector<std::string>{"Can't go back in scene history",
+                                                        "Can't go back in scene history"}));
 }
 
 TEST_F(CardsTest, GoingToTheCurrentSceneLeavesAndEntersItAgain) {
