@@ -8,6 +8,7 @@
 #include "vexmap/obj/cNaggerSounds.h"
 #include "vexmap/requires/AppGlobals.h"
 #include "vexmap/scene/main.h"
+#include "vexmap/scene/soundboard.h"
 #include "vexmap/widget/cButtonWidget.h"
 
 namespace vexmap {
@@ -44,6 +45,7 @@ void loadEverything() {
   cAnalytics::load();
   // The toggle and button widgets: nothing to load (setClassValues sets the press delay).
   cMainScene::load();
+  cSoundboardScene::load();
 
   cAnalytics::init(globals.Flurry_APP_ID);
   cNagData::init(globals.nag_json_file);
