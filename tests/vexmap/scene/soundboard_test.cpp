@@ -145,9 +145,9 @@ TEST_F(SoundboardTest, TheGridFillsRowsOfColumnsInTileOrderAndEveryRowFitsTheScr
       for (const auto& tile : row->children())
         EXPECT_EQ(tile->id(), "tile" + std::to_string(next++));
       kiln::Bounds box = row->contentBounds();
-      EXPECT_GE(box.left, 0);
-      EXPECT_LE(box.right, c.width);
-      EXPECT_NEAR((box.left + box.right) / 2, c.width / 2, 0.5);  // centred
+      EXPECT_GE(box.xMin, 0);
+      EXPECT_LE(box.xMax, c.width);
+      EXPECT_NEAR((box.xMin + box.xMax) / 2, c.width / 2, 0.5);  // centred
     }
     EXPECT_EQ(next, cSoundboardScene::tileCount + 1);
     EXPECT_TRUE(shownTile());
@@ -251,7 +251,9 @@ TEST_F(SoundboardTest, BackDuringANagLeavesAndSilencesItTheBackKeyLeavesItPlayin
     auto ended = since(c.ends, left);
     ASSERT_EQ(ended.size(), 1u);
     EXPECT_EQ(ended[0].get("file").asText(), nag[0]);
-    if (std::string(c.ends) == "sound.stop") EXPECT_LT(ended[0].get("t").asNumber(), left + 400);
+    if (std::string(c.ends) == "sound.stop") {
+      EXPECT_LT(ended[0].get("t").asNumber(), left + 400);
+    }
     EXPECT_FALSE(board->inTap);
     EXPECT_FALSE(board->scroller);
   }
@@ -278,15 +280,15 @@ TEST_F(SoundboardTest, ReenteringShowsTheListFromItsFirstRowsAgain) {
   startFromMain();
   auto firstView = board->view;
   auto firstRow = rows().front();
-  double top = firstRow->contentBounds().top;
+  double top = firstRow->contentBounds().yMin;
   run(3000);  // the first row scrolls away
-  EXPECT_LT(firstRow->contentBounds().top, top - 100);
+  EXPECT_LT(firstRow->contentBounds().yMin, top - 100);
   script("tap-id back\nwait 400\nexpect-scene main\ntap-id optSounds\nwait 400\n");
   EXPECT_EQ(cCards::getCurrentSceneName(), "soundboard");
   EXPECT_NE(board->view, firstView);
   ASSERT_FALSE(rows().empty());
   EXPECT_NE(rows().front(), firstRow);
-  EXPECT_NEAR(rows().front()->contentBounds().top, top, 4 * 10);
+  EXPECT_NEAR(rows().front()->contentBounds().yMin, top, 4 * 10);
   EXPECT_TRUE(engine->stage().findById("tile1"));
 }
 
