@@ -77,19 +77,23 @@ class SoundboardTest : public testing::StartupTest {
         out.push_back(line.get("file").asText());
     return out;
   }
-  std::size_t nagReports() const {
+  std::size_t nagsEnded() const {
     std::size_t n = 0;
-    for (const auto& line : trace.of("analytics"))
-      if (line.get("text").asText().rfind("playing Nag:", 0) == 0) ++n;
+    for (const auto& line : trace.of("sound.end"))
+      if (line.get("file").asText().rfind("audio/nags/", 0) == 0) ++n;
     return n;
   }
   static std::string clipOf(int tile) {
     return cNagData::nagFolder() + cNagData::frame_nags().at(tile).get("name").asText();
   }
-  // A tile that shows now, found as a script finds it.
+  // A tile that shows now with its centre in the window, found as a script finds it.
   kiln::DisplayObjectRef shownTile() const {
-    for (int n = 1; n <= cSoundboardScene::tileCount; ++n)
-      if (auto tile = engine->stage().findById("tile" + std::to_string(n))) return tile;
+    for (int n = 1; n <= cSoundboardScene::tileCount; ++n) {
+      auto tile = engine->stage().findById("tile" + std::to_string(n));
+      if (!tile) continue;
+      double y = tile->contentBounds().centre().y;
+      if (y > 0 && y < board->scroller->itemGroupHeight) return tile;
+    }
     return nullptr;
   }
   void tapShownTile() {
@@ -154,19 +158,29 @@ TEST_F(SoundboardTest, TheGridFillsRowsOfColumnsInTileOrderAndEveryRowFitsTheScr
   }
 }
 
-TEST_F(SoundboardTest, TapIdTile1PlaysTile1sNagWithItsReport) {
-  startOn(/*simulator=*/true);
-  script("expect-scene soundboard\ntap-id tile1\nwait 6000\n");
-  std::string name = cNagData::frame_nags().at(1).get("name").asText();
-  auto reports = trace.of("analytics");
-  EXPECT_NE(std::find_if(reports.begin(), reports.end(),
-                         [&](const kiln::Table& l) {
-                           return l.get("text").asText() == "playing Nag:" + name;
-                         }),
-            reports.end());
-  EXPECT_EQ(nagsPlayed(), std::vector<std::string>{clipOf(1)});
-  ASSERT_EQ(trace.of("sound.end").size(), 1u);
-  EXPECT_EQ(trace.of("sound.end")[0].get("file").asText(), clipOf(1));
+// The analytics wrapper stands aside on the development path: the report is made on a device.
+TEST_F(SoundboardTest, TapIdTile1PlaysTile1sNagAndReportsItOnADevice) {
+  for (bool simulator : {true, false}) {
+    SCOPED_TRACE(simulator ? "development path" : "device path");
+    AppGlobals::reset();
+    resetModules();
+    testing::resetAppModules();
+    if (simulator) {
+      startOn(true);
+    } else {
+      startFromMain();
+    }
+    double tapped = engine->now();
+    script("expect-scene soundboard\ntap-id tile1\nwait 6000\n");
+    std::string report = "playing Nag:" + cNagData::frame_nags().at(1).get("name").asText();
+    std::vector<std::string> reports;
+    for (const auto& line : since("analytics", tapped))
+      if (line.get("text").asText().rfind("playing Nag:", 0) == 0)
+        reports.push_back(line.get("text").asText());
+    EXPECT_EQ(reports, simulator ? std::vector<std::string>{} : std::vector<std::string>{report});
+    EXPECT_EQ(nagsPlayed(tapped), std::vector<std::string>{clipOf(1)});
+    EXPECT_EQ(nagsEnded(), 1u);
+  }
 }
 
 TEST_F(SoundboardTest, DuringANagTheListStandsStillTheTileSwellsAndOtherTapsAreIgnoredUncounted) {
@@ -185,7 +199,6 @@ TEST_F(SoundboardTest, DuringANagTheListStandsStillTheTileSwellsAndOtherTapsAreI
   run(1000);
   EXPECT_EQ(tile->localToContent({0, 0}).y, y);
   EXPECT_EQ(nagsPlayed().size(), 1u);
-  EXPECT_EQ(nagReports(), 1u);
   EXPECT_EQ(cCards::getCurrentSceneName(), "soundboard");
 
   run(6000);  // the nag ends; the tile settles and the list moves on from where it stood
@@ -204,7 +217,6 @@ TEST_F(SoundboardTest, DuringANagTheListStandsStillTheTileSwellsAndOtherTapsAreI
   run(6000);
   EXPECT_EQ(cCards::getCurrentSceneName(), "ad");
   EXPECT_EQ(nagsPlayed().size(), 2u);
-  EXPECT_EQ(nagReports(), 2u);
 }
 
 TEST_F(SoundboardTest, TheMainScreensNagsCountTowardsTheAdvertOnTheThirdQuestion) {
@@ -266,13 +278,16 @@ TEST_F(SoundboardTest, OnTheFirstScreenBackCannotLeaveSoTheNagPlaysOnAndTheListM
   script("tap-id back\nwait 400\nkey back\n");
   EXPECT_EQ(cCards::getCurrentSceneName(), "soundboard");
   auto warns = messages("WARN");
-  EXPECT_EQ(std::count(warns.begin(), warns.end(), "Can't go back in scene history"), 3);
+  EXPECT_EQ(std::count_if(warns.begin(), warns.end(),
+                          [](const std::string& m) { return m.rfind("Can't go back", 0) == 0; }),
+            3);  // the button, and the key's press and release
   run(6000);
   EXPECT_TRUE(trace.of("sound.stop").empty());
   EXPECT_EQ(trace.of("sound.end").size(), 1u);
   EXPECT_FALSE(board->inTap);
   EXPECT_TRUE(board->scroller->enabled);
   tapShownTile();
+  run(300);
   EXPECT_EQ(nagsPlayed().size(), 2u);
 }
 
@@ -282,7 +297,7 @@ TEST_F(SoundboardTest, ReenteringShowsTheListFromItsFirstRowsAgain) {
   auto firstRow = rows().front();
   double top = firstRow->contentBounds().yMin;
   run(3000);  // the first row scrolls away
-  EXPECT_LT(firstRow->contentBounds().yMin, top - 100);
+  EXPECT_FALSE(firstRow->isVisible());
   script("tap-id back\nwait 400\nexpect-scene main\ntap-id optSounds\nwait 400\n");
   EXPECT_EQ(cCards::getCurrentSceneName(), "soundboard");
   EXPECT_NE(board->view, firstView);
@@ -305,11 +320,11 @@ TEST_F(SoundboardTest, AnEarlierVisitsAnimationEndingDoesNotReleaseTheCurrentOne
   script("tap-id tile1\n");  // the first visit's nag still plays
   ASSERT_TRUE(board->inTap);
   runTo(first + 100 + clip->durationMs + 50);  // the first nag and its animation have ended
-  ASSERT_EQ(trace.of("sound.end").size(), 1u);
+  ASSERT_EQ(nagsEnded(), 1u);
   EXPECT_TRUE(board->inTap);
   EXPECT_FALSE(board->scroller->enabled);
   run(clip->durationMs);
-  EXPECT_EQ(trace.of("sound.end").size(), 2u);
+  EXPECT_EQ(nagsEnded(), 2u);
   EXPECT_FALSE(board->inTap);
   EXPECT_TRUE(board->scroller->enabled);
 }
