@@ -123,7 +123,8 @@ void cSoundboardScene::destroyScene() {
 
 bool cSoundboardScene::tap(const kiln::Table& event) {
   cDebug::print(DEBUG__DEBUG, "tapped");
-  if (inTap) return false;
+  // A nag left playing by the back key still plays on a later visit: one nag at a time.
+  if (inTap || (anim8or && !anim8or->completed())) return false;
   auto tile = event.get("target").as<kiln::DisplayObject>();
   if (!tile) cDebug::throw_("soundboard: a tap without its tile");
   int index = static_cast<int>(tile->fields().get("index").asNumber());
@@ -177,7 +178,10 @@ void cSoundboardScene::onButtonPress(const kiln::Table&) {
   // Where there is nowhere to go back to, the screen stays and so does its nag, which then
   // ends the animation as usual; a silenced one would leave the screen waiting for ever.
   if (!cCards::goBack(utility::randomGotoEffect(), 300)) return;
-  if (anim8or) anim8or->stopSounds();
+  if (!anim8or) return;
+  // Silenced, the animation never ends: nothing is left to wait for.
+  anim8or->stopSounds();
+  anim8or = nullptr;
 }
 
 bool cSoundboardScene::key(const kiln::KeyEvent&) {

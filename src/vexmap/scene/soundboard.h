@@ -73,6 +73,8 @@ class cSoundboardScene : public cScene, public std::enable_shared_from_this<cSou
   std::shared_ptr<cSpriteGenerator> spritegen;
   std::shared_ptr<cButtonWidget> backButton;
   bool inTap = false;  // from an accepted tap until its animation has finished
+  // The tap animation running, also one that an earlier visit left behind (the back key
+  // leaves its nag playing); taps wait for it to end.
   std::shared_ptr<cAnimator> anim8or;
 
  protected:

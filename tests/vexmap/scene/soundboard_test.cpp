@@ -307,9 +307,9 @@ TEST_F(SoundboardTest, ReenteringShowsTheListFromItsFirstRowsAgain) {
   EXPECT_TRUE(engine->stage().findById("tile1"));
 }
 
-// An animation abandoned by the back key ends while a new visit's tile plays: that end must not
-// release the new visit's tap.
-TEST_F(SoundboardTest, AnEarlierVisitsAnimationEndingDoesNotReleaseTheCurrentOne) {
+// The back key leaves a nag playing. Back on the soundboard before it ends, a tap waits for it:
+// one nag at a time.
+TEST_F(SoundboardTest, ANagLeftPlayingByTheBackKeyHoldsTheNextVisitsTapsUntilItEnds) {
   startFromMain();
   std::string why;
   auto clip = kiln::probeSound((root / "resources" / clipOf(1)).string(), &why);
@@ -317,16 +317,19 @@ TEST_F(SoundboardTest, AnEarlierVisitsAnimationEndingDoesNotReleaseTheCurrentOne
   double first = engine->now();
   script("tap-id tile1\nwait 300\nkey back\ntap-id optSounds\nwait 400\n");
   ASSERT_EQ(cCards::getCurrentSceneName(), "soundboard");
-  script("tap-id tile1\n");  // the first visit's nag still plays
-  ASSERT_TRUE(board->inTap);
-  runTo(first + 100 + clip->durationMs + 50);  // the first nag and its animation have ended
-  ASSERT_EQ(nagsEnded(), 1u);
-  EXPECT_TRUE(board->inTap);
-  EXPECT_FALSE(board->scroller->enabled);
-  run(clip->durationMs);
-  EXPECT_EQ(nagsEnded(), 2u);
+  script("tap-id tile1\nwait 300\n");  // the first visit's nag still plays
+  EXPECT_EQ(nagsPlayed().size(), 1u);
   EXPECT_FALSE(board->inTap);
   EXPECT_TRUE(board->scroller->enabled);
+
+  runTo(first + 100 + clip->durationMs + 50);
+  ASSERT_EQ(nagsEnded(), 1u);
+  double ended = engine->now();
+  tapShownTile();
+  run(300);
+  EXPECT_EQ(nagsPlayed().size(), 2u);
+  EXPECT_EQ(nagsPlayed(ended).size(), 1u);  // after the first had ended
+  EXPECT_TRUE(board->inTap);
 }
 
 }  // namespace
