@@ -7,6 +7,7 @@
 #include "vexmap/lib/cDebug.h"
 #include "vexmap/lib/utility.h"
 #include "vexmap/obj/cNagData.h"
+#include "vexmap/obj/cNaggerSounds.h"
 
 namespace vexmap {
 namespace {
@@ -123,8 +124,9 @@ void cSoundboardScene::destroyScene() {
 
 bool cSoundboardScene::tap(const kiln::Table& event) {
   cDebug::print(DEBUG__DEBUG, "tapped");
-  // A nag left playing by the back key still plays on a later visit: one nag at a time.
-  if (inTap || (anim8or && !anim8or->completed())) return false;
+  // One nag at a time: a nag left playing by the back key still plays on a later visit, and
+  // the main screen's nag plays on behind another screen.
+  if (inTap || (anim8or && !anim8or->completed()) || cNaggerSounds::get()->playing) return false;
   auto tile = event.get("target").as<kiln::DisplayObject>();
   if (!tile) cDebug::throw_("soundboard: a tap without its tile");
   int index = static_cast<int>(tile->fields().get("index").asNumber());

@@ -12,6 +12,7 @@
 #include "startup_fixture.h"
 #include "vexmap/lib/cAds.h"
 #include "vexmap/obj/cNagData.h"
+#include "vexmap/obj/cNaggerSounds.h"
 
 namespace vexmap {
 namespace {
@@ -217,6 +218,22 @@ TEST_F(SoundboardTest, DuringANagTheListStandsStillTheTileSwellsAndOtherTapsAreI
   run(6000);
   EXPECT_EQ(cCards::getCurrentSceneName(), "ad");
   EXPECT_EQ(nagsPlayed().size(), 2u);
+}
+
+// The main screen's nag plays on behind the advert break and the options: no tile joins it.
+TEST_F(SoundboardTest, WhileTheMainScreensNagPlaysATapIsIgnoredAndNotCounted) {
+  startOn(/*simulator=*/true);
+  cNaggerSounds::get()->playing = true;
+  tapShownTile();
+  tapShownTile();
+  tapShownTile();
+  run(300);
+  EXPECT_TRUE(nagsPlayed().empty());
+  EXPECT_EQ(cAds::adEvents, 0);
+  cNaggerSounds::get()->playing = false;
+  tapShownTile();
+  run(300);
+  EXPECT_EQ(nagsPlayed().size(), 1u);
 }
 
 TEST_F(SoundboardTest, TheMainScreensNagsCountTowardsTheAdvertOnTheThirdQuestion) {
