@@ -38,6 +38,9 @@ const ReferenceShot kShots[] = {
     {"main-nag-landscape", "--landscape", "wait 7100\ntap-id nagButton\nwait 1150"},
     {"main-options", "", "wait 7100\ntap-id hoodRelease\nwait 2500"},
     {"main-options-landscape", "--landscape", "wait 7100\ntap-id hoodRelease\nwait 2500"},
+    // The development path opens on the soundboard: the tiles on their way up between the bands.
+    {"soundboard", "--simulator", "wait 1500"},
+    {"soundboard-landscape", "--simulator --landscape", "wait 1500"},
 };
 
 // Per colour channel. The renderer is exact; the JPEG decoder may round a step differently

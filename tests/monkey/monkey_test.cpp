@@ -160,8 +160,10 @@ TEST_P(Monkey, RandomUseBreaksNothing) {
   if (HasFailure()) keepScript(c);
 }
 
-// Seeds that found faults, each with what it found, kept so that the fault stays found:
-// (none yet).
+// Seeds that found faults, each with what it found, kept so that the fault stays found
+// (seeds 1 and 2 run anyway: seed 1 found a soundboard tile playing over a nag that the back
+// key had left playing from an earlier visit, and over the main screen's nag behind the
+// options).
 const std::vector<std::uint64_t> kFaultSeeds = {};
 
 // The seeds every run takes, those that found faults, and VEXMAP_MONKEY_SEEDS=FIRST-LAST.

@@ -8,7 +8,9 @@
 #include "vexmap/obj/cNaggerSounds.h"
 #include "vexmap/requires/AppGlobals.h"
 #include "vexmap/scene/main.h"
+#include "vexmap/scene/soundboard.h"
 #include "vexmap/widget/cButtonWidget.h"
+#include "vexmap/widget/cScroller.h"
 
 namespace vexmap {
 namespace {
@@ -42,8 +44,11 @@ void loadEverything() {
   // joins at its place; one with no load work of its own needs no call.
   cDebug::load();
   cAnalytics::load();
+  // The scroller: nothing to load (its class values are its defaults).
   // The toggle and button widgets: nothing to load (setClassValues sets the press delay).
+  // The named colours: nothing to load (the table is built in).
   cMainScene::load();
+  cSoundboardScene::load();
 
   cAnalytics::init(globals.Flurry_APP_ID);
   cNagData::init(globals.nag_json_file);
@@ -65,6 +70,9 @@ void resetModules() {
   cNaggerSounds::reset();
   cAds::reset();
   cButtonWidget::classDelay = cButtonWidget::defaultDelay;
+  cScroller::classBlankHeight = cScroller::defaultBlankHeight;
+  cScroller::classMaxMove = cScroller::defaultMaxMove;
+  cDraggable::dragObj.reset();
 }
 
 }  // namespace vexmap

@@ -26,25 +26,36 @@ class StartupTest : public testing::StartupTest {
     testing::StartupTest::SetUp();
     copySplashAssets();
   }
+  // What the soundboard shows: its tiles, background and Back button.
+  void copySoundboardAssets() {
+    copyAssets({"images/funnysigns.png", "images/bg/indiap.jpg", "images/bg/indial.jpg",
+                "images/buttons/back2.png"});
+  }
   bool hasInfo(const std::string& message) const {
     auto info = messages("INFO");
     return std::find(info.begin(), info.end(), message) != info.end();
   }
 };
 
-TEST_F(StartupTest, TheDevelopmentPathLoadsEverythingAndEndsAtTheMissingSoundboard) {
-  EXPECT_FALSE(start(/*simulator=*/true));
-  EXPECT_EQ(error, "no scene exists with name:  soundboard");
+TEST_F(StartupTest, TheDevelopmentPathLoadsEverythingAndOpensOnTheSoundboard) {
+  copySoundboardAssets();
+  ASSERT_TRUE(start(/*simulator=*/true)) << error;
   EXPECT_TRUE(hasInfo("vexmap 1.0 starting on the development start path, screen 480x800"));
   EXPECT_TRUE(hasInfo("loading modules"));
   EXPECT_TRUE(hasInfo("going to scene:soundboard"));
   EXPECT_EQ(messages("WARN"), std::vector<std::string>{"** Analytics not available on simulator"});
+  EXPECT_TRUE(messages("ERROR").empty());
+  EXPECT_EQ(cCards::history(), std::vector<std::string>{"soundboard"});
+  ASSERT_EQ(trace.of("scene").size(), 1u);
+  EXPECT_EQ(trace.of("scene")[0].get("name").asText(), "soundboard");
+  EXPECT_TRUE(engine->stage().findById("tile1"));
+  EXPECT_TRUE(engine->stage().findById("back"));
   EXPECT_TRUE(AppGlobals::exists());
   EXPECT_TRUE(engine->physics().started());
   std::string log = readFile(documents() / "tovtmp" / "debug.txt");
-  EXPECT_NE(log.find("ERROR: 01/01/2026 00:00:00: no scene exists with name: soundboard\n"),
-            std::string::npos)
+  EXPECT_NE(log.find("INFO: 01/01/2026 00:00:00: going to scene:soundboard\n"), std::string::npos)
       << log;
+  EXPECT_EQ(log.find("ERROR: "), std::string::npos) << log;
 }
 
 TEST_F(StartupTest, TheDevicePathEntersTheSplashWhoseSetUpLoadsEverything) {
@@ -69,7 +80,7 @@ TEST_F(StartupTest, SavedDebugStateIsReadAndThenReplacedForTheRun) {
 
 TEST_F(StartupTest, TheDevelopmentPathOpensOnTheSoundboardAlone) {
   makeEngine(true);
-  registerScene("soundboard");
+  copySoundboardAssets();
   Options options;
   options.simulator = true;
   ASSERT_TRUE(startApp(*engine, options, &error)) << error;
@@ -88,7 +99,7 @@ TEST_F(StartupTest, TheDevelopmentPathOpensOnTheSoundboardAlone) {
 
 TEST_F(StartupTest, EngineMessagesAndUncaughtErrorsGoThroughTheDebugLog) {
   makeEngine(true);
-  registerScene("soundboard");
+  copySoundboardAssets();
   Options options;
   options.simulator = true;
   ASSERT_TRUE(startApp(*engine, options, &error)) << error;
@@ -116,10 +127,11 @@ TEST_F(StartupTest, TheBinaryReportsAFailedStartOnStandardError) {
     const char* flags;
     const char* catalogue;
     const char* message;
-  } cases[] = {
-      {"--simulator", testing::kMinimalCatalogue, "vexmap: no scene exists with name:  soundboard"},
-      {"", "{\"folders\": ", "vexmap: cJson: check for syntax errors in: file "},
-      {"", "{}", "vexmap: cNagData: bad catalogue nags.json: it has no 'folders'"}};
+  } cases[] = {// The soundboard is the first screen there; this folder lacks its pictures.
+               {"--simulator", testing::kMinimalCatalogue,
+                "vexmap: couldnt create a spritesheet from file: images/buttons/back2.png"},
+               {"", "{\"folders\": ", "vexmap: cJson: check for syntax errors in: file "},
+               {"", "{}", "vexmap: cNagData: bad catalogue nags.json: it has no 'folders'"}};
   for (const auto& c : cases) {
     writeFile(root / "resources" / "nags.json", c.catalogue);
     std::string command = std::string(VEXMAP_BINARY) + " --headless " + c.flags + " --resources " +

@@ -173,7 +173,6 @@ TEST_F(MainSceneTest, WithoutAnAdvertScreenTheThirdNagLogsTheMissingSceneAndPlay
 
 TEST_F(MainSceneTest, AnOptionLeadsToItsScreenAndOnReturnTheOverlayWaitsWithTheNavigatorPaused) {
   startOnMain();
-  registerScene("soundboard");
   script("tap-id hoodRelease\nwait 2000\ntap-id optSounds\nwait 400\nexpect-scene soundboard\n");
   ASSERT_FALSE(trace.of("ad.hide").empty());
   double left = trace.of("ad.hide").back().get("t").asNumber();

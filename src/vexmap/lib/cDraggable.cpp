@@ -1,0 +1,69 @@
+#include "vexmap/lib/cDraggable.h"
+
+#include "kiln/engine.h"
+#include "vexmap/lib/cDebug.h"
+
+namespace vexmap {
+
+std::shared_ptr<cDraggable> cDraggable::create(const kiln::DisplayObjectRef& thing) {
+  if (!thing) cDebug::throw_("cDraggable: missing display object");
+  auto handler = std::make_shared<cDraggable>();
+  handler->thing = thing;
+  // The object's listener holds the handler: it lives as long as the object.
+  thing->addEventListener("touch", cLibEvents::makeEventClosure(handler, "touch").touch());
+  return handler;
+}
+
+cMethod cDraggable::classMethod(std::string_view name) {
+  static const cMethodTable<cDraggable> table{{"touch", &cDraggable::touch}};
+  return table.bind(*this, name);
+}
+
+bool cDraggable::touch(const kiln::Table& event) {
+  const std::string phase = event.get("phase").asText();
+  if (phase == "began") {
+    if (usePhysics && !removed) prv_suspendBody();
+    if (auto object = thing.lock()) {
+      x1 = object->x();
+      y1 = object->y();
+    }
+    dragObj = shared_from_this();
+  } else if (phase == "moved") {
+    auto current = dragObj.lock();
+    auto object = current ? current->thing.lock() : nullptr;
+    if (object) {
+      // The current drag's own settings decide, whichever handler the finger is over now.
+      if (current->scrollX)
+        object->setX(event.get("x").asNumber() - event.get("xStart").asNumber() + current->x1);
+      if (current->scrollY)
+        object->setY(event.get("y").asNumber() - event.get("yStart").asNumber() + current->y1);
+    }
+  } else if (phase == "ended" || phase == "cancelled") {
+    // The touch may end over another object: the drag that began it gets its body back.
+    auto current = dragObj.lock();
+    if (current) current->prv_restoreBody();
+    if (current.get() != this) prv_restoreBody();
+    dragObj.reset();
+  }
+  kiln::Table record = event;
+  record.set("name", "onDrag");
+  record.set("source", kiln::Value(std::static_pointer_cast<kiln::Object>(shared_from_this())));
+  notify(kiln::Value(record));
+  return false;
+}
+
+void cDraggable::prv_suspendBody() {
+  auto object = thing.lock();
+  if (!object) return;
+  // Only a body that was there is given back at the end.
+  removed = kiln::Engine::current().physics().removeBody(*object);
+}
+
+void cDraggable::prv_restoreBody() {
+  if (!usePhysics || !removed) return;
+  removed = false;
+  auto object = thing.lock();
+  if (object) kiln::Engine::current().physics().addBody(object);
+}
+
+}  // namespace vexmap

@@ -1,0 +1,54 @@
+// cDraggable: the drag handler of one display object. It turns the object's touches into
+// "onDrag" events (the touch record renamed, with `source` the handler) and, where allowed,
+// moves the object so that it keeps its offset from the finger.
+//
+// There is one current drag for the whole app (`dragObj`): the handler on whose object the
+// touch began. A later phase of the touch that reaches another handler (the finger slid onto
+// another object) moves and releases the current drag, not that handler's object.
+//
+// With `usePhysics`, the object's physics body is taken away while it is held, and a new one
+// (the default material, at rest) is given when the drag ends. Touches are never consumed.
+#pragma once
+
+#include <memory>
+#include <string_view>
+
+#include "kiln/core/object.h"
+#include "kiln/display/display_object.h"
+#include "vexmap/lib/cLibEvents.h"
+
+namespace vexmap {
+
+class cDraggable : public kiln::Object,
+                   public cEventSource,
+                   public cReceiver,
+                   public std::enable_shared_from_this<cDraggable> {
+ public:
+  static constexpr const char* className = "cDraggable";
+
+  // The current drag, or none.
+  static inline std::weak_ptr<cDraggable> dragObj;
+
+  // A new handler listening to the touches of `thing`; the object keeps it alive. No object
+  // throws "cDraggable: missing display object".
+  static std::shared_ptr<cDraggable> create(const kiln::DisplayObjectRef& thing);
+
+  // The touch listener. Answers false: objects beneath receive the touch too.
+  bool touch(const kiln::Table& event);
+
+  std::weak_ptr<kiln::DisplayObject> thing;  // weak: the object holds the handler
+  bool scrollX = true;
+  bool scrollY = true;
+  bool usePhysics = true;
+  bool removed = false;  // this handler has taken the object's body away
+  double x1 = 0, y1 = 0;
+
+ protected:
+  cMethod classMethod(std::string_view name) override;
+
+ private:
+  void prv_suspendBody();
+  void prv_restoreBody();
+};
+
+}  // namespace vexmap

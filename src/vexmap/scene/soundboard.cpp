@@ -1,0 +1,194 @@
+#include "vexmap/scene/soundboard.h"
+
+#include <cmath>
+
+#include "kiln/engine.h"
+#include "vexmap/lib/cAds.h"
+#include "vexmap/lib/cDebug.h"
+#include "vexmap/lib/utility.h"
+#include "vexmap/obj/cNagData.h"
+#include "vexmap/obj/cNaggerSounds.h"
+
+namespace vexmap {
+namespace {
+
+// A whole column needs a tile, the gap after it and a margin at each side.
+constexpr double kColumnWidth = cSoundboardScene::tileSize + cSoundboardScene::spacing;
+constexpr double kNarrowest = 2 * cSoundboardScene::spacing + kColumnWidth;
+
+}  // namespace
+
+cSoundboardScene::Layout cSoundboardScene::layoutFor(double screenWidth) {
+  int columns = static_cast<int>(std::floor((screenWidth - 2 * spacing) / kColumnWidth));
+  if (columns >= 1) return {columns, 1};
+  // Rather than no column at all: one, shrunk with its margins to the screen.
+  return {1, screenWidth > 0 ? screenWidth / kNarrowest : 1};
+}
+
+std::shared_ptr<cSoundboardScene> cSoundboardScene::load() {
+  auto scene = std::make_shared<cSoundboardScene>();
+  cCards::createScene(scene);
+  return scene;
+}
+
+cMethod cSoundboardScene::classMethod(std::string_view name) {
+  static const cMethodTable<cSoundboardScene> table{
+      {"createScene", &cSoundboardScene::createScene},
+      {"createView", &cSoundboardScene::createView},
+      {"enterScene", &cSoundboardScene::enterScene},
+      {"exitScene", &cSoundboardScene::exitScene},
+      {"destroyScene", &cSoundboardScene::destroyScene},
+      {"tap", &cSoundboardScene::tap},
+      {"onButtonPress", &cSoundboardScene::onButtonPress},
+      {"onFinishedAnim", &cSoundboardScene::onFinishedAnim},
+  };
+  return table.bind(*this, name);
+}
+
+void cSoundboardScene::createView() {
+  const cScreen& screen = utility::Screen;
+  background = ccBackground::create(Background_portrait, Background_landscape);
+
+  backButton = cButtonWidget::create(backImage);
+  backButton->eventName = "onButtonPress";
+  backButton->addListener("onButtonPress", shared_from_this());
+  backButton->setId("back");
+  backButton->setReferencePoint(kiln::ReferencePoint::BottomCenter);
+  backButton->setPosition(screen.Centre.x, screen.y + screen.h - buttonMargin);
+
+  // The grey bottom band frames the button with a margin above and below it.
+  prv_buildList(backButton->height() + 2 * buttonMargin);
+
+  view->insert(background);
+  view->insert(scroller);
+  view->insert(backButton);
+}
+
+void cSoundboardScene::prv_buildList(double bottomMargin) {
+  scroller = cScroller::create(0, bottomMargin, bandColour, listPeriod, listStep);
+  scroller->blankHeight = spacing;
+  spritegen = cSpriteGenerator::create(sheetImage, tileSize, tileSize, tileCount);
+
+  Layout layout = layoutFor(utility::Screen.w);
+  std::weak_ptr<cReceiver> self = weak_from_this();
+  auto tapListener = cLibEvents::makeWeakEventClosure(self, "tap").touch();
+  kiln::GroupRef row;
+  for (int n = 1; n <= tileCount; ++n) {
+    if (!row) row = std::make_shared<kiln::Group>();
+    int column = static_cast<int>(row->numChildren());
+    auto tile = spritegen->getSprite(n);
+    tile->fields().set("index", n);
+    tile->setId("tile" + std::to_string(n));
+    tile->addEventListener("tap", tapListener);
+    // Centred, so that the tile's animation swells and turns it about its middle.
+    row->insert(tile);
+    tile->setReferencePoint(kiln::ReferencePoint::Center);
+    tile->setPosition(column * kColumnWidth + tileSize / 2.0, tileSize / 2.0);
+    if (column + 1 == layout.columns || n == tileCount) {
+      row->setScale(layout.scale, layout.scale);
+      scroller->insert_item(row, cScroller::c);
+      row = nullptr;
+    }
+  }
+  scroller->insert_blank(endGap);
+  // The window is full from the first moment.
+  scroller->moveUp(scroller->itemGroupHeight);
+  scroller->start();
+}
+
+void cSoundboardScene::enterScene() {
+  background->resume();
+  scroller->start();
+  std::weak_ptr<cSoundboardScene> self = weak_from_this();
+  keyListener_ = kiln::Engine::current().events().onKey([self](const kiln::KeyEvent& event) {
+    auto scene = self.lock();
+    return scene && scene->key(event);
+  });
+}
+
+void cSoundboardScene::exitScene() {
+  inTap = false;
+  background->pause();
+  scroller->stop();
+  if (keyListener_) kiln::Engine::current().events().remove(keyListener_);
+  keyListener_ = 0;
+}
+
+void cSoundboardScene::destroyScene() {
+  // The view goes with the purge; an animation still running holds its own tile.
+  background = nullptr;
+  scroller = nullptr;
+  spritegen = nullptr;
+  backButton = nullptr;
+}
+
+bool cSoundboardScene::tap(const kiln::Table& event) {
+  cDebug::print(DEBUG__DEBUG, "tapped");
+  // One nag at a time: a nag left playing by the back key still plays on a later visit, and
+  // the main screen's nag plays on behind another screen.
+  if (inTap || (anim8or && !anim8or->completed()) || cNaggerSounds::get()->playing) return false;
+  auto tile = event.get("target").as<kiln::DisplayObject>();
+  if (!tile) cDebug::throw_("soundboard: a tap without its tile");
+  int index = static_cast<int>(tile->fields().get("index").asNumber());
+  // Checked before anything changes, so that a catalogue without this tile's nag leaves the
+  // screen as it was.
+  if (!cNagData::frame_nags().contains(index))
+    cDebug::throw_("soundboard: the catalogue has no nag for tile", index);
+  if (cAds::yesNoFullScreenAd()) {
+    cCards::gotoScene("ad");
+    return false;
+  }
+  inTap = true;
+  scroller->stop();
+  scroller->enabled = false;
+  prv_playNag(tile, index);
+  return false;
+}
+
+void cSoundboardScene::prv_playNag(const kiln::DisplayObjectRef& tile, int index) {
+  const kiln::Table& nag = cNagData::frame_nags().at(index);
+  cNagData::doAnalytics(nag);
+  std::string name = nag.get("name").asText();
+  cDebug::print(DEBUG__DEBUG, "sound:", name);
+  std::string sound = cNagData::nagFolder() + name;
+
+  anim8or = cAnimator::create();
+  anim8or->add(tile, {.xScale = 0.8, .yScale = 0.8, .time = tileStepTime},
+               cAnimOptions{.wait = true});
+  anim8or->add(tile, {.xScale = 2, .yScale = 2, .alpha = 0.8, .rotation = 45, .time = tileStepTime},
+               cAnimOptions{.waitSFX = true, .sfx = sound});
+  anim8or->add(tile, {.xScale = 1, .yScale = 1, .alpha = 1, .rotation = 0, .time = tileStepTime},
+               cAnimOptions{});
+  anim8or->eventName = std::string("onFinishedAnim");
+  anim8or->addListener("onFinishedAnim", shared_from_this());
+  anim8or->go();
+}
+
+void cSoundboardScene::onFinishedAnim(const kiln::Table&) {
+  // The animation of an earlier visit may end after a tile of this one was tapped: that
+  // completion is not this animation's and must not release it.
+  if (anim8or && !anim8or->completed()) return;
+  anim8or = nullptr;
+  inTap = false;
+  // Without a view (the scene was left) there is no list to start again.
+  if (!scroller) return;
+  scroller->enabled = true;
+  scroller->start();
+}
+
+void cSoundboardScene::onButtonPress(const kiln::Table&) {
+  // Where there is nowhere to go back to, the screen stays and so does its nag, which then
+  // ends the animation as usual; a silenced one would leave the screen waiting for ever.
+  if (!cCards::goBack(utility::randomGotoEffect(), 300)) return;
+  if (!anim8or) return;
+  // Silenced, the animation never ends: nothing is left to wait for.
+  anim8or->stopSounds();
+  anim8or = nullptr;
+}
+
+bool cSoundboardScene::key(const kiln::KeyEvent&) {
+  cCards::goBack(utility::randomGotoEffect(), 300);
+  return true;
+}
+
+}  // namespace vexmap

@@ -1,0 +1,353 @@
+// The soundboard on the virtual clock, over the app's own assets: on the development start path
+// (where it is the first screen and cannot go back) and reached from the main screen.
+#include "vexmap/scene/soundboard.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "kiln/audio/sound_file.h"
+#include "kiln/backend/headless/headless_backend.h"
+#include "kiln/script/script.h"
+#include "startup_fixture.h"
+#include "vexmap/lib/cAds.h"
+#include "vexmap/obj/cNagData.h"
+#include "vexmap/obj/cNaggerSounds.h"
+
+namespace vexmap {
+namespace {
+
+constexpr double kMainAt = 7000;  // the splash hands over without a touch
+
+class SoundboardTest : public testing::StartupTest {
+ protected:
+  void SetUp() override {
+    testing::StartupTest::SetUp();
+    linkAppAssets();
+  }
+
+  // Starts the app on a screen of its own size, as `vexmap --headless --size WxH` would.
+  void startOn(bool simulator, double width = 480, double height = 800) {
+    engine.reset();
+    kiln::EngineConfig config;
+    config.width = width;
+    config.height = height;
+    config.device.simulator = simulator;
+    config.device.appName = "vexmap";
+    config.device.resources = (root / "resources").string();
+    config.device.documents = documents().string();
+    config.device.state = stateFolder().string();
+    auto backend = std::make_unique<kiln::HeadlessBackend>();
+    clock = &backend->virtualClock();
+    engine = std::make_unique<kiln::Engine>(std::move(backend), config);
+    ASSERT_TRUE(engine->start(&error)) << error;
+    trace.lines.clear();
+    trace.attach(engine->trace());
+    Options options;
+    options.headless = true;
+    options.simulator = simulator;
+    ASSERT_TRUE(startApp(*engine, options, &error)) << error;
+    board = std::dynamic_pointer_cast<cSoundboardScene>(cCards::getScene("soundboard"));
+    ASSERT_TRUE(board);
+  }
+  // The device path, through the main screen's options to the soundboard.
+  void startFromMain() {
+    startOn(/*simulator=*/false);
+    runTo(kMainAt);
+    script("tap-id hoodRelease\nwait 2000\ntap-id optSounds\nwait 400\nexpect-scene soundboard\n");
+  }
+  void script(const std::string& text) {
+    auto parsed = kiln::parseScript(text);
+    ASSERT_TRUE(parsed.ok()) << parsed.error;
+    auto result = kiln::runScript(*engine, parsed.commands, scriptHooks());
+    ASSERT_EQ(result.status, 0) << result.message;
+  }
+  void run(double ms) { engine->loop().runFor(ms); }
+
+  // Lines of one trace kind from `since` on.
+  std::vector<kiln::Table> since(const char* ev, double t) const {
+    std::vector<kiln::Table> out;
+    for (const auto& line : trace.of(ev))
+      if (line.get("t").asNumber() >= t) out.push_back(line);
+    return out;
+  }
+  std::vector<std::string> nagsPlayed(double t = 0) const {
+    std::vector<std::string> out;
+    for (const auto& line : since("sound.play", t))
+      if (line.get("file").asText().rfind("audio/nags/", 0) == 0)
+        out.push_back(line.get("file").asText());
+    return out;
+  }
+  std::size_t nagsEnded() const {
+    std::size_t n = 0;
+    for (const auto& line : trace.of("sound.end"))
+      if (line.get("file").asText().rfind("audio/nags/", 0) == 0) ++n;
+    return n;
+  }
+  static std::string clipOf(int tile) {
+    return cNagData::nagFolder() + cNagData::frame_nags().at(tile).get("name").asText();
+  }
+  // A tile that shows now with its centre in the window, found as a script finds it.
+  kiln::DisplayObjectRef shownTile() const {
+    for (int n = 1; n <= cSoundboardScene::tileCount; ++n) {
+      auto tile = engine->stage().findById("tile" + std::to_string(n));
+      if (!tile) continue;
+      double y = tile->contentBounds().centre().y;
+      if (y > 0 && y < board->scroller->itemGroupHeight) return tile;
+    }
+    return nullptr;
+  }
+  void tapShownTile() {
+    auto tile = shownTile();
+    ASSERT_TRUE(tile) << "no tile shows";
+    script("tap-id " + tile->id() + "\n");
+  }
+  // The rows of the list in the order they were added (the spacers left out).
+  std::vector<kiln::GroupRef> rows() const {
+    std::vector<kiln::GroupRef> out;
+    for (const auto& child : board->scroller->oContentGroup->children())
+      if (auto row = std::dynamic_pointer_cast<kiln::Group>(child)) out.push_back(row);
+    return out;
+  }
+  void registerAdvertScreen() { registerScene("ad"); }
+
+  std::shared_ptr<cSoundboardScene> board;
+};
+
+TEST(SoundboardLayout, ColumnsComeFromTheScreenWidthAndANarrowScreenGetsOneScaledColumn) {
+  struct Case {
+    double width;
+    int columns;
+    double scale;
+  } cases[] = {{480, 3, 1}, {450, 3, 1},          {449, 2, 1},  {320, 2, 1},
+               {190, 1, 1}, {189, 1, 189 / 190.}, {95, 1, 0.5}, {1080, 7, 1}};
+  for (const auto& c : cases) {
+    auto layout = cSoundboardScene::layoutFor(c.width);
+    EXPECT_EQ(layout.columns, c.columns) << c.width;
+    EXPECT_DOUBLE_EQ(layout.scale, c.scale) << c.width;
+  }
+}
+
+// Every width: all 28 tiles in rows of the width's columns, in order, each row on the screen.
+TEST_F(SoundboardTest, TheGridFillsRowsOfColumnsInTileOrderAndEveryRowFitsTheScreen) {
+  struct Case {
+    double width;
+    std::size_t columns, rows;
+  } cases[] = {{150, 1, 28}, {190, 1, 28}, {320, 2, 14}, {480, 3, 10}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE("width " + std::to_string(c.width));
+    AppGlobals::reset();
+    resetModules();
+    testing::resetAppModules();
+    startOn(/*simulator=*/true, c.width, 800);
+    auto grid = rows();
+    ASSERT_EQ(grid.size(), c.rows);
+    int next = 1;
+    for (const auto& row : grid) {
+      std::size_t expected =
+          std::min<std::size_t>(c.columns, cSoundboardScene::tileCount - (next - 1));
+      ASSERT_EQ(row->numChildren(), expected);
+      for (const auto& tile : row->children())
+        EXPECT_EQ(tile->id(), "tile" + std::to_string(next++));
+      kiln::Bounds box = row->contentBounds();
+      EXPECT_GE(box.xMin, 0);
+      EXPECT_LE(box.xMax, c.width);
+      EXPECT_NEAR((box.xMin + box.xMax) / 2, c.width / 2, 0.5);  // centred
+    }
+    EXPECT_EQ(next, cSoundboardScene::tileCount + 1);
+    EXPECT_TRUE(shownTile());
+  }
+}
+
+// The analytics wrapper stands aside on the development path: the report is made on a device.
+TEST_F(SoundboardTest, TapIdTile1PlaysTile1sNagAndReportsItOnADevice) {
+  for (bool simulator : {true, false}) {
+    SCOPED_TRACE(simulator ? "development path" : "device path");
+    AppGlobals::reset();
+    resetModules();
+    testing::resetAppModules();
+    if (simulator) {
+      startOn(true);
+    } else {
+      startFromMain();
+    }
+    double tapped = engine->now();
+    script("expect-scene soundboard\ntap-id tile1\nwait 6000\n");
+    std::string report = "playing Nag:" + cNagData::frame_nags().at(1).get("name").asText();
+    std::vector<std::string> reports;
+    for (const auto& line : since("analytics", tapped))
+      if (line.get("text").asText().rfind("playing Nag:", 0) == 0)
+        reports.push_back(line.get("text").asText());
+    EXPECT_EQ(reports, simulator ? std::vector<std::string>{} : std::vector<std::string>{report});
+    EXPECT_EQ(nagsPlayed(tapped), std::vector<std::string>{clipOf(1)});
+    EXPECT_EQ(nagsEnded(), 1u);
+  }
+}
+
+TEST_F(SoundboardTest, DuringANagTheListStandsStillTheTileSwellsAndOtherTapsAreIgnoredUncounted) {
+  startOn(/*simulator=*/true);
+  registerAdvertScreen();
+  auto tile = shownTile();
+  ASSERT_TRUE(tile);
+  script("tap-id " + tile->id() + "\nwait 250\n");
+  EXPECT_TRUE(board->inTap);
+  EXPECT_FALSE(board->scroller->enabled);
+  EXPECT_DOUBLE_EQ(tile->xScale(), 2);
+  EXPECT_DOUBLE_EQ(tile->rotation(), 45);
+  double y = tile->localToContent({0, 0}).y;
+  tapShownTile();
+  tapShownTile();  // a third accepted tap would go to the advert screen
+  run(1000);
+  EXPECT_EQ(tile->localToContent({0, 0}).y, y);
+  EXPECT_EQ(nagsPlayed().size(), 1u);
+  EXPECT_EQ(cCards::getCurrentSceneName(), "soundboard");
+
+  run(6000);  // the nag ends; the tile settles and the list moves on from where it stood
+  EXPECT_FALSE(board->inTap);
+  EXPECT_TRUE(board->scroller->enabled);
+  EXPECT_DOUBLE_EQ(tile->xScale(), 1);
+  EXPECT_DOUBLE_EQ(tile->rotation(), 0);
+  EXPECT_DOUBLE_EQ(tile->alpha(), 1);
+  EXPECT_LT(tile->localToContent({0, 0}).y, y);
+  EXPECT_GT(tile->localToContent({0, 0}).y, y - 40 * 4);
+
+  tapShownTile();  // the second question: it plays
+  run(6000);
+  EXPECT_EQ(nagsPlayed().size(), 2u);
+  tapShownTile();  // the third: the advert screen, and nothing plays
+  run(6000);
+  EXPECT_EQ(cCards::getCurrentSceneName(), "ad");
+  EXPECT_EQ(nagsPlayed().size(), 2u);
+}
+
+// The main screen's nag plays on behind the advert break and the options: no tile joins it.
+TEST_F(SoundboardTest, WhileTheMainScreensNagPlaysATapIsIgnoredAndNotCounted) {
+  startOn(/*simulator=*/true);
+  cNaggerSounds::get()->playing = true;
+  tapShownTile();
+  tapShownTile();
+  tapShownTile();
+  run(300);
+  EXPECT_TRUE(nagsPlayed().empty());
+  EXPECT_EQ(cAds::adEvents, 0);
+  cNaggerSounds::get()->playing = false;
+  tapShownTile();
+  run(300);
+  EXPECT_EQ(nagsPlayed().size(), 1u);
+}
+
+TEST_F(SoundboardTest, TheMainScreensNagsCountTowardsTheAdvertOnTheThirdQuestion) {
+  startOn(/*simulator=*/false);
+  runTo(kMainAt);
+  registerAdvertScreen();
+  script("tap-id nagButton\nwait 15000\n");  // the first question
+  script("tap-id hoodRelease\nwait 2000\ntap-id optSounds\nwait 400\nexpect-scene soundboard\n");
+  double entered = engine->now();
+  tapShownTile();  // the second
+  run(6000);
+  EXPECT_EQ(nagsPlayed(entered).size(), 1u);
+  tapShownTile();  // the third
+  run(6000);
+  EXPECT_EQ(cCards::getCurrentSceneName(), "ad");
+  EXPECT_EQ(nagsPlayed(entered).size(), 1u);
+  // Back from the advert: the soundboard was left, so it is built afresh.
+  ASSERT_TRUE(cCards::goBack());
+  EXPECT_EQ(cCards::getCurrentSceneName(), "soundboard");
+  EXPECT_FALSE(board->inTap);
+  EXPECT_TRUE(board->scroller->enabled);
+}
+
+TEST_F(SoundboardTest, BackDuringANagLeavesAndSilencesItTheBackKeyLeavesItPlaying) {
+  struct Case {
+    const char* how;
+    const char* ends;  // the trace line that ends the nag
+  } cases[] = {{"tap-id back\nwait 400\n", "sound.stop"}, {"key back\n", "sound.end"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.how);
+    AppGlobals::reset();
+    resetModules();
+    testing::resetAppModules();
+    startFromMain();
+    tapShownTile();
+    run(300);
+    double left = engine->now();
+    script(c.how);
+    EXPECT_EQ(cCards::getCurrentSceneName(), "main");
+    EXPECT_FALSE(board->view);  // purged
+    run(6000);
+    auto nag = nagsPlayed();
+    ASSERT_EQ(nag.size(), 1u);
+    auto ended = since(c.ends, left);
+    ASSERT_EQ(ended.size(), 1u);
+    EXPECT_EQ(ended[0].get("file").asText(), nag[0]);
+    if (std::string(c.ends) == "sound.stop") {
+      EXPECT_LT(ended[0].get("t").asNumber(), left + 400);
+    }
+    EXPECT_FALSE(board->inTap);
+    EXPECT_FALSE(board->scroller);
+  }
+}
+
+TEST_F(SoundboardTest, OnTheFirstScreenBackCannotLeaveSoTheNagPlaysOnAndTheListMovesAfter) {
+  startOn(/*simulator=*/true);
+  tapShownTile();
+  run(300);
+  script("tap-id back\nwait 400\nkey back\n");
+  EXPECT_EQ(cCards::getCurrentSceneName(), "soundboard");
+  auto warns = messages("WARN");
+  EXPECT_EQ(std::count_if(warns.begin(), warns.end(),
+                          [](const std::string& m) { return m.rfind("Can't go back", 0) == 0; }),
+            3);  // the button, and the key's press and release
+  run(6000);
+  EXPECT_TRUE(trace.of("sound.stop").empty());
+  EXPECT_EQ(trace.of("sound.end").size(), 1u);
+  EXPECT_FALSE(board->inTap);
+  EXPECT_TRUE(board->scroller->enabled);
+  tapShownTile();
+  run(300);
+  EXPECT_EQ(nagsPlayed().size(), 2u);
+}
+
+TEST_F(SoundboardTest, ReenteringShowsTheListFromItsFirstRowsAgain) {
+  startFromMain();
+  auto firstView = board->view;
+  auto firstRow = rows().front();
+  double top = firstRow->contentBounds().yMin;
+  run(3000);  // the first row scrolls away
+  EXPECT_FALSE(firstRow->isVisible());
+  script("tap-id back\nwait 400\nexpect-scene main\ntap-id optSounds\nwait 400\n");
+  EXPECT_EQ(cCards::getCurrentSceneName(), "soundboard");
+  EXPECT_NE(board->view, firstView);
+  ASSERT_FALSE(rows().empty());
+  EXPECT_NE(rows().front(), firstRow);
+  EXPECT_NEAR(rows().front()->contentBounds().yMin, top, 4 * 10);
+  EXPECT_TRUE(engine->stage().findById("tile1"));
+}
+
+// The back key leaves a nag playing. Back on the soundboard before it ends, a tap waits for it:
+// one nag at a time.
+TEST_F(SoundboardTest, ANagLeftPlayingByTheBackKeyHoldsTheNextVisitsTapsUntilItEnds) {
+  startFromMain();
+  std::string why;
+  auto clip = kiln::probeSound((root / "resources" / clipOf(1)).string(), &why);
+  ASSERT_TRUE(clip) << why;
+  double first = engine->now();
+  script("tap-id tile1\nwait 300\nkey back\ntap-id optSounds\nwait 400\n");
+  ASSERT_EQ(cCards::getCurrentSceneName(), "soundboard");
+  script("tap-id tile1\nwait 300\n");  // the first visit's nag still plays
+  EXPECT_EQ(nagsPlayed().size(), 1u);
+  EXPECT_FALSE(board->inTap);
+  EXPECT_TRUE(board->scroller->enabled);
+
+  runTo(first + 100 + clip->durationMs + 50);
+  ASSERT_EQ(nagsEnded(), 1u);
+  double ended = engine->now();
+  tapShownTile();
+  run(300);
+  EXPECT_EQ(nagsPlayed().size(), 2u);
+  EXPECT_EQ(nagsPlayed(ended).size(), 1u);  // after the first had ended
+  EXPECT_TRUE(board->inTap);
+}
+
+}  // namespace
+}  // namespace vexmap
