@@ -63,18 +63,40 @@ inline bool isNagClip(const std::string& file) {
   return file.rfind("audio/nags/", 0) == 0 || file.rfind("audio/directions/", 0) == 0;
 }
 
-// A nag's direction and nag clips play one after the other, never two at once.
+// One nag at a time: no direction or nag clip starts while another plays, with one exception.
+// A tile's nag left playing as the player leaves the soundboard by the back key goes on over
+// the main screen by design, so the navigator's clips (a direction, then on the same channel as
+// it ends its nag) may start over a tile's nag.
 inline std::string nagClipsOverlap(const Run& run) {
-  std::map<double, std::string> playing;
+  struct Clip {
+    std::string file;
+    bool navigator;
+  };
+  std::map<double, Clip> playing;      // channel -> the clip playing there
+  std::map<double, Clip> endedAt;      // channel -> the clip that last ended there ...
+  std::map<double, double> endedTime;  // ... and when
   for (const auto& line : run.trace) {
     std::string ev = line.get("ev").asText();
     std::string file = line.get("file").asText();
-    double channel = line.get("channel").asNumber();
-    if ((ev == "sound.end" || ev == "sound.stop")) playing.erase(channel);
+    double channel = line.get("channel").asNumber(), t = line.get("t").asNumber();
+    if (ev == "sound.end" || ev == "sound.stop") {
+      if (auto it = playing.find(channel); it != playing.end()) {
+        endedAt[channel] = it->second;
+        endedTime[channel] = t;
+        playing.erase(it);
+      }
+    }
     if (ev != "sound.play" || !isNagClip(file)) continue;
-    if (!playing.empty())
-      return file + " started while " + playing.begin()->second + " was playing" + at(line);
-    playing[channel] = file;
+    bool direction = file.rfind("audio/directions/", 0) == 0;
+    auto before = endedAt.find(channel);
+    bool followsDirection = before != endedAt.end() && before->second.navigator &&
+                            before->second.file.rfind("audio/directions/", 0) == 0 &&
+                            t - endedTime[channel] < 50;
+    Clip clip{file, direction || followsDirection};
+    for (const auto& [other, was] : playing)
+      if (was.navigator == clip.navigator || !clip.navigator)  // only the navigator's may
+        return file + " started while " + was.file + " was playing" + at(line);
+    playing[channel] = clip;
   }
   return "";
 }

@@ -164,7 +164,7 @@ TEST_F(BadInputTest, ACommitAfterStartUpKeepsWhatWasThereAndWritesThroughNoLink)
        [](BadInputTest& t) {
          EXPECT_EQ(readFile(t.settings()), "{\"musac\": true}");
          EXPECT_EQ(std::distance(fs::directory_iterator(t.documents()), fs::directory_iterator()),
-                   2);  // the settings and the debug log's folder: no temporary file
+                   1);  // the settings alone: no temporary file
        }},
   };
   for (auto& row : rows) {
@@ -176,11 +176,8 @@ TEST_F(BadInputTest, ACommitAfterStartUpKeepsWhatWasThereAndWritesThroughNoLink)
     fs::remove_all(documents());
     fs::create_directories(documents());
     row.prepare(*this);
-    makeEngine(/*simulator=*/true);
-    registerScene("soundboard");
-    Options options;
-    options.simulator = true;
-    ASSERT_TRUE(startApp(*engine, options, &error)) << error;
+    makeEngine(/*simulator=*/false);  // the splash, which goes on without its pictures
+    ASSERT_TRUE(startApp(*engine, Options{}, &error)) << error;
     std::optional<kiln::ReplaceFileFault> fault;
     if (row.failAt) fault.emplace(*row.failAt, ENOSPC);
     EXPECT_EQ(testing::thrown([] { cDebug::saveState(); }),
