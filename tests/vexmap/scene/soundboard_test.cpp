@@ -220,6 +220,21 @@ TEST_F(SoundboardTest, DuringANagTheListStandsStillTheTileSwellsAndOtherTapsAreI
   EXPECT_EQ(nagsPlayed().size(), 2u);
 }
 
+// A moving list changes the picture at every step; a list that stands still during a nag, once
+// the tile has swollen, leaves nothing to draw.
+TEST_F(SoundboardTest, TheListIsDrawnWhileItMovesAndNotWhileItStandsStill) {
+  startOn(/*simulator=*/true);
+  auto moving = kiln::displayRevision();
+  run(40);
+  EXPECT_NE(kiln::displayRevision(), moving);
+  auto tile = shownTile();
+  ASSERT_TRUE(tile);
+  script("tap-id " + tile->id() + "\nwait 400\n");  // the tile's first two steps are over
+  auto still = kiln::displayRevision();
+  run(1000);
+  EXPECT_EQ(kiln::displayRevision(), still);
+}
+
 // The main screen's nag plays on behind the advert break and the options: no tile joins it.
 TEST_F(SoundboardTest, WhileTheMainScreensNagPlaysATapIsIgnoredAndNotCounted) {
   startOn(/*simulator=*/true);
