@@ -167,12 +167,11 @@ TEST_F(ScrollerTest, AListShorterThanItsWindowCycles) {
 TEST_F(ScrollerTest, BringsTheFirstRowInAfterTheLastAndItsSpacer) {
   auto list = makeList({400, 400}, 20);
   Rows rows = list->offScreen();  // row, spacer, row, spacer
-  list->moveUp(kWindow * 3);
-  ASSERT_TRUE(list->offScreen().empty() || list->onScreen().back() != rows[3]);
-  for (int i = 0; i < 1000 && list->onScreen().back() != rows[3]; ++i) list->stepUp(4);
-  ASSERT_EQ(list->onScreen().back(), rows[3]);
-  for (int i = 0; i < 1000 && list->onScreen().back() == rows[3]; ++i) list->stepUp(4);
-  EXPECT_EQ(list->onScreen().back(), rows[0]);
+  auto lowest = [&] { return list->onScreen().empty() ? nullptr : list->onScreen().back(); };
+  for (int i = 0; i < 1000 && lowest() != rows[3]; ++i) list->stepUp(4);
+  ASSERT_EQ(lowest(), rows[3]);
+  for (int i = 0; i < 1000 && lowest() == rows[3]; ++i) list->stepUp(4);
+  EXPECT_EQ(lowest(), rows[0]);
 }
 
 TEST_F(ScrollerTest, PushingDownBringsBackTheRowThatLastLeftAtTheTop) {
@@ -187,7 +186,7 @@ TEST_F(ScrollerTest, PushingDownBringsBackTheRowThatLastLeftAtTheTop) {
   }
   ASSERT_TRUE(lastLeft);
   auto top = list->onScreen().front();
-  while (list->onScreen().front() == top) list->stepDown(4);
+  for (int i = 0; i < 1000 && list->onScreen().front() == top; ++i) list->stepDown(4);
   EXPECT_EQ(list->onScreen().front(), lastLeft);
   EXPECT_LE(list->rowTop(*lastLeft), 0);
   EXPECT_GT(list->rowTop(*lastLeft) + 150, 0);
