@@ -171,7 +171,7 @@ cRGB cColours::getRGB(std::optional<std::string_view> name) {
   for (const Entry& entry : table)
     if (entry.name == *name)
       return {component(entry.hex, 0), component(entry.hex, 1), component(entry.hex, 2)};
-  cDebug::throw_("no such colour : ", std::string(*name));
+  cDebug::throw_("no such colour : " + std::string(*name));
 }
 
 std::array<int, 4> cColours::get(std::optional<std::string_view> name) {
