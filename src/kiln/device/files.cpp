@@ -105,8 +105,11 @@ std::string randomSuffix() {
 int createTemporary(const fs::path& target, fs::path* temp) {
   if (injected(ReplaceStep::Create)) return -1;
   for (int attempt = 0; attempt < 64; ++attempt) {
-    *temp = target;
-    *temp += "." + randomSuffix() + ".tmp";
+    std::string name = target.filename().string();
+    name += '.';
+    name += randomSuffix();
+    name += ".tmp";
+    *temp = target.parent_path() / name;
     int fd = ::open(temp->c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
     if (fd >= 0 || errno != EEXIST) return fd;
   }
