@@ -18,6 +18,7 @@
 #include "run_invariants.h"
 #include "vexmap/app.h"
 #include "vexmap/lib/cCards.h"
+#include "vexmap/lib/utility.h"
 #include "vexmap/requires/AppGlobals.h"
 #include "vexmap/requires/modules.h"
 #include "vexmap/scene/main.h"
@@ -72,6 +73,8 @@ class Monkey : public vexmap::testing::AppTest, public ::testing::WithParamInter
     AppTest::SetUp();
     vexmap::AppGlobals::reset();
     vexmap::resetModules();
+    // The app's draws as a fresh process makes them, so that each case replays exactly.
+    vexmap::utility::random().seed(std::mt19937::default_seed);
   }
   void TearDown() override {
     vexmap::AppGlobals::reset();

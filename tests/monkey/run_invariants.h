@@ -65,34 +65,29 @@ inline bool isNagClip(const std::string& file) {
 
 // One nag at a time: no direction or nag clip starts while another plays, with one exception.
 // A tile's nag left playing as the player leaves the soundboard by the back key goes on over
-// the main screen by design, so the navigator's clips (a direction, then on the same channel as
-// it ends its nag) may start over a tile's nag.
+// the main screen by design, so the navigator's clips (a direction, then its nag as the
+// direction ends) may start over a tile's nag.
 inline std::string nagClipsOverlap(const Run& run) {
   struct Clip {
     std::string file;
     bool navigator;
   };
-  std::map<double, Clip> playing;      // channel -> the clip playing there
-  std::map<double, Clip> endedAt;      // channel -> the clip that last ended there ...
-  std::map<double, double> endedTime;  // ... and when
+  auto isDirection = [](const std::string& f) { return f.rfind("audio/directions/", 0) == 0; };
+  std::map<double, Clip> playing;  // channel -> the clip playing there
+  double directionEnded = -1e9;    // when the navigator's last direction ended by itself
   for (const auto& line : run.trace) {
     std::string ev = line.get("ev").asText();
     std::string file = line.get("file").asText();
     double channel = line.get("channel").asNumber(), t = line.get("t").asNumber();
     if (ev == "sound.end" || ev == "sound.stop") {
-      if (auto it = playing.find(channel); it != playing.end()) {
-        endedAt[channel] = it->second;
-        endedTime[channel] = t;
-        playing.erase(it);
-      }
+      auto it = playing.find(channel);
+      if (it != playing.end() && ev == "sound.end" && isDirection(it->second.file))
+        directionEnded = t;
+      if (it != playing.end()) playing.erase(it);
     }
     if (ev != "sound.play" || !isNagClip(file)) continue;
-    bool direction = file.rfind("audio/directions/", 0) == 0;
-    auto before = endedAt.find(channel);
-    bool followsDirection = before != endedAt.end() && before->second.navigator &&
-                            before->second.file.rfind("audio/directions/", 0) == 0 &&
-                            t - endedTime[channel] < 50;
-    Clip clip{file, direction || followsDirection};
+    // The player starts the nag on whichever channel is free, within a turn of the direction.
+    Clip clip{file, isDirection(file) || t - directionEnded < 50};
     for (const auto& [other, was] : playing)
       if (was.navigator == clip.navigator || !clip.navigator)  // only the navigator's may
         return file + " started while " + was.file + " was playing" + at(line);

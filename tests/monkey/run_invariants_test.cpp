@@ -70,7 +70,7 @@ TEST(RunInvariants, EachFindsItsFaultAndPassesASoundRun) {
       {"the navigator's nag over a tile's nag left playing",
        kOverlap,
        {sound(10, "sound.play", 1, kNag), sound(600, "sound.play", 2, kDirection),
-        sound(1500, "sound.end", 2, kDirection), sound(1500, "sound.play", 2, kNag)},
+        sound(1500, "sound.end", 2, kDirection), sound(1502, "sound.play", 3, kNag)},
        ""},
       {"a tile's nag over another tile's",
        kOverlap,
