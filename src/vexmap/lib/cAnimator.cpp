@@ -68,8 +68,9 @@ void cAnimatorItem::prv_execute(const std::shared_ptr<cAnimator>& animator) {
       wait_ = true;
       onEnd = cListener([self, animator](const kiln::Table&) { self->onSfxEnd(); });
     }
-    sndplayer_ = cSoundPlayer::play({sfx_}, onEnd);
-    animator->keepPlayer(sndplayer_);
+    auto player = cSoundPlayer::play({sfx_}, onEnd);
+    sndplayer_ = player;
+    animator->keepPlayer(player);
   }
   kiln::TweenParams params{.to = targetsOf(state_),
                            .time = state_.time,
@@ -164,8 +165,8 @@ void cAnimator::prv_notifyComplete() {
 }
 
 void cAnimator::stopSounds() {
-  for (const auto& player : players_)
-    if (player->channel() != 0) player->stop();
+  for (const auto& weak : players_)
+    if (auto player = weak.lock(); player && player->channel() != 0) player->stop();
 }
 
 }  // namespace vexmap

@@ -68,7 +68,9 @@ class cAnimatorItem : public std::enable_shared_from_this<cAnimatorItem> {
   cAnimProps state_;
   bool wait_, waitSFX_, isSetup_;
   std::string sfx_;
-  std::shared_ptr<cSoundPlayer> sndplayer_;
+  // Weak: a playing sound keeps its player alive, and the player's listener holds this step,
+  // so a strong hold here would be a cycle that outlives an engine stopped mid-sound.
+  std::weak_ptr<cSoundPlayer> sndplayer_;
   int serialNo_;
   bool launched_ = false;
   bool inTransition_ = false;
@@ -106,14 +108,14 @@ class cAnimator : public cEventSource, public std::enable_shared_from_this<cAnim
   void prv_doNext();
   void prv_notifyComplete();
   void onTransitionComplete(int serialNo);
-  void keepPlayer(std::shared_ptr<cSoundPlayer> player) { players_.push_back(std::move(player)); }
+  void keepPlayer(std::weak_ptr<cSoundPlayer> player) { players_.push_back(std::move(player)); }
 
   std::unique_ptr<cStack> commands_ = std::make_unique<cStack>(cStackModes::filo);
   bool completed_ = false;
   int animSerialNo_ = 0;
   int animCounter_ = 0;
   std::shared_ptr<cAnimatorItem> previousItem_;
-  std::vector<std::shared_ptr<cSoundPlayer>> players_;
+  std::vector<std::weak_ptr<cSoundPlayer>> players_;  // weak, as a step's player
 };
 
 }  // namespace vexmap
