@@ -5,6 +5,7 @@
 // on (external work).
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <functional>
 #include <memory>
@@ -47,7 +48,13 @@ class ImageDownloader {
  private:
   RunLoop& loop_;
   std::mutex mutex_;
-  std::vector<std::thread> workers_;
+  struct Worker {
+    std::thread thread;
+    std::shared_ptr<std::atomic<bool>> finished;
+  };
+  void joinFinished();
+
+  std::vector<Worker> workers_;
   std::shared_ptr<ImageDownloader*> alive_;
 };
 
