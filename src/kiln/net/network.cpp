@@ -48,6 +48,10 @@ ReachabilityMonitor& Network::watch(ReachabilityConfig config, ReachabilityListe
   return *monitors_.back();
 }
 
+void Network::unwatch(const ReachabilityMonitor* monitor) {
+  std::erase_if(monitors_, [monitor](const auto& m) { return m.get() == monitor; });
+}
+
 void Network::unwatchAll() {
   monitors_.clear();
 }

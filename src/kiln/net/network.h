@@ -37,6 +37,8 @@ class Network {
 
   // Starts watching a host; the monitor lives as long as the network (or until unwatch).
   ReachabilityMonitor& watch(ReachabilityConfig config, ReachabilityListener listener);
+  // Stops a monitor made by watch; a result still in flight is dropped.
+  void unwatch(const ReachabilityMonitor* monitor);
   void unwatchAll();
 
  private:

@@ -30,7 +30,7 @@ struct ReachabilityConfig {
   std::string host;
   double intervalMs = 30000;  // between the end of one probe and the start of the next
   long probeTimeoutMs = 1500;
-  ReachabilityProbe probe;  // empty: probeTcpConnect
+  ReachabilityProbe probe = {};  // empty: probeTcpConnect
 };
 
 // Receives the first result, then every change; always on the loop's thread.
