@@ -154,6 +154,7 @@ HttpResponse httpRequest(const HttpRequest& request, const HttpLimits& limits) {
 
   CURLcode code = curl_easy_perform(c.get());
   if (code != CURLE_OK) {
+    response.timedOut = code == CURLE_OPERATION_TIMEDOUT;
     response.error =
         sink.tooLong ? "the reply is longer than " + std::to_string(limits.maxBodyBytes) + " bytes"
                      : describe(code, errorBuffer);

@@ -24,8 +24,8 @@ struct HttpLimits {
 };
 
 struct HttpRequest {
-  std::string url;
-  HttpHeaders headers;         // sent besides the ones libcurl adds itself (Host, ...)
+  std::string url = {};
+  HttpHeaders headers = {};    // sent besides the ones libcurl adds itself (Host, ...)
   std::string method = "GET";  // "GET" or "HEAD"
 };
 
@@ -34,7 +34,8 @@ struct HttpResponse {
   long status = 0;       // the reply's status code; 0 when there was no reply
   HttpHeaders headers;   // names in lower case, in the order received (the last reply's)
   std::string body;
-  std::string error;  // why there was no reply ("" when there was one)
+  std::string error;      // why there was no reply ("" when there was one)
+  bool timedOut = false;  // no reply because a time-out ran out
 
   // The value of the first header named `name` (compared in lower case).
   std::optional<std::string> header(const std::string& name) const;

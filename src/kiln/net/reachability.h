@@ -27,7 +27,7 @@ bool probeTcpConnect(const std::string& host, long timeoutMs);
 bool isHostAndPort(const std::string& host);
 
 struct ReachabilityConfig {
-  std::string host;
+  std::string host = {};
   double intervalMs = 30000;  // between the end of one probe and the start of the next
   long probeTimeoutMs = 1500;
   ReachabilityProbe probe = {};  // empty: probeTcpConnect
