@@ -108,9 +108,9 @@ bool cHttp::checkConnectivity() {
 
 void cHttp::netWorkListener(const kiln::Table& event) {
   isNetReachable = event.get("isReachable").asBool();
-  kiln::Device& device = kiln::Engine::current().device();
-  device.console(cDebug::dump(kiln::Value(event)));
-  device.console(std::string("network is reachable ") + (isNetReachable ? "true" : "false"));
+  // The console, not the debug log: the report is the platform's, not the app's.
+  cDebug::console(cDebug::dump(kiln::Value(event)));
+  cDebug::console(std::string("network is reachable ") + (isNetReachable ? "true" : "false"));
 }
 
 std::optional<std::string> cHttp::get(const std::string& url) {
@@ -141,22 +141,23 @@ std::string cHttp::getUserAgent() {
     return *userAgent;
   }
   kiln::Device& device = kiln::Engine::current().device();
-  const std::string platform = device.platformName();
-  const std::string version = device.platformVersion();
-  const std::string model = device.model();
-  std::string agent;
-  if (utility::isSimulator() && !testMode) {
-    auto row = userAgents.find(platform);
-    if (row == userAgents.end()) throw cError("unknown environment for simulator: " + platform);
-    agent = row->second;
-  } else if (platform == "iPhone OS") {
-    agent = "Mozilla/5.0 (iPod; U; CPU " + model + " " + version + " like Mac OS X" + webKitTail;
-  } else {
-    agent = "Mozilla/5.0 (Linux; U; Android 2.2; " + model + " Build/" + version + webKitTail;
-  }
+  std::string agent = prv_buildUserAgent(device.platformName(), device.platformVersion(),
+                                         device.model(), utility::isSimulator());
   userAgent = agent;
   cDebug::print(DEBUG__INFO, "cHttp: useragent=", agent);
   return agent;
+}
+
+std::string cHttp::prv_buildUserAgent(const std::string& platform, const std::string& version,
+                                      const std::string& model, bool simulator) {
+  if (simulator && !testMode) {
+    auto row = userAgents.find(platform);
+    if (row == userAgents.end()) throw cError("unknown environment for simulator: " + platform);
+    return row->second;
+  }
+  if (platform == "iPhone OS")
+    return "Mozilla/5.0 (iPod; U; CPU " + model + " " + version + " like Mac OS X" + webKitTail;
+  return "Mozilla/5.0 (Linux; U; Android 2.2; " + model + " Build/" + version + webKitTail;
 }
 
 void cHttp::reset() {

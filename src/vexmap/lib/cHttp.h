@@ -46,6 +46,9 @@ class cHttp {
   // url is a programming error.
   static std::optional<std::string> get(const std::string& url);
   static std::string getUserAgent();
+  // The agent for a platform, as getUserAgent computes it (without the cache).
+  static std::string prv_buildUserAgent(const std::string& platform, const std::string& version,
+                                        const std::string& model, bool simulator);
 
   // Stops watching and forgets every member's value (tests).
   static void reset();
