@@ -1,0 +1,186 @@
+#include "kiln/net/http.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "kiln/backend/headless/headless_backend.h"
+#include "kiln/core/log.h"
+#include "kiln/core/trace.h"
+#include "kiln/engine.h"
+#include "kiln/net/local_server.h"
+
+namespace kiln {
+namespace {
+
+using testing::BlackHolePort;
+using testing::LocalServer;
+
+class HttpTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    auto& s = server.server();
+    s.Get("/hello", [this](const httplib::Request& req, httplib::Response& res) {
+      server.record(req);
+      res.set_header("X-Reply", "yes");
+      res.set_content("hello", "text/plain");
+    });
+    s.Get("/missing", [](const httplib::Request&, httplib::Response& res) {
+      res.status = 404;
+      res.set_content("no such page", "text/html");
+    });
+    s.Get("/to-file", [](const httplib::Request&, httplib::Response& res) {
+      res.set_redirect("file:///etc/passwd");
+    });
+    s.Get("/to-hello",
+          [](const httplib::Request&, httplib::Response& res) { res.set_redirect("/hello"); });
+    s.Get("/stall", [this](const httplib::Request&, httplib::Response& res) {
+      server.stall();
+      res.set_content("late", "text/plain");
+    });
+    server.start();
+  }
+
+  LocalServer server;
+};
+
+TEST_F(HttpTest, SendsTheRequestHeadersAndReadsTheReply) {
+  HttpResponse r =
+      httpRequest({.url = server.url("/hello"),
+                   .headers = {{"Accept", "text/html"}, {"User-Agent", "kiln-test/1"}}});
+  ASSERT_TRUE(r.replied) << r.error;
+  EXPECT_EQ(r.status, 200);
+  EXPECT_EQ(r.body, "hello");
+  EXPECT_EQ(r.header("x-reply"), "yes");
+  EXPECT_EQ(r.header("X-REPLY"), "yes");
+  EXPECT_EQ(r.header("content-length"), "5");
+  EXPECT_EQ(r.header("x-absent"), std::nullopt);
+  auto seen = server.seen();
+  ASSERT_EQ(seen.size(), 1u);
+  auto value = [&](const char* name) {
+    auto it = seen[0].find(name);
+    return it == seen[0].end() ? std::string("(absent)") : it->second;
+  };
+  EXPECT_EQ(value("Accept"), "text/html");
+  EXPECT_EQ(value("User-Agent"), "kiln-test/1");
+  EXPECT_EQ(value("Host"), server.host());
+}
+
+TEST_F(HttpTest, NotFoundIsAReplyWithItsBody) {
+  HttpResponse r = httpRequest({.url = server.url("/missing")});
+  EXPECT_TRUE(r.replied);
+  EXPECT_EQ(r.status, 404);
+  EXPECT_EQ(r.body, "no such page");
+}
+
+TEST_F(HttpTest, OnlyWebAddressesAreFetchedOrFollowed) {
+  struct Case {
+    std::string url;
+    bool replied;
+    std::string body;
+  };
+  const Case cases[] = {
+      {server.url("/to-hello"), true, "hello"},  // an http redirect is followed
+      {server.url("/to-file"), false, ""},       // a redirect to file: is not
+      {"file:///etc/passwd", false, ""},        {"ftp://127.0.0.1/", false, ""}, {"", false, ""},
+  };
+  for (const auto& c : cases) {
+    HttpResponse r = httpRequest({.url = c.url});
+    EXPECT_EQ(r.replied, c.replied) << c.url << ": " << r.error;
+    EXPECT_EQ(r.body, c.body) << c.url;
+    if (!c.replied) {
+      EXPECT_EQ(r.status, 0) << c.url;
+      EXPECT_FALSE(r.error.empty()) << c.url;
+    }
+  }
+}
+
+TEST_F(HttpTest, AReplyLongerThanTheCapIsNoReply) {
+  const std::size_t cap = HttpLimits{}.maxBodyBytes;
+  ASSERT_EQ(cap, 1u << 20);
+  server.server().Get(
+      R"(/bytes/(\d+)/(fixed|chunked))", [](const httplib::Request& req, httplib::Response& res) {
+        auto body = std::make_shared<std::string>(std::stoul(req.matches[1]), 'x');
+        if (req.matches[2] == "fixed") {
+          res.set_content(*body, "application/octet-stream");
+          return;
+        }
+        res.set_chunked_content_provider(
+            "application/octet-stream", [body](size_t offset, httplib::DataSink& sink) {
+              std::size_t n = std::min<std::size_t>(64 * 1024, body->size() - offset);
+              if (n > 0) sink.write(body->data() + offset, n);
+              if (offset + n == body->size()) sink.done();
+              return true;
+            });
+      });
+  struct Case {
+    std::size_t size;
+    const char* framing;
+    bool replied;
+  };
+  const Case cases[] = {{cap, "fixed", true},
+                        {cap + 1, "fixed", false},
+                        {cap, "chunked", true},
+                        {cap + 1, "chunked", false}};
+  for (const auto& c : cases) {
+    std::string what = std::to_string(c.size) + " " + c.framing;
+    HttpResponse r =
+        httpRequest({.url = server.url("/bytes/" + std::to_string(c.size) + "/" + c.framing)});
+    EXPECT_EQ(r.replied, c.replied) << what << ": " << r.error;
+    EXPECT_EQ(r.body.size(), c.replied ? c.size : 0u) << what;
+    if (!c.replied) {
+      EXPECT_NE(r.error.find("longer than"), std::string::npos) << r.error;
+    }
+  }
+}
+
+TEST_F(HttpTest, AStalledServerIsGivenUpOnWithinTheTotalTimeOut) {
+  HttpResponse r =
+      httpRequest({.url = server.url("/stall")}, {.connectTimeoutMs = 2000, .totalTimeoutMs = 200});
+  server.release();
+  EXPECT_FALSE(r.replied);
+  EXPECT_TRUE(r.timedOut) << r.error;
+  EXPECT_EQ(r.status, 0);
+}
+
+TEST_F(HttpTest, AConnectionThatNeverOpensIsGivenUpOnWithinTheConnectTimeOut) {
+  BlackHolePort hole;
+  HttpResponse r = httpRequest({.url = "http://" + hole.host() + "/"},
+                               {.connectTimeoutMs = 200, .totalTimeoutMs = 60000});
+  EXPECT_FALSE(r.replied);
+  EXPECT_TRUE(r.timedOut) << r.error;
+}
+
+TEST(HttpLimitsTest, DefaultsAreTwoAndFourSecondsAndOneMebibyte) {
+  HttpLimits limits;
+  EXPECT_EQ(limits.connectTimeoutMs, 2000);
+  EXPECT_EQ(limits.totalTimeoutMs, 4000);
+  EXPECT_EQ(limits.maxBodyBytes, 1u << 20);
+}
+
+TEST_F(HttpTest, TheEnginesRequestsAreTracedWithTheirStatus) {
+  Engine engine(std::make_unique<HeadlessBackend>(), {});
+  std::string error;
+  ASSERT_TRUE(engine.start(&error)) << error;
+  TraceRecorder trace;
+  trace.attach(engine.trace());
+  std::vector<std::string> logged;
+  setLogSink([&](LogLevel, const std::string& m) { logged.push_back(m); });
+  engine.net().get(server.url("/hello"));
+  engine.net().get(server.url("/missing"));
+  engine.net().get("http://" + testing::closedPortHost() + "/");
+  setLogSink({});
+  auto lines = trace.of("http");
+  ASSERT_EQ(lines.size(), 3u);
+  EXPECT_EQ(lines[0].get("method").asText(), "GET");
+  EXPECT_EQ(lines[0].get("url").asText(), server.url("/hello"));
+  EXPECT_EQ(lines[0].get("status").asNumber(), 200);
+  EXPECT_EQ(lines[1].get("status").asNumber(), 404);
+  EXPECT_EQ(lines[2].get("status").asNumber(), 0);
+  ASSERT_EQ(logged.size(), 1u);  // only the request without a reply
+  EXPECT_NE(logged[0].find("no reply from"), std::string::npos) << logged[0];
+}
+
+}  // namespace
+}  // namespace kiln
