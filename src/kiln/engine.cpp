@@ -22,6 +22,7 @@ Engine::Engine(std::unique_ptr<Backend> backend, EngineConfig config)
       stage_(config_.width, config_.height),
       transitions_(loop_),
       device_(withLauncher(config_.device, *backend_), trace_),
+      net_(loop_, trace_),
       previous_(currentEngine) {
   currentEngine = this;
   loop_.addFrameSystem([this](const FrameInfo& f) { transitions_.step(f); });

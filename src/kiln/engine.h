@@ -12,6 +12,7 @@
 #include "kiln/device/device.h"
 #include "kiln/device/runtime_events.h"
 #include "kiln/display/stage.h"
+#include "kiln/net/network.h"
 #include "kiln/physics/physics.h"
 #include "kiln/tween/transition.h"
 
@@ -51,6 +52,7 @@ class Engine {
   Audio& audio() { return backend_->audio(); }
   Trace& trace() { return trace_; }
   Physics& physics() { return physics_; }
+  Network& net() { return net_; }
 
   // Input as a device would deliver it; also what scripts use.
   void touch(const std::string& phase, double x, double y, std::uint64_t touchId = 0);
@@ -69,6 +71,8 @@ class Engine {
   RuntimeEvents events_;
   Device device_;
   Physics physics_;
+  // After the loop and the trace, so that its threads are joined before those go.
+  Network net_;
   Engine* previous_;
 };
 

@@ -1,0 +1,94 @@
+#include "kiln/net/download.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <system_error>
+
+#include "kiln/core/run_loop.h"
+#include "kiln/device/device.h"
+#include "kiln/display/image_probe.h"
+
+namespace kiln {
+namespace {
+
+void removeQuietly(const std::string& path) {
+  std::error_code ignored;
+  std::filesystem::remove(path, ignored);
+}
+
+}  // namespace
+
+DownloadResult downloadImageFile(const std::string& url, const std::string& path,
+                                 const HttpLimits& limits, std::size_t maxBytes) {
+  DownloadResult result;
+  result.url = url;
+  if (!isOpenableUrl(url)) {
+    result.error = "not an http or https address";
+    return result;
+  }
+  // Written beside the target and moved over it only when whole and checked, so a failed
+  // download never leaves a partial file, nor spoils the one already there.
+  const std::string part = path + ".part";
+  FetchResult fetched = httpFetchToFile(url, part, maxBytes, limits);
+  result.status = fetched.status;
+  if (!fetched.ok) {
+    removeQuietly(part);
+    result.error = fetched.error;
+    return result;
+  }
+  std::string probeError;
+  if (!probeImageSize(part, &probeError)) {
+    removeQuietly(part);
+    result.error = "not an image: " + probeError;
+    return result;
+  }
+  std::error_code ec;
+  std::filesystem::rename(part, path, ec);
+  if (ec) {
+    removeQuietly(part);
+    result.error = "cannot move the image into place: " + ec.message();
+    return result;
+  }
+  result.ok = true;
+  result.path = path;
+  return result;
+}
+
+ImageDownloader::ImageDownloader(RunLoop& loop)
+    : loop_(loop), alive_(std::make_shared<ImageDownloader*>(this)) {}
+
+ImageDownloader::~ImageDownloader() {
+  alive_.reset();
+  std::lock_guard lock(mutex_);
+  for (auto& worker : workers_) worker.thread.join();
+}
+
+void ImageDownloader::start(const std::string& url, const std::string& path, DownloadDone done,
+                            const HttpLimits& limits, std::size_t maxBytes) {
+  std::weak_ptr<ImageDownloader*> alive = alive_;
+  RunLoop& loop = loop_;
+  loop.beginExternalWork();
+  auto finished = std::make_shared<std::atomic<bool>>(false);
+  std::thread worker([alive, &loop, url, path, done = std::move(done), limits, maxBytes, finished] {
+    DownloadResult result = downloadImageFile(url, path, limits, maxBytes);
+    loop.post([alive, done, result] {
+      if (alive.lock() && done) done(result);
+    });
+    loop.endExternalWork();
+    finished->store(true);
+  });
+  std::lock_guard lock(mutex_);
+  joinFinished();
+  workers_.push_back({std::move(worker), std::move(finished)});
+}
+
+// Threads whose work is over are not kept: a long run downloads many adverts.
+void ImageDownloader::joinFinished() {
+  std::erase_if(workers_, [](Worker& w) {
+    if (!w.finished->load()) return false;
+    w.thread.join();
+    return true;
+  });
+}
+
+}  // namespace kiln

@@ -1,0 +1,66 @@
+// Downloads of images to files, off the run loop's thread, each delivered on the loop. A
+// download that fails, is not a PNG or JPEG, or is larger than the cap leaves no new file and
+// delivers a failure saying why; a file already at the path stays until a good download
+// replaces it whole. On the virtual clock a download in flight is waited for before time moves
+// on (external work).
+#pragma once
+
+#include <atomic>
+#include <cstddef>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "kiln/net/http.h"
+
+namespace kiln {
+
+class RunLoop;
+
+struct DownloadResult {
+  bool ok = false;
+  std::string url;
+  std::string path;   // the file, when ok
+  long status = 0;    // the reply's status; 0 when there was no reply
+  std::string error;  // why it failed ("" when ok)
+};
+
+using DownloadDone = std::function<void(const DownloadResult&)>;
+
+class ImageDownloader {
+ public:
+  static constexpr std::size_t kMaxImageBytes = 4u << 20;
+
+  explicit ImageDownloader(RunLoop& loop);
+  // Waits for downloads in flight (each bounded by its time-outs); their results are dropped.
+  ~ImageDownloader();
+  ImageDownloader(const ImageDownloader&) = delete;
+  ImageDownloader& operator=(const ImageDownloader&) = delete;
+
+  // Starts downloading `url` (http or https only) to `path`; `done` runs later on the loop's
+  // thread, also for an address refused at once.
+  void start(const std::string& url, const std::string& path, DownloadDone done,
+             const HttpLimits& limits = {}, std::size_t maxBytes = kMaxImageBytes);
+
+ private:
+  RunLoop& loop_;
+  std::mutex mutex_;
+  struct Worker {
+    std::thread thread;
+    std::shared_ptr<std::atomic<bool>> finished;
+  };
+  void joinFinished();
+
+  std::vector<Worker> workers_;
+  std::shared_ptr<ImageDownloader*> alive_;
+};
+
+// The work of one download, on the calling thread: fetch to a temporary file beside `path`,
+// check it, move it into place. Exposed for tests.
+DownloadResult downloadImageFile(const std::string& url, const std::string& path,
+                                 const HttpLimits& limits, std::size_t maxBytes);
+
+}  // namespace kiln

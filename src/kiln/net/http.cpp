@@ -1,0 +1,210 @@
+#include "kiln/net/http.h"
+
+#include <curl/curl.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <memory>
+#include <mutex>
+
+#include "kiln/device/device.h"
+
+namespace kiln {
+namespace {
+
+// curl_global_init is not thread-safe; every entry point goes through here first.
+void initCurl() {
+  static std::once_flag once;
+  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+std::string lower(std::string text) {
+  std::transform(text.begin(), text.end(), text.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return text;
+}
+
+std::string trim(const std::string& text) {
+  auto begin = text.find_first_not_of(" \t\r\n");
+  if (begin == std::string::npos) return "";
+  auto end = text.find_last_not_of(" \t\r\n");
+  return text.substr(begin, end - begin + 1);
+}
+
+struct EasyDeleter {
+  void operator()(CURL* c) const { curl_easy_cleanup(c); }
+};
+struct ListDeleter {
+  void operator()(curl_slist* l) const { curl_slist_free_all(l); }
+};
+using Easy = std::unique_ptr<CURL, EasyDeleter>;
+using List = std::unique_ptr<curl_slist, ListDeleter>;
+
+// Options every request shares: the limits, http/https only (redirects too), no signals (the
+// request may run on any thread).
+void setCommon(CURL* c, const std::string& url, const HttpLimits& limits, char* errorBuffer) {
+  curl_easy_setopt(c, CURLOPT_URL, url.c_str());
+  curl_easy_setopt(c, CURLOPT_ERRORBUFFER, errorBuffer);
+  curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
+  curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, limits.connectTimeoutMs);
+  curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, limits.totalTimeoutMs);
+  curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
+  curl_easy_setopt(c, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+  curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 1L);
+  curl_easy_setopt(c, CURLOPT_MAXREDIRS, 5L);
+}
+
+std::string describe(CURLcode code, const char* errorBuffer) {
+  if (errorBuffer[0] != '\0') return errorBuffer;
+  return curl_easy_strerror(code);
+}
+
+struct BodySink {
+  std::string* body;
+  std::size_t max;
+  bool tooLong = false;
+};
+
+std::size_t writeBody(char* data, std::size_t size, std::size_t count, void* user) {
+  auto* sink = static_cast<BodySink*>(user);
+  std::size_t n = size * count;
+  if (sink->body->size() + n > sink->max) {
+    sink->tooLong = true;
+    return 0;  // ends the transfer with CURLE_WRITE_ERROR
+  }
+  sink->body->append(data, n);
+  return n;
+}
+
+std::size_t readHeader(char* data, std::size_t size, std::size_t count, void* user) {
+  auto* headers = static_cast<HttpHeaders*>(user);
+  std::string line(data, size * count);
+  // A status line starts the headers of each reply (redirects, 100 Continue): keep the last.
+  if (line.rfind("HTTP/", 0) == 0) {
+    headers->clear();
+  } else if (auto colon = line.find(':'); colon != std::string::npos) {
+    headers->emplace_back(lower(trim(line.substr(0, colon))), trim(line.substr(colon + 1)));
+  }
+  return size * count;
+}
+
+struct FileSink {
+  std::FILE* file;
+  std::size_t max;
+  std::size_t written = 0;
+  bool tooLong = false;
+};
+
+std::size_t writeFile(char* data, std::size_t size, std::size_t count, void* user) {
+  auto* sink = static_cast<FileSink*>(user);
+  std::size_t n = size * count;
+  if (sink->written + n > sink->max) {
+    sink->tooLong = true;
+    return 0;
+  }
+  std::size_t put = std::fwrite(data, 1, n, sink->file);
+  sink->written += put;
+  return put;
+}
+
+}  // namespace
+
+std::optional<std::string> HttpResponse::header(const std::string& name) const {
+  std::string wanted = lower(name);
+  for (const auto& [key, value] : headers)
+    if (key == wanted) return value;
+  return std::nullopt;
+}
+
+HttpResponse httpRequest(const HttpRequest& request, const HttpLimits& limits) {
+  HttpResponse response;
+  if (!isOpenableUrl(request.url)) {
+    response.error = "not an http or https address: " + request.url;
+    return response;
+  }
+  initCurl();
+  Easy c(curl_easy_init());
+  if (!c) {
+    response.error = "the HTTP library could not start a request";
+    return response;
+  }
+  char errorBuffer[CURL_ERROR_SIZE] = {};
+  setCommon(c.get(), request.url, limits, errorBuffer);
+  if (request.method == "HEAD") curl_easy_setopt(c.get(), CURLOPT_NOBODY, 1L);
+
+  List headerList;
+  for (const auto& [name, value] : request.headers) {
+    std::string line = name + ": " + value;
+    curl_slist* grown = curl_slist_append(headerList.get(), line.c_str());
+    if (!grown) {
+      response.error = "out of memory for the request headers";
+      return response;
+    }
+    headerList.release();
+    headerList.reset(grown);
+  }
+  curl_easy_setopt(c.get(), CURLOPT_HTTPHEADER, headerList.get());
+
+  BodySink sink{&response.body, limits.maxBodyBytes};
+  curl_easy_setopt(c.get(), CURLOPT_WRITEFUNCTION, writeBody);
+  curl_easy_setopt(c.get(), CURLOPT_WRITEDATA, &sink);
+  curl_easy_setopt(c.get(), CURLOPT_HEADERFUNCTION, readHeader);
+  curl_easy_setopt(c.get(), CURLOPT_HEADERDATA, &response.headers);
+
+  CURLcode code = curl_easy_perform(c.get());
+  if (code != CURLE_OK) {
+    response.error =
+        sink.tooLong ? "the reply is longer than " + std::to_string(limits.maxBodyBytes) + " bytes"
+                     : describe(code, errorBuffer);
+    response.body.clear();
+    response.headers.clear();
+    return response;
+  }
+  curl_easy_getinfo(c.get(), CURLINFO_RESPONSE_CODE, &response.status);
+  response.replied = response.status != 0;
+  if (!response.replied) response.error = "no reply";
+  return response;
+}
+
+FetchResult httpFetchToFile(const std::string& url, const std::string& path, std::size_t maxBytes,
+                            const HttpLimits& limits) {
+  FetchResult result;
+  if (!isOpenableUrl(url)) {
+    result.error = "not an http or https address: " + url;
+    return result;
+  }
+  initCurl();
+  Easy c(curl_easy_init());
+  if (!c) {
+    result.error = "the HTTP library could not start a request";
+    return result;
+  }
+  std::FILE* file = std::fopen(path.c_str(), "wb");
+  if (!file) {
+    result.error = "cannot write " + path;
+    return result;
+  }
+  char errorBuffer[CURL_ERROR_SIZE] = {};
+  setCommon(c.get(), url, limits, errorBuffer);
+  FileSink sink{file, maxBytes};
+  curl_easy_setopt(c.get(), CURLOPT_WRITEFUNCTION, writeFile);
+  curl_easy_setopt(c.get(), CURLOPT_WRITEDATA, &sink);
+  curl_easy_setopt(c.get(), CURLOPT_FAILONERROR, 1L);  // a 404 page is not the file
+
+  CURLcode code = curl_easy_perform(c.get());
+  curl_easy_getinfo(c.get(), CURLINFO_RESPONSE_CODE, &result.status);
+  bool closed = std::fclose(file) == 0;
+  result.bytes = sink.written;
+  if (code != CURLE_OK) {
+    result.error = sink.tooLong ? "larger than " + std::to_string(maxBytes) + " bytes"
+                                : describe(code, errorBuffer);
+  } else if (!closed) {
+    result.error = "cannot write " + path;
+  } else {
+    result.ok = true;
+  }
+  return result;
+}
+
+}  // namespace kiln

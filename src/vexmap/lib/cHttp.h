@@ -1,0 +1,54 @@
+// cHttp: the app's one HTTP client. It fetches a URL with a fixed set of request headers and a
+// User-Agent chosen for the platform, and keeps whether the network can be reached, following
+// the engine's reachability reports for reachableDomain.
+//
+// A request never waits for ever: the engine's limits apply (connect 2 s, whole request 4 s,
+// replies over 1 MiB count as no reply). The configuration keys Http_CONNECT_TIMEOUT_MS and
+// Http_TIMEOUT_MS change the two time-outs for a run.
+#pragma once
+
+#include <map>
+#include <optional>
+#include <string>
+
+#include "kiln/core/value.h"
+
+namespace vexmap {
+
+class cHttp {
+ public:
+  static constexpr const char* accept =
+      "text/html,application/xhtml+xml,application/xml;q=0.9,*/*;q=0.8";
+  static constexpr const char* acceptLanguage = "en-GB,en-US;q=0.8,en;q=0.6";
+  static constexpr const char* connectTimeoutKey = "Http_CONNECT_TIMEOUT_MS";
+  static constexpr const char* timeoutKey = "Http_TIMEOUT_MS";
+
+  // The host (or host:port) whose reachability stands for the network's; the configuration's
+  // reachableDomain, set by init.
+  static inline std::string reachableDomain;
+  static inline bool isNetReachable = false;
+  static inline bool testMode = false;
+  // The simulator's agents by platform name.
+  static const std::map<std::string, std::string> userAgents;
+  static inline std::optional<std::string> forceUserAgent;  // for the next request only
+  static inline std::optional<std::string> userAgent;       // computed once, then cached
+
+  // Loads the module (runs init once).
+  static void load();
+  // Reads reachableDomain and the time-outs from the configuration and starts the engine's
+  // reachability monitor, whose reports go to netWorkListener. Never waits for a probe.
+  static void init();
+  // A synchronous GET of "/" on reachableDomain: reachable when any reply came back.
+  static bool checkConnectivity();
+  // A reachability report: a record with `isReachable`.
+  static void netWorkListener(const kiln::Table& event);
+  // The reply body, or nothing when there was no reply or its declared length is 0. An empty
+  // url is a programming error.
+  static std::optional<std::string> get(const std::string& url);
+  static std::string getUserAgent();
+
+  // Stops watching and forgets every member's value (tests).
+  static void reset();
+};
+
+}  // namespace vexmap
