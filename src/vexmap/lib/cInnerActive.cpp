@@ -28,9 +28,29 @@ std::optional<std::string> storedClientId() {
   return std::nullopt;
 }
 
+// The file as it is now: each download overwrites the same file, so the picture cache (which
+// keeps the first size seen at a path) is not asked.
+kiln::PictureRef pictureOf(const std::string& path) {
+  const kiln::DisplayServices& services = kiln::displayServices();
+  std::string why = "no image reader";
+  std::optional<kiln::IntSize> size;
+  if (services.measureImage) size = services.measureImage(path, &why);
+  if (!size) {
+    cDebug::print(DEBUG__WARN, "advert image unreadable: ", why);
+    return nullptr;
+  }
+  return std::make_shared<const kiln::Picture>(kiln::Picture{path, *size});
+}
+
 }  // namespace
 
 void cInnerActive::load() {
+  // Images come through the engine's downloader, which checks them and delivers on the loop.
+  network.loadRemoteImage = [](const std::string& url, const std::string& path, ImageReady ready) {
+    kiln::Engine::current().net().downloadImage(url, path, [ready](const kiln::DownloadResult& r) {
+      ready(r.ok ? pictureOf(r.path) : nullptr);
+    });
+  };
   if (!AppGlobals::exists()) return;
   kiln::Value url = AppGlobals::get().config.get(baseUrlKey);
   if (url.isText()) baseUrl = url.asText();
