@@ -10,7 +10,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static const bool quiet = [] {
-    vexmap::cDebug::setLevel(DEBUG__NONE);  // the reader's INFO lines would drown the run
+    vexmap::cDebug::setLevel(vexmap::DEBUG__NONE);  // the reader's INFO lines would drown the run
     return true;
   }();
   (void)quiet;
