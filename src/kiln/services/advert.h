@@ -35,6 +35,8 @@ class AdvertService {
  public:
   static constexpr const char* kHouseBanner = "images/ads/house.png";
   static constexpr const char* kBannerId = "banner";  // automation id
+  // A banner's height over its width: the 320 by 50 that advert servers serve.
+  static constexpr double kBannerAspect = 50.0 / 320.0;
 
   explicit AdvertService(Engine& engine);
   ~AdvertService();
@@ -50,8 +52,9 @@ class AdvertService {
 
   // Shows an advert of `type`; "banner" is the one type. `x` and `y` of the options are the
   // banner's top-left corner in content units (0 when absent); the banner is as wide as the
-  // stage's shorter side (the screen held upright), keeping its picture's proportions. The whole options record goes to the source
-  // unchanged. A banner on show stays until the new one is ready, which replaces it.
+  // stage's shorter side (the screen held upright), keeping its picture's proportions. The whole
+  // options record goes to the source unchanged. A banner on show stays until the new one is ready,
+  // which replaces it.
   void show(const std::string& type, const Table& options);
   // Takes the banner away, if one is shown, and drops any banner still being found.
   void hide();

@@ -5,6 +5,7 @@
 #include "kiln/engine.h"
 #include "kiln/services/advert.h"
 #include "vexmap/lib/cDebug.h"
+#include "vexmap/lib/cInnerActive.h"
 #include "vexmap/requires/AppGlobals.h"
 
 namespace vexmap {
@@ -31,7 +32,11 @@ std::optional<std::string> configuredApplicationID() {
 
 void cAds::init(const std::string& provider, const std::string& type, const kiln::Table& options) {
   if (auto id = configuredApplicationID()) applicationID = *id;
-  if (!service()) service() = std::make_unique<kiln::AdvertService>(kiln::Engine::current());
+  if (!service()) {
+    service() = std::make_unique<kiln::AdvertService>(kiln::Engine::current());
+    // The advert server's banner while the network is up; the house advert otherwise.
+    service()->setBannerSource(cInnerActive::bannerSource(kiln::AdvertService::housePicture()));
+  }
   service()->init(provider, applicationID);
   sType = type;
   aArgs = options;

@@ -3,10 +3,12 @@
 #include "vexmap/lib/cAds.h"
 #include "vexmap/lib/cAnalytics.h"
 #include "vexmap/lib/cDebug.h"
+#include "vexmap/lib/cInnerActive.h"
 #include "vexmap/obj/cMainOptions.h"
 #include "vexmap/obj/cNagData.h"
 #include "vexmap/obj/cNaggerSounds.h"
 #include "vexmap/requires/AppGlobals.h"
+#include "vexmap/scene/ad.h"
 #include "vexmap/scene/main.h"
 #include "vexmap/scene/soundboard.h"
 #include "vexmap/widget/cButtonWidget.h"
@@ -44,9 +46,11 @@ void loadEverything() {
   // joins at its place; one with no load work of its own needs no call.
   cDebug::load();
   cAnalytics::load();
+  cInnerActive::load();
   // The scroller: nothing to load (its class values are its defaults).
   // The toggle and button widgets: nothing to load (setClassValues sets the press delay).
   // The named colours: nothing to load (the table is built in).
+  cAdScene::load();
   cMainScene::load();
   cSoundboardScene::load();
 
@@ -69,6 +73,7 @@ void resetModules() {
   cMainOptions::reset();
   cNaggerSounds::reset();
   cAds::reset();
+  cInnerActive::reset();
   cButtonWidget::classDelay = cButtonWidget::defaultDelay;
   cScroller::classBlankHeight = cScroller::defaultBlankHeight;
   cScroller::classMaxMove = cScroller::defaultMaxMove;

@@ -140,7 +140,6 @@ TEST_F(MainSceneTest, TheMenuKeyOpensTheOverlayOnceAndTheBackKeyIsHandledOnlyWhi
 
 TEST_F(MainSceneTest, EveryThirdNagStartGoesToTheAdvertBreakAndTheNagPlaysBehindIt) {
   startOnMain();
-  registerScene("ad");
   for (int nag = 1; nag <= 2; ++nag) {
     script("tap-id nagButton\nwait 15000\n");
     EXPECT_EQ(cCards::getCurrentSceneName(), "main") << nag;
@@ -157,17 +156,13 @@ TEST_F(MainSceneTest, EveryThirdNagStartGoesToTheAdvertBreakAndTheNagPlaysBehind
   EXPECT_FALSE(main->objects.nagger->paused);
 }
 
-TEST_F(MainSceneTest, WithoutAnAdvertScreenTheThirdNagLogsTheMissingSceneAndPlaysOn) {
+TEST_F(MainSceneTest, TheAdvertBreakIsTheRealScreenAndSkipLeadsBackToTheNavigator) {
   startOnMain();
   script("tap-id nagButton\nwait 15000\ntap-id nagButton\nwait 15000\n");
   double third = engine->now();
-  script("tap-id nagButton\nwait 15000\nexpect-scene main\n");
-  auto errors = messages("ERROR");
-  EXPECT_NE(std::find_if(errors.begin(), errors.end(),
-                         [](const std::string& m) {
-                           return m.find("no scene exists with name: ad") != std::string::npos;
-                         }),
-            errors.end());
+  script("tap-id nagButton\nwait 400\nexpect-scene ad\n");
+  EXPECT_TRUE(engine->stage().findById("skip"));
+  script("wait 5000\ntap-id skip\nexpect-scene main\nwait 15000\n");
   EXPECT_EQ(played(third).size(), 2u);
 }
 

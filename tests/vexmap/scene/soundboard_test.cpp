@@ -109,7 +109,6 @@ class SoundboardTest : public testing::StartupTest {
       if (auto row = std::dynamic_pointer_cast<kiln::Group>(child)) out.push_back(row);
     return out;
   }
-  void registerAdvertScreen() { registerScene("ad"); }
 
   std::shared_ptr<cSoundboardScene> board;
 };
@@ -186,7 +185,6 @@ TEST_F(SoundboardTest, TapIdTile1PlaysTile1sNagAndReportsItOnADevice) {
 
 TEST_F(SoundboardTest, DuringANagTheListStandsStillTheTileSwellsAndOtherTapsAreIgnoredUncounted) {
   startOn(/*simulator=*/true);
-  registerAdvertScreen();
   auto tile = shownTile();
   ASSERT_TRUE(tile);
   script("tap-id " + tile->id() + "\nwait 250\n");
@@ -254,7 +252,6 @@ TEST_F(SoundboardTest, WhileTheMainScreensNagPlaysATapIsIgnoredAndNotCounted) {
 TEST_F(SoundboardTest, TheMainScreensNagsCountTowardsTheAdvertOnTheThirdQuestion) {
   startOn(/*simulator=*/false);
   runTo(kMainAt);
-  registerAdvertScreen();
   script("tap-id nagButton\nwait 15000\n");  // the first question
   script("tap-id hoodRelease\nwait 2000\ntap-id optSounds\nwait 400\nexpect-scene soundboard\n");
   double entered = engine->now();

@@ -1,0 +1,231 @@
+#include "vexmap/lib/cInnerActive.h"
+
+#include <charconv>
+#include <cmath>
+#include <filesystem>
+
+#include "kiln/device/device.h"
+#include "kiln/engine.h"
+#include "vexmap/lib/cDebug.h"
+#include "vexmap/lib/cSettings.h"
+#include "vexmap/lib/utility.h"
+#include "vexmap/requires/AppGlobals.h"
+
+namespace vexmap {
+namespace {
+
+std::string decimal(double n) {
+  if (std::isfinite(n) && n == std::floor(n) && std::fabs(n) < 1e15)
+    return std::to_string(static_cast<long long>(n));
+  char buffer[32];
+  auto end = std::to_chars(buffer, buffer + sizeof buffer, n).ptr;
+  return std::string(buffer, end);
+}
+
+std::optional<std::string> storedClientId() {
+  kiln::Value cid = cSettings::get(cInnerActive::cidKey);
+  if (cid.isText() && !cid.asText().empty()) return cid.asText();
+  return std::nullopt;
+}
+
+// The file as it is now: each download overwrites the same file, so the picture cache (which
+// keeps the first size seen at a path) is not asked.
+kiln::PictureRef pictureOf(const std::string& path) {
+  const kiln::DisplayServices& services = kiln::displayServices();
+  std::string why = "no image reader";
+  std::optional<kiln::IntSize> size;
+  if (services.measureImage) size = services.measureImage(path, &why);
+  if (!size) {
+    cDebug::print(DEBUG__WARN, "advert image unreadable: ", why);
+    return nullptr;
+  }
+  return std::make_shared<const kiln::Picture>(kiln::Picture{path, *size});
+}
+
+}  // namespace
+
+void cInnerActive::load() {
+  // Images come through the engine's downloader, which checks them and delivers on the loop.
+  network.loadRemoteImage = [](const std::string& url, const std::string& path, ImageReady ready) {
+    kiln::Engine::current().net().downloadImage(url, path, [ready](const kiln::DownloadResult& r) {
+      ready(r.ok ? pictureOf(r.path) : nullptr);
+    });
+  };
+  if (!AppGlobals::exists()) return;
+  kiln::Value url = AppGlobals::get().config.get(baseUrlKey);
+  if (url.isText()) baseUrl = url.asText();
+}
+
+std::string cInnerActive::encode(std::string_view value) {
+  static const char* hex = "0123456789ABCDEF";
+  std::string out;
+  for (unsigned char c : value) {
+    bool unreserved = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+                      c == '-' || c == '.' || c == '_' || c == '~';
+    if (unreserved) {
+      out += static_cast<char>(c);
+    } else {
+      out += '%';
+      out += hex[c >> 4];
+      out += hex[c & 15];
+    }
+  }
+  return out;
+}
+
+std::string cInnerActive::_buildUrl(const UrlRequest& request) {
+  // Every value is encoded: the client id comes from the server's reply and must stay one value.
+  std::string url = baseUrl + "clientRequestAd?v=" + encode(version);
+  url += "&aid=" + encode(applicationID);
+  if (request.w) url += "&w=" + encode(decimal(*request.w));
+  if (request.h) url += "&h=" + encode(decimal(*request.h));
+  if (utility::isSimulator()) url += "&test=1";
+  if (auto cid = storedClientId()) url += "&cid=" + encode(*cid);
+  url += "&hid=" + encode(kiln::Engine::current().device().deviceId());
+  if (request.fullScreen) url += "&fs=true";
+  cDebug::print(DEBUG__INFO, "inneractive URL - ", url);
+  return url;
+}
+
+void cInnerActive::showFullScreenAd(const std::string& applicationId, const kiln::GroupRef& group) {
+  applicationID = applicationId;
+  if (group) adGroup = group;
+  getFullScreenAd();
+}
+
+void cInnerActive::getFullScreenAd() {
+  if (!network.isNetReachable || !network.isNetReachable()) {
+    cDebug::print(DEBUG__INFO, "not displaying ads - net unreachable");
+    return;
+  }
+  cDebug::print(DEBUG__INFO, "net reachable - displaying ad");
+  const cScreen& screen = utility::Screen;
+  double w = screen.w - 2 * adBorder;
+  double h = screen.h - 2 * adBorder;
+  cDebug::print(DEBUG__INFO, "about to get ad");
+  adData = prv__fetchAd(_buildUrl({.w = w, .h = h, .fullScreen = true}));
+  if (!adData) return;
+  cDebug::print(DEBUG__INFO, "about to load image");
+  prv_download(adData->imageUrl, [](kiln::PictureRef picture) { onLoadRemoteImage(picture); });
+}
+
+std::optional<cIaAdData> cInnerActive::prv__fetchAd(const std::string& url) {
+  std::optional<std::string> body;
+  if (network.get) body = network.get(url, forceUserAgent);
+  if (!body) {
+    cDebug::print(DEBUG__ERROR, "no ad returned");
+    return std::nullopt;
+  }
+  std::optional<cIaAdData> ad = cIaAdData::fromReply(*body);
+  if (!ad) {
+    cDebug::print(DEBUG__ERROR, "no ad returned");
+    return std::nullopt;
+  }
+  prv_keepClientId(*ad);
+  cDebug::print(DEBUG__INFO, "next CID = ", ad->CID.value_or(""));
+  cDebug::print(DEBUG__INFO, "Adurl:", ad->clickUrl);
+  cDebug::print(DEBUG__INFO, "Adimg:", ad->imageUrl);
+  if (!ad->hasAdvert) {
+    cDebug::print(DEBUG__WARN, "advert reply without tns:Url or tns:Image: no advert");
+    return std::nullopt;
+  }
+  return ad;
+}
+
+void cInnerActive::prv_keepClientId(const cIaAdData& ad) {
+  if (!ad.hasClient) return;  // the stored id stays as it was
+  cSettings::set(cidKey, ad.CID ? kiln::Value(*ad.CID) : kiln::Value());
+  cSettings::commit();
+}
+
+void cInnerActive::prv_download(const std::string& imageUrl, ImageReady ready) {
+  // Only web addresses are fetched: a reply must not make the app read a local file.
+  if (!kiln::isOpenableUrl(imageUrl)) {
+    cDebug::print(DEBUG__WARN, "advert image address refused (not http or https): ", imageUrl);
+    return;
+  }
+  std::optional<std::string> folder = kiln::Engine::current().device().documentsFolder();
+  if (!folder || !network.loadRemoteImage) {
+    cDebug::print(DEBUG__WARN, "advert image not loaded: no documents folder or no downloader");
+    return;
+  }
+  std::string path = (std::filesystem::path(*folder) / remoteImageFile).string();
+  // Only the newest download is shown: an older one finishing late would bring back an advert
+  // already replaced, in a file that the newer one has overwritten.
+  std::uint64_t download = ++downloads_;
+  network.loadRemoteImage(imageUrl, path, [download, ready](kiln::PictureRef picture) {
+    if (download != downloads_) {
+      cDebug::print(DEBUG__INFO, "advert image of an older request dropped");
+      return;
+    }
+    ready(picture);
+  });
+}
+
+void cInnerActive::onLoadRemoteImage(const kiln::PictureRef& picture) {
+  if (!picture) {
+    cDebug::print(DEBUG__WARN, "advert image failed to load: nothing shown");
+    return;
+  }
+  if (fullScreenAd) {
+    cDebug::print(DEBUG__INFO, "removing old ad");
+    hide();
+  }
+  cDebug::print(DEBUG__INFO, "ad image loaded");
+  auto image = std::make_shared<kiln::Image>(picture);
+  image->setId(advertId);
+  image->addEventListener("tap", [](kiln::TouchEvent&) { return tap(); });
+  kiln::Engine& engine = kiln::Engine::current();
+  kiln::GroupRef group = adGroup.lock();
+  (group ? group : engine.stage().root())->insert(image);
+  utility::moveToScreenCentre(image);
+  fullScreenAd = image;
+  engine.trace().write("ad.show", kiln::Table{{"kind", "fullscreen"}});
+}
+
+bool cInnerActive::tap() {
+  std::string url = adData ? adData->clickUrl : "";
+  cDebug::print(DEBUG__INFO, "ad touched:", url);
+  // The device opens web addresses only; anything else is refused there, logged and traced.
+  if (!url.empty()) kiln::Engine::current().device().openUrl(url);
+  return true;
+}
+
+void cInnerActive::hide() {
+  if (!fullScreenAd) return;
+  fullScreenAd->removeSelf();  // its tap listener goes with it
+  fullScreenAd = nullptr;
+  kiln::Engine::current().trace().write("ad.hide", kiln::Table{{"kind", "fullscreen"}});
+}
+
+kiln::BannerSource cInnerActive::bannerSource(kiln::BannerSource fallback) {
+  return [fallback](const kiln::Table& options, kiln::BannerReady ready) {
+    if (!network.isNetReachable || !network.isNetReachable()) return fallback(options, ready);
+    // The banner's own size; not full screen.
+    const kiln::Stage& stage = kiln::Engine::current().stage();
+    double w = std::min(stage.width(), stage.height());
+    double h = std::round(w * kiln::AdvertService::kBannerAspect);
+    std::optional<cIaAdData> ad = prv__fetchAd(_buildUrl({.w = w, .h = h}));
+    if (!ad || !kiln::isOpenableUrl(ad->imageUrl)) return fallback(options, ready);
+    std::optional<std::string> folder = kiln::Engine::current().device().documentsFolder();
+    if (!folder || !network.loadRemoteImage) return fallback(options, ready);
+    std::string path = (std::filesystem::path(*folder) / "bannerfile").string();
+    network.loadRemoteImage(ad->imageUrl, path, [ready, click = ad->clickUrl](kiln::PictureRef p) {
+      if (p) ready({p, click});
+    });
+  };
+}
+
+void cInnerActive::reset() {
+  if (fullScreenAd) fullScreenAd->removeSelf();  // quietly: the run ends, not the advert
+  fullScreenAd = nullptr;
+  applicationID = "not set";
+  adBorder = 0;
+  baseUrl.clear();
+  adGroup.reset();
+  adData.reset();
+  network = Network{};
+  downloads_ = 0;
+}
+
+}  // namespace vexmap
