@@ -64,8 +64,9 @@ bool SdlBackend::start(Engine& engine, std::string* error) {
   if (choice_.landscape) engine.events().setCurrentOrientation("landscapeRight");
   startTurns_ = quarterTurns(engine.events().currentOrientation()).value_or(0);
   if (!openVideo(engine, error)) return false;
-  openAudio(engine);
   openSensors();
+  // Opens on a thread of its own: the first frame does not wait for it.
+  openAudio(engine);
   return true;
 }
 
