@@ -140,8 +140,11 @@ int run(const Options& options, const char* argv0) {
   }
 
   if (options.firstFrame) {
-    // The first turn draws and presents the first frame: the run ends right after it.
+    // The first turn draws and presents the first frame: the run ends right after it, saying
+    // so, so that start-up can be timed from outside to the moment the frame was shown.
     engine.loop().turn();
+    std::printf("presented\n");
+    std::fflush(stdout);
     return engine.loop().exitStatus();
   }
   if (!options.script.empty()) {

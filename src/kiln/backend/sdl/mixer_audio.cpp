@@ -77,18 +77,16 @@ std::unique_ptr<MixerAudio> MixerAudio::open(RunLoop& loop, Trace& trace, Resolv
     audio.reset(new MixerAudio(loop, trace, std::move(resolve), std::move(wake)));
     active = audio.get();
   }
+  // The thread touches nothing of the loop's: the loop may be gone before the mixer is.
   MixerAudio* self = audio.get();
-  std::weak_ptr<int> alive = self->alive_;
-  // On a virtual clock time waits for the device, so that every run hears the same.
-  loop.beginExternalWork();
-  self->opener_ = std::thread([self, alive, opener = std::move(opener)] {
+  self->opener_ = std::thread([self, opener = std::move(opener)] {
     std::string why;
     bool ok = opener(&why);
+    {
+      std::lock_guard lock(self->openedMutex_);
+      self->openResult_ = OpenResult{ok, why};
+    }
     self->deviceOpen_ = ok;
-    self->loop_.post([self, alive, ok, why] {
-      if (alive.lock()) self->opened(ok, why);
-    });
-    self->loop_.endExternalWork();
     if (self->wake_) self->wake_();
   });
   return audio;
@@ -109,6 +107,16 @@ MixerAudio::~MixerAudio() {
   cache_.clear();
   Mix_CloseAudio();
   SDL_QuitSubSystem(SDL_INIT_AUDIO);
+}
+
+void MixerAudio::pump() {
+  if (state_ != State::Opening) return;
+  std::optional<OpenResult> result;
+  {
+    std::lock_guard lock(openedMutex_);
+    result.swap(openResult_);
+  }
+  if (result) opened(result->ok, result->why);
 }
 
 void MixerAudio::opened(bool ok, const std::string& why) {

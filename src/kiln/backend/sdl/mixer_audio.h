@@ -1,6 +1,7 @@
 // Audio on SDL_mixer: 32 channels, 44.1 kHz, a buffer of 1024 frames. The device opens on a
 // thread of its own, so that starting (which takes a tenth of a second where there is no sound
-// card) holds up nothing else: sounds asked for in the meantime start once it is open.
+// card) holds up nothing else: sounds asked for in the meantime start once it is open, at the
+// first turn after (the owner calls pump() each turn).
 // Completions come from the mixer's thread and are posted to the run loop; nothing else happens
 // on that thread. Behaves as the headless TimedAudio does: the same completions, the same trace
 // lines.
@@ -13,6 +14,8 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <mutex>
+#include <optional>
 #include <thread>
 
 #include "kiln/audio/channel_audio.h"
@@ -43,6 +46,8 @@ class MixerAudio : public ChannelAudio {
   // The device, or the dummy driver where there is no device; safe on any thread.
   static bool openSoundDevice(std::string* error);
 
+  // On the loop's thread, once a turn: takes the device's answer once it has come.
+  void pump();
   // False while the device is still opening.
   bool settled() const { return state_ != State::Opening; }
   // The audio driver in use ("pulseaudio", "alsa", "dummy", ...); empty until open.
@@ -70,11 +75,16 @@ class MixerAudio : public ChannelAudio {
   Resolve resolve_;
   std::function<void()> wake_;
   State state_ = State::Opening;
+  struct OpenResult {
+    bool ok;
+    std::string why;
+  };
   std::thread opener_;
-  std::atomic<bool> deviceOpen_{false};                    // set by the opener
-  std::shared_ptr<int> alive_ = std::make_shared<int>(0);  // for work posted by the opener
-  std::vector<std::weak_ptr<MixerStream>> waiting_;        // loaded before the device opened
-  std::array<int, kChannels + 1> loopsAsked_{};            // plays waiting for the device
+  std::mutex openedMutex_;
+  std::optional<OpenResult> openResult_;             // the opener's answer, until pumped
+  std::atomic<bool> deviceOpen_{false};              // set by the opener
+  std::vector<std::weak_ptr<MixerStream>> waiting_;  // loaded before the device opened
+  std::array<int, kChannels + 1> loopsAsked_{};      // plays waiting for the device
   SoundCache<Mix_Chunk> cache_{kCacheBytes};
   std::string driver_;
   int rate_ = kRate;

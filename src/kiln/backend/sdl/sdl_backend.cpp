@@ -45,6 +45,7 @@ SdlBackend::SdlBackend(BackendChoice choice)
     : choice_(std::move(choice)), virtual_(choice_.clock == "virtual" && choice_.offscreen) {}
 
 SdlBackend::~SdlBackend() {
+  mixer_ = nullptr;
   audio_.reset();  // before SDL goes: the mixer closes its device
   scene_.reset();
   if (target_) SDL_DestroyTexture(target_);
@@ -174,7 +175,10 @@ void SdlBackend::openAudio(Engine& engine) {
         SDL_PushEvent(&e);
       },
       &why);
-  if (audio_) return;
+  if (audio_) {
+    mixer_ = static_cast<MixerAudio*>(audio_.get());
+    return;
+  }
   log(LogLevel::Warn, "no sound (" + why + "): sounds are silent and last as long as their files");
   audio_ = std::make_unique<TimedAudio>(engine.loop(), engine.trace(), resolve);
 }

@@ -76,6 +76,7 @@ class SdlBackend : public Backend {
   VirtualClock virtualClock_;
   Fonts fonts_;
   std::unique_ptr<Audio> audio_;
+  class MixerAudio* mixer_ = nullptr;  // audio_, when it is the mixer
   std::unique_ptr<StopSignals> stopSignals_;
   bool stopped_ = false;  // a stop signal has ended the run loop
   bool makeOffscreenTarget(int w, int h, std::string* error);

@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <future>
+#include <thread>
 
 #include "kiln/core/clock.h"
 
@@ -22,6 +23,7 @@ class MixerAudioTest : public ::testing::Test {
  protected:
   void SetUp() override {
     trace.attach(traceOut);
+    loop.setHooks({.pollInput = [this] { audio->pump(); }, .draw = {}, .waitForInput = {}});
     std::string error;
     audio = MixerAudio::open(loop, traceOut, resolve, nullptr, &error);
     if (!audio) GTEST_SKIP() << "no sound mixer here: " << error;
@@ -140,6 +142,7 @@ class OpeningMixerTest : public ::testing::Test {
     loop = std::make_unique<RunLoop>(clock);
     traceOut = std::make_unique<Trace>(clock);
     trace.attach(*traceOut);
+    loop->setHooks({.pollInput = [this] { audio->pump(); }, .draw = {}, .waitForInput = {}});
     std::string error;
     audio = MixerAudio::open(*loop, *traceOut, resolve, nullptr, &error, std::move(opener));
     ASSERT_TRUE(audio) << error;
@@ -190,8 +193,12 @@ TEST_F(OpeningMixerTest, WithoutAnyDeviceSoundsLastAsLongAsTheirFiles) {
   EXPECT_FALSE(missing->playable);
   audio->play(stream, record());
   audio->play(missing, record());
-  loop->runFor(0);  // the device's answer is waited for on the virtual clock
-  EXPECT_TRUE(audio->settled());
+  // The answer comes from the opening thread: turn until it has, without moving time.
+  for (int i = 0; i < 1000000 && !audio->settled(); ++i) {
+    loop->turn();
+    std::this_thread::yield();
+  }
+  ASSERT_TRUE(audio->settled());
   ASSERT_EQ(ended.size(), 1u);  // the unreadable file at once
   loop->runFor(stream->duration - 1);
   EXPECT_EQ(ended.size(), 1u);
