@@ -195,7 +195,11 @@ DisplayServices SdlBackend::displayServices(Engine& engine) {
           .measureText = [this](const TextStyle& style,
                                 const std::string& text) { return fonts_.measure(style, text); },
           .resolveResource =
-              [&engine](const std::string& p) { return engine.device().resourcePath(p); }};
+              [&engine](const std::string& p) { return engine.device().resourcePath(p); },
+          .preparePicture =
+              [this](const std::string& file) {
+                if (scene_) scene_->prepare(file);
+              }};
 }
 
 Audio& SdlBackend::audio() {
