@@ -36,7 +36,8 @@ bool turnUntil(kiln::Engine& engine, F done) {
 
 void BM_MainScreenDuringANag(benchmark::State& state) {
   int w = static_cast<int>(state.range(0)), h = static_cast<int>(state.range(1));
-  const char* renderer = state.range(2) ? "software" : "gl";
+  const char* renderers[] = {"gl", "software", "auto"};
+  const char* renderer = renderers[state.range(2)];
   fs::path folder = fs::temp_directory_path() / ("vexmap-bench-" + std::to_string(::getpid()));
   kiln::EngineConfig config;
   config.width = w;
@@ -81,10 +82,11 @@ void BM_MainScreenDuringANag(benchmark::State& state) {
   fs::remove_all(folder);
 }
 
-// Screen width, height, and the renderer (0: GL, 1: software).
+// Screen width, height, and the renderer (0: GL, 1: software, 2: auto).
 BENCHMARK(BM_MainScreenDuringANag)
     ->Args({480, 800, 0})
     ->Args({480, 800, 1})
+    ->Args({480, 800, 2})
     ->Args({1080, 1920, 0})
     ->Unit(benchmark::kMillisecond)
     ->MeasureProcessCPUTime()

@@ -1,7 +1,7 @@
-// One frame of a busy screen on the SDL backend, offscreen on the GL renderer with two
-// rasteriser threads: 200 sprites (40 rotated, 40 half transparent) and 20 texts.
-// Reports the whole process's CPU milliseconds per frame (median and p99): the GL rasteriser
-// works on its own threads, so the benchmark thread's time alone would miss most of it.
+// One frame of a busy screen on the SDL backend, offscreen on the GL renderer (llvmpipe's thread
+// count is reported, as the environment has it): 200 sprites (40 rotated, 40 half transparent) and
+// 20 texts. Reports the whole process's CPU milliseconds per frame (median and p99): the GL
+// rasteriser works on its own threads, so the benchmark thread's time alone would miss most of it.
 #include <SDL.h>
 #include <SDL_image.h>
 #include <benchmark/benchmark.h>
@@ -64,7 +64,6 @@ void buildScene(kiln::Engine& engine, int w, int h, int spriteSize) {
 }
 
 void BM_Frame(benchmark::State& state) {
-  setenv("LP_NUM_THREADS", "2", 1);
   int w = static_cast<int>(state.range(0)), h = static_cast<int>(state.range(1));
   fs::path folder = fs::temp_directory_path() / ("kiln-bench-" + std::to_string(::getpid()));
   fs::create_directories(folder);
@@ -93,7 +92,6 @@ BENCHMARK(BM_Frame)
     ->Args({480, 800, 32})
     ->Args({480, 800, 64})
     ->Args({1080, 1920, 64})
-    ->Iterations(600)
     ->Unit(benchmark::kMillisecond)
     ->MeasureProcessCPUTime()
     ->UseRealTime();

@@ -7,6 +7,8 @@
 #include <time.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <thread>
 #include <vector>
 
 #include "kiln/backend/sdl/sdl_backend.h"
@@ -37,6 +39,10 @@ inline void measureFrames(benchmark::State& state, kiln::SdlBackend& sdl, kiln::
   state.counters["cpu_ms_median"] = at(0.5);
   state.counters["cpu_ms_p99"] = at(0.99);
   state.counters["draw_calls"] = static_cast<double>(sdl.sceneRenderer()->drawCalls());
+  // Reported, not fixed: llvmpipe starts one rasteriser thread per core unless told otherwise.
+  const char* lp = std::getenv("LP_NUM_THREADS");
+  state.counters["lp_threads"] =
+      lp ? std::atof(lp) : static_cast<double>(std::thread::hardware_concurrency());
   state.SetLabel(sdl.rendererName() + " on " + sdl.videoDriver());
 }
 

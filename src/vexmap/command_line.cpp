@@ -45,7 +45,8 @@ std::string readClock(Options& o, const std::string& v) {
 }
 
 std::string readRenderer(Options& o, const std::string& v) {
-  if (v != "gl" && v != "software") return "--renderer takes gl or software: " + v;
+  if (v != "auto" && v != "gl" && v != "software")
+    return "--renderer takes auto, gl or software: " + v;
   o.renderer = v;
   return "";
 }
@@ -86,8 +87,8 @@ const OptionSpec kOptions[] = {
      .help = "offscreen: real time (default), or virtual: the same frames every run",
      .read = readClock},
     {.name = "--renderer",
-     .value = "gl|software",
-     .help = "SDL renderer (default gl)",
+     .value = "auto|gl|software",
+     .help = "SDL renderer; auto (default): GL unless its driver draws on the CPU",
      .read = readRenderer},
     {.name = "--script",
      .value = "FILE",

@@ -16,7 +16,7 @@ struct Options {
   bool landscape = false;
   int width = 480;
   int height = 800;
-  std::string renderer = "gl";
+  std::string renderer = "auto";
   // "real" or "virtual". The parser fills it in: virtual when headless, else real.
   std::string clock;
   std::string script;

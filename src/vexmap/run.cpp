@@ -1,11 +1,11 @@
 #include "vexmap/run.h"
 
 #include <signal.h>
-#include <time.h>
 
 #include <cstdio>
 
 #include "kiln/backend/backends.h"
+#include "kiln/core/clock.h"
 #include "kiln/device/files.h"
 #include "kiln/display/display_object.h"
 #include "kiln/engine.h"
@@ -55,31 +55,29 @@ kiln::EngineConfig engineConfig(const Options& o, const char* argv0) {
   return c;
 }
 
-double cpuSeconds() {
-  timespec ts{};
-  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
-  return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) / 1e9;
-}
-
-double wallSeconds() {
-  timespec ts{};
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) / 1e9;
-}
-
-// --frames N: N turns back to back, each with its frame and a full draw, then one line of
-// timings. The whole process's CPU time counts (the GL rasteriser runs on its own threads).
+// --frames N: N frames back to back, each with a full draw, then one line of timings: wall and
+// CPU time, read through kiln's clocks, and how far the app's clock moved. The whole process's
+// CPU time counts (a GL rasteriser runs on threads of its own). On a virtual clock each frame
+// moves time by one 60 Hz period, so that the app's logic runs as it would at 60 frames a
+// second; on the real clock frames come as fast as they can be drawn.
 int runTimedFrames(kiln::Engine& engine, int frames) {
-  double wall0 = wallSeconds(), cpu0 = cpuSeconds();
-  for (int i = 0; i < frames && !engine.loop().quitting(); ++i) {
+  kiln::RunLoop& loop = engine.loop();
+  kiln::RealClock wall;
+  double cpu0 = kiln::processCpuMs(), clock0 = loop.now();
+  for (int i = 0; i < frames && !loop.quitting(); ++i) {
     kiln::markDisplayChanged();  // draw every frame, changed or not
-    engine.loop().turn(/*forceFrame=*/true);
+    if (engine.clock().isVirtual()) {
+      loop.runFor(kiln::RunLoop::kFrameMs);
+    } else {
+      loop.turn(/*forceFrame=*/true);
+    }
   }
-  double wall = wallSeconds() - wall0, cpu = cpuSeconds() - cpu0;
-  std::printf("frames %d wall_s %.6f cpu_s %.6f ms_per_frame %.6f\n", frames, wall, cpu,
-              1000.0 * wall / frames);
+  double wallMs = wall.nowMs(), cpuMs = kiln::processCpuMs() - cpu0;
+  std::printf(
+      "frames %d wall_s %.6f cpu_s %.6f ms_per_frame %.6f cpu_ms_per_frame %.6f clock_ms %.3f\n",
+      frames, wallMs / 1000, cpuMs / 1000, wallMs / frames, cpuMs / frames, loop.now() - clock0);
   std::fflush(stdout);
-  return engine.loop().exitStatus();
+  return loop.exitStatus();
 }
 
 const char* signalName(int signal) {
@@ -142,8 +140,11 @@ int run(const Options& options, const char* argv0) {
   }
 
   if (options.firstFrame) {
-    // The first turn draws and presents the first frame: the run ends right after it.
+    // The first turn draws and presents the first frame: the run ends right after it, saying
+    // so, so that start-up can be timed from outside to the moment the frame was shown.
     engine.loop().turn();
+    std::printf("presented\n");
+    std::fflush(stdout);
     return engine.loop().exitStatus();
   }
   if (!options.script.empty()) {

@@ -111,6 +111,30 @@ TEST_F(EndToEnd, TimingModesEndOnTheirOwn) {
   EXPECT_EQ(n, 30);
   EXPECT_GT(wall, 0);
   EXPECT_NEAR(perFrame, 1000 * wall / 30, 1e-3);
+  EXPECT_NE(first.out.find("presented"), std::string::npos) << first.out;
+}
+
+// Headless, each timed frame moves the virtual clock by one 60 Hz period: the app's logic runs
+// as it would at 60 frames a second, and the CPU it takes is told per frame.
+TEST_F(EndToEnd, HeadlessTimedFramesMoveTheClockOnePeriodEach) {
+  for (int frames : {1, 60, 61}) {
+    SCOPED_TRACE(frames);
+    Outcome r = run(shellQuoted(VEXMAP_BINARY) + " --headless --frames " + std::to_string(frames));
+    ASSERT_EQ(r.status, 0) << r.err;
+    auto at = r.out.rfind("frames ");
+    ASSERT_NE(at, std::string::npos) << r.out;
+    int n = 0;
+    double wall = -1, cpu = -1, perFrame = -1, cpuPerFrame = -1, clockMs = -1;
+    ASSERT_EQ(std::sscanf(r.out.c_str() + at,
+                          "frames %d wall_s %lf cpu_s %lf ms_per_frame %lf cpu_ms_per_frame %lf "
+                          "clock_ms %lf",
+                          &n, &wall, &cpu, &perFrame, &cpuPerFrame, &clockMs),
+              6)
+        << r.out;
+    EXPECT_EQ(n, frames);
+    EXPECT_NEAR(clockMs, frames * 1000.0 / 60, 1e-3);
+    EXPECT_NEAR(cpuPerFrame, 1000 * cpu / frames, 1e-3);
+  }
 }
 
 }  // namespace

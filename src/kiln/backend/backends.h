@@ -11,7 +11,8 @@ namespace kiln {
 struct BackendChoice {
   std::string name = "sdl";  // "sdl" or "headless"
   bool offscreen = false;    // sdl: render to a surface, no window
-  std::string renderer = "gl";    // sdl: "gl" or "software"
+  // sdl: "gl", "software", or "auto": GL where its driver is hardware, else software.
+  std::string renderer = "auto";
   int width = 480, height = 800;  // device screen, portrait
   bool landscape = false;         // start turned
   // "real" or "virtual"; empty for the backend's own: virtual headless, real on sdl. sdl runs on

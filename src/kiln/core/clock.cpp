@@ -1,5 +1,7 @@
 #include "kiln/core/clock.h"
 
+#include <time.h>
+
 namespace kiln {
 
 RealClock::RealClock() : start_(std::chrono::steady_clock::now()) {}
@@ -11,6 +13,12 @@ double RealClock::nowMs() const {
 
 std::time_t RealClock::wallTime() const {
   return std::time(nullptr);
+}
+
+double processCpuMs() {
+  timespec ts{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+  return static_cast<double>(ts.tv_sec) * 1e3 + static_cast<double>(ts.tv_nsec) / 1e6;
 }
 
 }  // namespace kiln

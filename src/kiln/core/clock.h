@@ -28,6 +28,10 @@ class RealClock final : public Clock {
   std::chrono::steady_clock::time_point start_;
 };
 
+// CPU milliseconds the whole process has used, on every thread (a GL rasteriser or a mixer works
+// on threads of its own). Measures cost, never time: no clock of the app depends on it.
+double processCpuMs();
+
 // Time that moves only when told; its wall time is a fixed epoch plus the elapsed time, so a
 // run reads the same dates every time.
 class VirtualClock final : public Clock {

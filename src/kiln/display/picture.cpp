@@ -47,6 +47,7 @@ PictureRef loadPicture(const std::string& path, std::string* error) {
   }
   auto picture = std::make_shared<const Picture>(Picture{file, *size});
   cache()[file] = picture;
+  if (s.preparePicture) s.preparePicture(file);
   return picture;
 }
 

@@ -34,13 +34,16 @@ struct DisplayServices {
   std::function<TextMetrics(const TextStyle&, const std::string& text)> measureText;
   // Turns a path inside the resource folder into a file path.
   std::function<std::string(const std::string& path)> resolveResource;
+  // Decodes a picture now, when the view that shows it is built, so that the frame that first
+  // shows it does not; empty where nothing is drawn.
+  std::function<void(const std::string& file)> preparePicture;
 };
 
 void setDisplayServices(DisplayServices services);
 const DisplayServices& displayServices();
 
-// Loads (once) the picture at a path inside the resource folder; null, with a logged message,
-// when the file cannot be read as an image.
+// Loads (once) the picture at a path inside the resource folder, decoded for drawing; null, with
+// a logged message, when the file cannot be read as an image.
 PictureRef loadPicture(const std::string& path, std::string* error = nullptr);
 void clearPictureCache();
 

@@ -14,13 +14,19 @@ TimedAudio::TimedAudio(RunLoop& loop, Trace& trace,
 StreamRef TimedAudio::loadStream(const std::string& file) {
   auto stream = std::make_shared<Stream>();
   stream->file = file;
-  std::string error;
-  if (auto info = probeSound(resolve_ ? resolve_(file) : file, &error)) {
-    stream->duration = info->durationMs;
-    stream->playable = true;
-  } else {
-    log(LogLevel::Warn, "cannot load sound " + file + ": " + error);
+  std::shared_ptr<SoundInfo> info = known_.find(file);
+  if (!info) {
+    std::string error;
+    auto probed = probeSound(resolve_ ? resolve_(file) : file, &error);
+    if (!probed) {
+      log(LogLevel::Warn, "cannot load sound " + file + ": " + error);
+      return stream;
+    }
+    info = std::make_shared<SoundInfo>(*probed);
+    known_.put(file, info, 1);
   }
+  stream->duration = info->durationMs;
+  stream->playable = true;
   return stream;
 }
 

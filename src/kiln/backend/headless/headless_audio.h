@@ -6,6 +6,8 @@
 #include <string>
 
 #include "kiln/audio/channel_audio.h"
+#include "kiln/audio/sound_cache.h"
+#include "kiln/audio/sound_file.h"
 
 namespace kiln {
 
@@ -23,6 +25,8 @@ class TimedAudio : public ChannelAudio {
   void schedule(int channel, double ms);
 
   std::function<std::string(const std::string&)> resolve_;
+  // What each file was found to be: a sound played again is not scanned again.
+  SoundCache<SoundInfo> known_{4096};
   bool paused_ = false;
 };
 

@@ -17,9 +17,9 @@ bool HeadlessBackend::start(Engine& engine, std::string*) {
 DisplayServices HeadlessBackend::displayServices(Engine& engine) {
   return {.measureImage = probeImageSize,
           .measureText = estimateText,
-          .resolveResource = [&engine](const std::string& p) {
-            return engine.device().resourcePath(p);
-          }};
+          .resolveResource =
+              [&engine](const std::string& p) { return engine.device().resourcePath(p); },
+          .preparePicture = {}};
 }
 
 Audio& HeadlessBackend::audio() {

@@ -4,6 +4,7 @@
 
 #include <mutex>
 
+#include "kiln/audio/sound_file.h"
 #include "kiln/core/log.h"
 
 namespace kiln {
@@ -12,13 +13,6 @@ namespace {
 // SDL_mixer's completion callback carries no pointer: the one open mixer is kept here.
 std::mutex activeMutex;
 MixerAudio* active = nullptr;
-
-struct MixerStream : Stream {
-  Mix_Chunk* chunk = nullptr;
-  ~MixerStream() override {
-    if (chunk) Mix_FreeChunk(chunk);
-  }
-};
 
 // ALSA prints its own complaints to standard error when there is no sound card; the mixer
 // reports the failure in one log line instead. SDL loads ALSA itself: the handler set here on
@@ -48,62 +42,108 @@ bool openDevice(std::string* error) {
 
 }  // namespace
 
+struct MixerAudio::MixerStream : Stream {
+  std::shared_ptr<Mix_Chunk> chunk;  // null until decoded, and once released
+};
+
 MixerAudio::MixerAudio(RunLoop& loop, Trace& trace, Resolve resolve, std::function<void()> wake)
     : ChannelAudio(loop, trace), resolve_(std::move(resolve)), wake_(std::move(wake)) {}
 
+bool MixerAudio::openSoundDevice(std::string* error) {
+  std::string why;
+  if (openDevice(&why)) return true;
+  // No sound card: the dummy driver still plays in real time, so every sound ends on time.
+  SDL_QuitSubSystem(SDL_INIT_AUDIO);
+  SDL_SetHint(SDL_HINT_AUDIODRIVER, "dummy");
+  std::string dummyWhy;
+  bool opened = openDevice(&dummyWhy);
+  SDL_SetHint(SDL_HINT_AUDIODRIVER, nullptr);
+  if (!opened) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+  // Opened on the dummy driver, the reason is kept for the log line the loop writes.
+  *error = opened ? why : why + "; the silent driver: " + dummyWhy;
+  return opened;
+}
+
 std::unique_ptr<MixerAudio> MixerAudio::open(RunLoop& loop, Trace& trace, Resolve resolve,
-                                             std::function<void()> wake, std::string* error) {
+                                             std::function<void()> wake, std::string* error,
+                                             Opener opener) {
+  std::unique_ptr<MixerAudio> audio;
   {
     std::lock_guard lock(activeMutex);
     if (active) {
       *error = "a sound mixer is already open";
       return nullptr;
     }
-  }
-  std::string why;
-  if (!openDevice(&why)) {
-    // No sound card: the dummy driver still plays in real time, so every sound ends on time.
-    SDL_QuitSubSystem(SDL_INIT_AUDIO);
-    SDL_SetHint(SDL_HINT_AUDIODRIVER, "dummy");
-    std::string dummyWhy;
-    bool opened = openDevice(&dummyWhy);
-    SDL_SetHint(SDL_HINT_AUDIODRIVER, nullptr);
-    if (!opened) {
-      SDL_QuitSubSystem(SDL_INIT_AUDIO);
-      *error = why + "; the silent driver: " + dummyWhy;
-      return nullptr;
-    }
-    log(LogLevel::Warn, "no sound device (" + why + "): sounds play silently");
-  }
-  std::unique_ptr<MixerAudio> audio(
-      new MixerAudio(loop, trace, std::move(resolve), std::move(wake)));
-  if (const char* d = SDL_GetCurrentAudioDriver()) audio->driver_ = d;
-  int freq = 0, channels = 0;
-  Uint16 format = 0;
-  if (Mix_QuerySpec(&freq, &format, &channels) && freq > 0) {
-    audio->rate_ = freq;
-    audio->bytesPerFrame_ = channels * static_cast<int>(SDL_AUDIO_BITSIZE(format) / 8);
-  }
-  Mix_AllocateChannels(kChannels);
-  {
-    std::lock_guard lock(activeMutex);
+    audio.reset(new MixerAudio(loop, trace, std::move(resolve), std::move(wake)));
     active = audio.get();
   }
-  Mix_ChannelFinished(&MixerAudio::channelFinished);
+  // The thread touches nothing of the loop's: the loop may be gone before the mixer is.
+  MixerAudio* self = audio.get();
+  self->opener_ = std::thread([self, opener = std::move(opener)] {
+    std::string why;
+    bool ok = opener(&why);
+    {
+      std::lock_guard lock(self->openedMutex_);
+      self->openResult_ = OpenResult{ok, why};
+    }
+    self->deviceOpen_ = ok;
+    if (self->wake_) self->wake_();
+  });
   return audio;
 }
 
 MixerAudio::~MixerAudio() {
+  if (opener_.joinable()) opener_.join();
   // The run loop may be gone already: no completion may be posted from here on.
   {
     std::lock_guard lock(activeMutex);
     active = nullptr;
   }
+  // Opened on the other thread but not yet heard of on the loop: it is open all the same.
+  if (!deviceOpen_) return;
   Mix_ChannelFinished(nullptr);
   Mix_HaltChannel(-1);
   for (int c = 1; c <= kChannels; ++c) channel(c).stream.reset();
+  cache_.clear();
   Mix_CloseAudio();
   SDL_QuitSubSystem(SDL_INIT_AUDIO);
+}
+
+void MixerAudio::pump() {
+  if (state_ != State::Opening) return;
+  std::optional<OpenResult> result;
+  {
+    std::lock_guard lock(openedMutex_);
+    result.swap(openResult_);
+  }
+  if (result) opened(result->ok, result->why);
+}
+
+void MixerAudio::opened(bool ok, const std::string& why) {
+  if (!ok) {
+    state_ = State::Failed;
+    log(LogLevel::Warn,
+        "no sound (" + why + "): sounds are silent and last as long as their files");
+  } else {
+    state_ = State::Open;
+    if (!why.empty()) log(LogLevel::Warn, "no sound device (" + why + "): sounds play silently");
+    if (const char* d = SDL_GetCurrentAudioDriver()) driver_ = d;
+    int freq = 0, channels = 0;
+    Uint16 format = 0;
+    if (Mix_QuerySpec(&freq, &format, &channels) && freq > 0) {
+      rate_ = freq;
+      bytesPerFrame_ = channels * static_cast<int>(SDL_AUDIO_BITSIZE(format) / 8);
+    }
+    Mix_AllocateChannels(kChannels);
+    Mix_ChannelFinished(&MixerAudio::channelFinished);
+    // Decoded now, for the device's format.
+    for (auto& waiting : waiting_)
+      if (auto stream = waiting.lock()) decode(*stream);
+  }
+  waiting_.clear();
+  // What was asked for while the device opened starts now.
+  for (int c = 1; c <= kChannels; ++c)
+    if (channel(c).busy) start(c, loopsAsked_[static_cast<std::size_t>(c)]);
 }
 
 void SDLCALL MixerAudio::channelFinished(int mixChannel) {
@@ -117,17 +157,41 @@ void SDLCALL MixerAudio::channelFinished(int mixChannel) {
   if (self->wake_) self->wake_();
 }
 
+void MixerAudio::decode(MixerStream& stream) {
+  std::shared_ptr<Mix_Chunk> chunk = cache_.find(stream.file);
+  if (!chunk) {
+    std::string path = resolve_ ? resolve_(stream.file) : stream.file;
+    Mix_Chunk* decoded = Mix_LoadWAV(path.c_str());
+    if (!decoded) {
+      log(LogLevel::Warn, "cannot load sound " + stream.file + ": " + Mix_GetError());
+      stream.playable = false;
+      return;
+    }
+    chunk.reset(decoded, Mix_FreeChunk);
+    cache_.put(stream.file, chunk, decoded->alen);
+  }
+  stream.chunk = chunk;
+  stream.playable = true;
+  stream.duration = 1000.0 * chunk->alen / (static_cast<double>(rate_) * bytesPerFrame_);
+}
+
 StreamRef MixerAudio::loadStream(const std::string& file) {
   auto stream = std::make_shared<MixerStream>();
   stream->file = file;
-  std::string path = resolve_ ? resolve_(file) : file;
-  stream->chunk = Mix_LoadWAV(path.c_str());
-  if (!stream->chunk) {
-    log(LogLevel::Warn, "cannot load sound " + file + ": " + Mix_GetError());
+  if (state_ == State::Open) {
+    decode(*stream);
     return stream;
   }
-  stream->playable = true;
-  stream->duration = 1000.0 * stream->chunk->alen / (static_cast<double>(rate_) * bytesPerFrame_);
+  // Until the device is open the file is only measured: it is decoded once the device's format
+  // is known.
+  std::string error;
+  if (auto info = probeSound(resolve_ ? resolve_(file) : file, &error)) {
+    stream->duration = info->durationMs;
+    stream->playable = true;
+    if (state_ == State::Opening) waiting_.push_back(stream);
+  } else {
+    log(LogLevel::Warn, "cannot load sound " + file + ": " + error);
+  }
   return stream;
 }
 
@@ -135,18 +199,32 @@ int MixerAudio::play(const StreamRef& stream, PlayOptions options) {
   int loops = options.loops < 0 ? -1 : options.loops;
   int c = claim(stream, options);
   if (c == 0) return 0;
+  generations_[static_cast<std::size_t>(c)].store(channel(c).generation);
+  loopsAsked_[static_cast<std::size_t>(c)] = loops;
+  if (state_ != State::Opening) start(c, loops);
+  return c;
+}
+
+void MixerAudio::start(int c, int loops) {
   Channel& ch = channel(c);
-  generations_[static_cast<std::size_t>(c)].store(ch.generation);
+  const StreamRef& stream = ch.stream;
   auto* mixerStream = dynamic_cast<MixerStream*>(stream.get());
+  bool playable = mixerStream && stream->playable;
+  if (playable && state_ == State::Failed) {
+    // Silent: the sound lasts as long as its file.
+    if (loops >= 0)
+      ch.timer =
+          loop_.timers().after(stream->duration * (1 + loops), [this, c] { finish(c, true); });
+    return;
+  }
   bool started = false;
-  if (mixerStream && mixerStream->chunk && stream->playable) {
-    started = Mix_PlayChannel(c - 1, mixerStream->chunk, loops) >= 0;
+  if (playable && mixerStream->chunk) {
+    started = Mix_PlayChannel(c - 1, mixerStream->chunk.get(), loops) >= 0;
     if (!started) log(LogLevel::Warn, "cannot play sound " + stream->file + ": " + Mix_GetError());
     if (started && paused_) Mix_Pause(c - 1);
   }
   // A sound that cannot play still completes, on a later turn.
   if (!started) ch.timer = loop_.timers().defer([this, c] { finish(c, true); });
-  return c;
 }
 
 void MixerAudio::voiceEnded(int c, std::uint64_t generation) {
@@ -157,14 +235,14 @@ void MixerAudio::voiceEnded(int c, std::uint64_t generation) {
 
 void MixerAudio::halt(int c) {
   // Halting calls channelFinished, whose completion is stale by now: finish cleared the play.
-  Mix_HaltChannel(c - 1);
+  if (state_ == State::Open) Mix_HaltChannel(c - 1);
 }
 
 void MixerAudio::release(const StreamRef& stream) {
   ChannelAudio::release(stream);
-  if (auto* s = dynamic_cast<MixerStream*>(stream.get()); s && s->chunk) {
-    Mix_FreeChunk(s->chunk);
-    s->chunk = nullptr;
+  // The decoded sound stays in the cache for the next play of the file.
+  if (auto* s = dynamic_cast<MixerStream*>(stream.get())) {
+    s->chunk.reset();
     s->playable = false;
   }
 }
@@ -172,13 +250,13 @@ void MixerAudio::release(const StreamRef& stream) {
 void MixerAudio::pauseAll() {
   if (paused_) return;
   paused_ = true;
-  Mix_Pause(-1);
+  if (state_ == State::Open) Mix_Pause(-1);
 }
 
 void MixerAudio::resumeAll() {
   if (!paused_) return;
   paused_ = false;
-  Mix_Resume(-1);
+  if (state_ == State::Open) Mix_Resume(-1);
 }
 
 }  // namespace kiln

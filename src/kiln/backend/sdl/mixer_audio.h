@@ -1,6 +1,10 @@
-// Audio on SDL_mixer: 32 channels, 44.1 kHz, a buffer of 1024 frames. Completions come from
-// the mixer's thread and are posted to the run loop; nothing else happens on that thread.
-// Behaves as the headless TimedAudio does: the same completions, the same trace lines.
+// Audio on SDL_mixer: 32 channels, 44.1 kHz, a buffer of 1024 frames. The device opens on a
+// thread of its own, so that starting (which takes a tenth of a second where there is no sound
+// card) holds up nothing else: sounds asked for in the meantime start once it is open, at the
+// first turn after (the owner calls pump() each turn).
+// Completions come from the mixer's thread and are posted to the run loop; nothing else happens
+// on that thread. Behaves as the headless TimedAudio does: the same completions, the same trace
+// lines.
 #pragma once
 
 #include <SDL.h>
@@ -10,8 +14,12 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <mutex>
+#include <optional>
+#include <thread>
 
 #include "kiln/audio/channel_audio.h"
+#include "kiln/audio/sound_cache.h"
 
 namespace kiln {
 
@@ -19,18 +27,32 @@ class MixerAudio : public ChannelAudio {
  public:
   static constexpr int kRate = 44100;
   static constexpr int kBufferFrames = 1024;
+  // Decoded sounds kept for playing again.
+  static constexpr std::size_t kCacheBytes = 32u << 20;
 
   using Resolve = std::function<std::string(const std::string&)>;
+  // Opens the device (on the opening thread); false with a plain message.
+  using Opener = std::function<bool(std::string* error)>;
 
-  // Opens the sound device, falling back to SDL's dummy driver (silent, but in real time).
-  // Null, with `error`, when even that cannot open. `wake` interrupts the loop's wait for
-  // input; it is called from the mixer's thread.
+  // Starts opening the sound device, falling back to SDL's dummy driver (silent, but in real
+  // time). Null, with `error`, when a mixer is open already. `wake` interrupts the loop's wait
+  // for input; it is called from other threads. Where even the dummy driver cannot open, sounds
+  // are silent and last as long as their files.
   static std::unique_ptr<MixerAudio> open(RunLoop& loop, Trace& trace, Resolve resolve,
-                                          std::function<void()> wake, std::string* error);
+                                          std::function<void()> wake, std::string* error,
+                                          Opener opener = openSoundDevice);
   ~MixerAudio() override;
 
-  // The audio driver in use ("pulseaudio", "alsa", "dummy", ...).
+  // The device, or the dummy driver where there is no device; safe on any thread.
+  static bool openSoundDevice(std::string* error);
+
+  // On the loop's thread, once a turn: takes the device's answer once it has come.
+  void pump();
+  // False while the device is still opening.
+  bool settled() const { return state_ != State::Opening; }
+  // The audio driver in use ("pulseaudio", "alsa", "dummy", ...); empty until open.
   const std::string& driver() const { return driver_; }
+  std::size_t cachedSounds() const { return cache_.size(); }
 
   StreamRef loadStream(const std::string& file) override;
   int play(const StreamRef& stream, PlayOptions options) override;
@@ -39,13 +61,31 @@ class MixerAudio : public ChannelAudio {
   void resumeAll() override;
 
  private:
+  enum class State { Opening, Open, Failed };
+  struct MixerStream;
+
   MixerAudio(RunLoop& loop, Trace& trace, Resolve resolve, std::function<void()> wake);
   static void SDLCALL channelFinished(int mixChannel);
+  void opened(bool ok, const std::string& why);
+  void decode(MixerStream& stream);
+  void start(int channel, int loops);
   void voiceEnded(int channel, std::uint64_t generation);
   void halt(int channel) override;
 
   Resolve resolve_;
   std::function<void()> wake_;
+  State state_ = State::Opening;
+  struct OpenResult {
+    bool ok;
+    std::string why;
+  };
+  std::thread opener_;
+  std::mutex openedMutex_;
+  std::optional<OpenResult> openResult_;             // the opener's answer, until pumped
+  std::atomic<bool> deviceOpen_{false};              // set by the opener
+  std::vector<std::weak_ptr<MixerStream>> waiting_;  // loaded before the device opened
+  std::array<int, kChannels + 1> loopsAsked_{};      // plays waiting for the device
+  SoundCache<Mix_Chunk> cache_{kCacheBytes};
   std::string driver_;
   int rate_ = kRate;
   int bytesPerFrame_ = 4;

@@ -34,6 +34,9 @@ class SceneRenderer {
   // coordinates to output pixels. Does not present.
   void draw(const DisplayObject& root, const Matrix& toOutput);
 
+  // Decodes a picture file into its texture now, rather than in the first frame that shows it.
+  void prepare(const std::string& path) { picture(path); }
+
   std::size_t textureCount() const { return pictures_.size(); }
   std::size_t textCount() const { return texts_.size(); }
   std::size_t drawCalls() const { return drawCalls_; }  // in the last frame

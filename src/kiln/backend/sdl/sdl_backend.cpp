@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "kiln/backend/headless/headless_audio.h"
+#include "kiln/backend/sdl/gl_probe.h"
 #include "kiln/backend/sdl/launcher.h"
 #include "kiln/backend/sdl/mixer_audio.h"
 #include "kiln/core/log.h"
@@ -25,8 +26,8 @@ bool hasDisplay() {
 }  // namespace
 
 std::unique_ptr<Backend> makeSdlBackend(const BackendChoice& choice, std::string* error) {
-  if (choice.renderer != "gl" && choice.renderer != "software") {
-    if (error) *error = "no renderer named '" + choice.renderer + "'; use gl or software";
+  if (choice.renderer != "auto" && choice.renderer != "gl" && choice.renderer != "software") {
+    if (error) *error = "no renderer named '" + choice.renderer + "'; use auto, gl or software";
     return nullptr;
   }
   if (choice.clock == "virtual" && !choice.offscreen) {
@@ -44,6 +45,7 @@ SdlBackend::SdlBackend(BackendChoice choice)
     : choice_(std::move(choice)), virtual_(choice_.clock == "virtual" && choice_.offscreen) {}
 
 SdlBackend::~SdlBackend() {
+  mixer_ = nullptr;
   audio_.reset();  // before SDL goes: the mixer closes its device
   scene_.reset();
   if (target_) SDL_DestroyTexture(target_);
@@ -63,8 +65,9 @@ bool SdlBackend::start(Engine& engine, std::string* error) {
   if (choice_.landscape) engine.events().setCurrentOrientation("landscapeRight");
   startTurns_ = quarterTurns(engine.events().currentOrientation()).value_or(0);
   if (!openVideo(engine, error)) return false;
-  openAudio(engine);
   openSensors();
+  // Opens on a thread of its own: the first frame does not wait for it.
+  openAudio(engine);
   return true;
 }
 
@@ -100,7 +103,7 @@ bool SdlBackend::openVideo(Engine& engine, std::string* error) {
 
   int w = 0, h = 0;
   Presentation::windowSize(contentW_, contentH_, 0, &w, &h);
-  bool gl = choice_.renderer == "gl";
+  bool gl = choice_.renderer != "software";
   Uint32 flags = (gl ? SDL_WINDOW_OPENGL : 0) | (choice_.offscreen ? SDL_WINDOW_HIDDEN : 0);
   const std::string title = engine.config().device.appName;
   window_ =
@@ -109,16 +112,8 @@ bool SdlBackend::openVideo(Engine& engine, std::string* error) {
     *error = std::string("cannot open a window: ") + SDL_GetError();
     return false;
   }
-  SDL_SetHint(SDL_HINT_RENDER_DRIVER, gl ? "opengl" : "software");
-  renderer_ =
-      SDL_CreateRenderer(window_, -1, gl ? SDL_RENDERER_ACCELERATED : SDL_RENDERER_SOFTWARE);
-  if (!renderer_ && gl) {
-    log(LogLevel::Warn,
-        std::string("no GL renderer (") + SDL_GetError() + "): drawing with the software renderer");
-    SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
-    renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
-  }
-  if (!renderer_) {
+  if (choice_.renderer == "auto") gl = glIsHardware();
+  if (!makeRenderer(gl)) {
     *error = std::string("cannot make a renderer: ") + SDL_GetError();
     return false;
   }
@@ -127,9 +122,40 @@ bool SdlBackend::openVideo(Engine& engine, std::string* error) {
   SDL_GetRendererInfo(renderer_, &info);
   rendererName_ = info.name ? info.name : "?";
   log(LogLevel::Info, "video driver " + videoDriver_ + ", renderer " + rendererName_ +
+                          (glRenderer_.empty() ? "" : " (GL: " + glRenderer_ + ")") +
                           (virtual_ ? ", virtual clock" : ""));
   scene_ = std::make_unique<SceneRenderer>(renderer_, fonts_);
   return true;
+}
+
+bool SdlBackend::glIsHardware() {
+  std::string why;
+  auto name = glRendererName(window_, &why);
+  if (!name) {
+    log(LogLevel::Info, why + ": drawing with the software renderer");
+    return false;
+  }
+  glRenderer_ = *name;
+  if (!isSoftwareRasteriser(*name)) return true;
+  log(LogLevel::Info,
+      "GL draws on the CPU here (" + *name + "): drawing with the software renderer instead");
+  return false;
+}
+
+bool SdlBackend::makeRenderer(bool gl) {
+  if (gl) {
+    SDL_SetHint(SDL_HINT_RENDER_DRIVER, "opengl");
+    renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED);
+    if (renderer_) return true;
+    log(LogLevel::Warn,
+        std::string("no GL renderer (") + SDL_GetError() + "): drawing with the software renderer");
+  }
+  // Without this SDL backs the window's surface with a GL texture, and every frame drawn in
+  // software is drawn once more by GL.
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+  renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+  return renderer_ != nullptr;
 }
 
 void SdlBackend::openAudio(Engine& engine) {
@@ -149,7 +175,10 @@ void SdlBackend::openAudio(Engine& engine) {
         SDL_PushEvent(&e);
       },
       &why);
-  if (audio_) return;
+  if (audio_) {
+    mixer_ = static_cast<MixerAudio*>(audio_.get());
+    return;
+  }
   log(LogLevel::Warn, "no sound (" + why + "): sounds are silent and last as long as their files");
   audio_ = std::make_unique<TimedAudio>(engine.loop(), engine.trace(), resolve);
 }
@@ -166,7 +195,11 @@ DisplayServices SdlBackend::displayServices(Engine& engine) {
           .measureText = [this](const TextStyle& style,
                                 const std::string& text) { return fonts_.measure(style, text); },
           .resolveResource =
-              [&engine](const std::string& p) { return engine.device().resourcePath(p); }};
+              [&engine](const std::string& p) { return engine.device().resourcePath(p); },
+          .preparePicture =
+              [this](const std::string& file) {
+                if (scene_) scene_->prepare(file);
+              }};
 }
 
 Audio& SdlBackend::audio() {

@@ -51,11 +51,16 @@ class SdlBackend : public Backend {
   std::uint64_t framesPresented() const { return framesPresented_; }
   const std::string& videoDriver() const { return videoDriver_; }
   const std::string& rendererName() const { return rendererName_; }
+  // The GL driver's renderer string, where the "auto" renderer asked for it.
+  const std::string& glRenderer() const { return glRenderer_; }
   const SceneRenderer* sceneRenderer() const { return scene_.get(); }
   Presentation presentation() const;
 
  private:
   bool openVideo(Engine& engine, std::string* error);
+  // Asked by the "auto" renderer: false where GL is missing or draws on the CPU.
+  bool glIsHardware();
+  bool makeRenderer(bool gl);
   void openAudio(Engine& engine);
   void openSensors();
   void render(Engine& engine);
@@ -71,6 +76,7 @@ class SdlBackend : public Backend {
   VirtualClock virtualClock_;
   Fonts fonts_;
   std::unique_ptr<Audio> audio_;
+  class MixerAudio* mixer_ = nullptr;  // audio_, when it is the mixer
   std::unique_ptr<StopSignals> stopSignals_;
   bool stopped_ = false;  // a stop signal has ended the run loop
   bool makeOffscreenTarget(int w, int h, std::string* error);
@@ -85,7 +91,7 @@ class SdlBackend : public Backend {
   std::vector<SDL_Sensor*> sensors_;
   bool videoStarted_ = false;
   Uint32 wakeEvent_ = 0;
-  std::string videoDriver_, rendererName_;
+  std::string videoDriver_, rendererName_, glRenderer_;
   double contentW_ = 0, contentH_ = 0;
   int startTurns_ = 0;  // the orientation started in
   int turns_ = 0;       // quarter turns of the device since the start

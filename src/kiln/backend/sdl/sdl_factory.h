@@ -8,7 +8,7 @@
 
 namespace kiln {
 
-// Null, with a plain message, for a renderer that is not "gl" or "software".
+// Null, with a plain message, for a renderer that is not "auto", "gl" or "software".
 std::unique_ptr<Backend> makeSdlBackend(const BackendChoice& choice, std::string* error);
 
 }  // namespace kiln

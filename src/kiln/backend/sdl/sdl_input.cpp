@@ -2,6 +2,7 @@
 #include <cmath>
 
 #include "kiln/backend/sdl/key_names.h"
+#include "kiln/backend/sdl/mixer_audio.h"
 #include "kiln/backend/sdl/sdl_backend.h"
 #include "kiln/engine.h"
 
@@ -10,6 +11,7 @@ namespace kiln {
 void SdlBackend::pollInput(Engine& engine) {
   if (!videoStarted_) return;
   stopOnSignal(engine);
+  if (mixer_) mixer_->pump();
   SDL_Event event;
   while (SDL_PollEvent(&event)) handle(engine, event);
 }

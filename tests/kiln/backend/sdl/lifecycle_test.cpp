@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <thread>
 
+#include "kiln/backend/sdl/mixer_audio.h"
 #include "sdl_fixture.h"
 
 namespace kiln {
@@ -26,6 +28,14 @@ TEST(SdlLifecycle, MinimisingPausesEverySoundAndRestoringResumesThem) {
   Engine& engine = sdl.engine();
   std::vector<std::string> told;
   engine.events().onSystem([&](const SystemEvent& e) { told.push_back(e.type); });
+  // The device opens on a thread of its own; pausing is checked on the open mixer.
+  auto* mixer = dynamic_cast<MixerAudio*>(&engine.audio());
+  ASSERT_NE(mixer, nullptr);
+  for (int i = 0; i < 1000000 && !mixer->settled(); ++i) {
+    engine.loop().turn();
+    std::this_thread::yield();
+  }
+  ASSERT_TRUE(mixer->settled());
   int channel = engine.audio().play(engine.audio().loadStream("long.mp3"), {});
   ASSERT_GT(channel, 0);
 

@@ -3,21 +3,32 @@
 #include "kiln/backend/sdl/mixer_audio.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <future>
+#include <thread>
 
 #include "kiln/core/clock.h"
 
 namespace kiln {
 namespace {
 
+// Test sounds by name; a file elsewhere by its whole path.
+std::string resolve(const std::string& f) {
+  return f.starts_with('/') ? f : std::string(KILN_AUDIO_DATA) + "/" + f;
+}
+
 class MixerAudioTest : public ::testing::Test {
  protected:
   void SetUp() override {
     trace.attach(traceOut);
+    loop.setHooks({.pollInput = [this] { audio->pump(); }, .draw = {}, .waitForInput = {}});
     std::string error;
-    audio = MixerAudio::open(
-        loop, traceOut, [](const std::string& f) { return std::string(KILN_AUDIO_DATA) + "/" + f; },
-        nullptr, &error);
+    audio = MixerAudio::open(loop, traceOut, resolve, nullptr, &error);
     if (!audio) GTEST_SKIP() << "no sound mixer here: " << error;
+    runUntil([&] { return audio->settled(); });
+    ASSERT_TRUE(audio->settled());
   }
   PlayOptions record(int channel = 0) {
     return {.channel = channel, .onComplete = [this](const SoundEnd& e) { ended.push_back(e); }};
@@ -104,6 +115,102 @@ TEST_F(MixerAudioTest, ReleasedStreamStopsItsChannelAndCannotPlay) {
   ASSERT_EQ(ended.size(), 2u);
   EXPECT_FALSE(ended[0].completed);
   EXPECT_TRUE(ended[1].completed);
+}
+
+TEST_F(MixerAudioTest, SoundPlayedAgainIsNotDecodedAgain) {
+  // A copy that is gone by the second play: only a kept decoding can play it again.
+  namespace fs = std::filesystem;
+  fs::path dir = fs::temp_directory_path() / ("kiln-mixer-" + std::to_string(::getpid()));
+  fs::create_directories(dir);
+  fs::copy_file(fs::path(KILN_AUDIO_DATA) / "short.mp3", dir / "once.mp3",
+                fs::copy_options::overwrite_existing);
+  auto first = audio->loadStream((dir / "once.mp3").string());
+  ASSERT_TRUE(first->playable);
+  audio->play(first, record());
+  audio->release(first);
+  fs::remove_all(dir);
+  auto second = audio->loadStream((dir / "once.mp3").string());
+  EXPECT_TRUE(second->playable);
+  EXPECT_NEAR(second->duration, first->duration, 1e-9);
+  EXPECT_EQ(audio->cachedSounds(), 1u);
+}
+
+// The device opens on a thread of its own; these hold it back to see what happens meanwhile.
+class OpeningMixerTest : public ::testing::Test {
+ protected:
+  void open(Clock& clock, MixerAudio::Opener opener) {
+    loop = std::make_unique<RunLoop>(clock);
+    traceOut = std::make_unique<Trace>(clock);
+    trace.attach(*traceOut);
+    loop->setHooks({.pollInput = [this] { audio->pump(); }, .draw = {}, .waitForInput = {}});
+    std::string error;
+    audio = MixerAudio::open(*loop, *traceOut, resolve, nullptr, &error, std::move(opener));
+    ASSERT_TRUE(audio) << error;
+  }
+  PlayOptions record() {
+    return {.onComplete = [this](const SoundEnd& e) { ended.push_back(e); }};
+  }
+
+  std::unique_ptr<RunLoop> loop;
+  std::unique_ptr<Trace> traceOut;
+  TraceRecorder trace;
+  std::unique_ptr<MixerAudio> audio;
+  std::vector<SoundEnd> ended;
+};
+
+TEST_F(OpeningMixerTest, SoundAskedForBeforeTheDeviceOpensStartsWhenItDoes) {
+  RealClock clock;
+  std::promise<void> letOpen;
+  std::shared_future<void> allowed = letOpen.get_future().share();
+  open(clock, [allowed](std::string* error) {
+    allowed.wait();
+    return MixerAudio::openSoundDevice(error);
+  });
+  auto stream = audio->loadStream("short.mp3");
+  ASSERT_TRUE(stream->playable);
+  EXPECT_NEAR(stream->duration, 200, 30);  // measured from the file meanwhile
+  int channel = audio->play(stream, record());
+  ASSERT_NE(channel, 0);
+  loop->turn();
+  EXPECT_FALSE(audio->settled());
+  EXPECT_TRUE(audio->isPlaying(channel));
+  letOpen.set_value();
+  for (int i = 0; i < 500 && ended.empty(); ++i) loop->runFor(10);
+  ASSERT_TRUE(audio->settled());
+  ASSERT_EQ(ended.size(), 1u);
+  EXPECT_TRUE(ended[0].completed);
+  EXPECT_FALSE(audio->driver().empty());
+}
+
+TEST_F(OpeningMixerTest, WithoutAnyDeviceSoundsLastAsLongAsTheirFiles) {
+  VirtualClock clock;
+  open(clock, [](std::string* error) {
+    *error = "no device at all";
+    return false;
+  });
+  auto stream = audio->loadStream("short.mp3");
+  auto missing = audio->loadStream("missing.mp3");
+  EXPECT_FALSE(missing->playable);
+  audio->play(stream, record());
+  audio->play(missing, record());
+  // The answer comes from the opening thread: turn until it has, without moving time.
+  for (int i = 0; i < 1000000 && !audio->settled(); ++i) {
+    loop->turn();
+    std::this_thread::yield();
+  }
+  ASSERT_TRUE(audio->settled());
+  ASSERT_EQ(ended.size(), 1u);  // the unreadable file at once
+  loop->runFor(stream->duration - 1);
+  EXPECT_EQ(ended.size(), 1u);
+  loop->runFor(1);
+  ASSERT_EQ(ended.size(), 2u);
+  EXPECT_TRUE(ended[1].completed);
+  // Stopped before its end: no completion later than the stop's.
+  audio->play(stream, record());
+  audio->stop(0);
+  loop->runFor(stream->duration + 1);
+  ASSERT_EQ(ended.size(), 3u);
+  EXPECT_FALSE(ended[2].completed);
 }
 
 }  // namespace

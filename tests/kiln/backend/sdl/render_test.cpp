@@ -87,7 +87,10 @@ TEST(SdlRender, EveryObjectTypeIsDrawnInItsColourAndAlpha) {
   auto line = std::make_shared<Line>(Point{10, 100}, Point{190, 100});
   line->setColour({1, 1, 1, 1});
   line->setStrokeWidth(6);
+  std::size_t texturesBefore = sdl.backend().sceneRenderer()->textureCount();
   auto image = std::make_shared<Image>(loadPicture("blue.png"));
+  // Decoded as the view is built, not in the frame that first shows it.
+  EXPECT_EQ(sdl.backend().sceneRenderer()->textureCount(), texturesBefore + 1);
   image->setPosition(30, 150);
   auto faded = std::make_shared<Rect>(30, 30);
   faded->setPosition(100, 150);
