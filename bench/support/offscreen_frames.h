@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <functional>
 #include <thread>
 #include <vector>
 
@@ -22,26 +23,36 @@ inline double cpuMs() {
   return static_cast<double>(ts.tv_sec) * 1e3 + static_cast<double>(ts.tv_nsec) / 1e6;
 }
 
-// Draws the engine's whole scene once per iteration, as if every frame changed.
-inline void measureFrames(benchmark::State& state, kiln::SdlBackend& sdl, kiln::Engine& engine) {
-  sdl.draw(engine);  // loads what the first frame needs
-  std::vector<double> samples;
-  for (auto _ : state) {
-    double start = cpuMs();
-    kiln::markDisplayChanged();
-    sdl.draw(engine);  // offscreen, it waits for the rasteriser: the frame's work counts here
-    samples.push_back(cpuMs() - start);
-  }
+// The median and the 99th percentile of the frames' CPU milliseconds.
+inline void reportCpu(benchmark::State& state, std::vector<double>& samples) {
+  if (samples.empty()) return;
   std::sort(samples.begin(), samples.end());
   auto at = [&](double q) {
     return samples[std::min(samples.size() - 1, static_cast<std::size_t>(q * samples.size()))];
   };
   state.counters["cpu_ms_median"] = at(0.5);
   state.counters["cpu_ms_p99"] = at(0.99);
+}
+
+// Draws the engine's whole scene once per iteration, as if every frame changed; `step` moves
+// the app on by a frame first.
+inline void measureFrames(
+    benchmark::State& state, kiln::SdlBackend& sdl, kiln::Engine& engine,
+    const std::function<void()>& step = [] {}) {
+  sdl.draw(engine);  // loads what the first frame needs
+  std::vector<double> samples;
+  for (auto _ : state) {
+    double start = cpuMs();
+    step();
+    kiln::markDisplayChanged();
+    sdl.draw(engine);  // offscreen, it waits for the rasteriser: the frame's work counts here
+    samples.push_back(cpuMs() - start);
+  }
+  reportCpu(state, samples);
   state.counters["draw_calls"] = static_cast<double>(sdl.sceneRenderer()->drawCalls());
   // Reported, not fixed: llvmpipe starts one rasteriser thread per core unless told otherwise.
   const char* lp = std::getenv("LP_NUM_THREADS");
-  state.counters["lp_threads"] =
+  state.counters["threads"] =
       lp ? std::atof(lp) : static_cast<double>(std::thread::hardware_concurrency());
   state.SetLabel(sdl.rendererName() + " on " + sdl.videoDriver());
 }

@@ -12,9 +12,13 @@
 #include <cstdlib>
 
 #include "e2e_fixture.h"
+#include "pictures.h"
 
 namespace {
 
+using e2e::channelDifference;
+using e2e::loadPicture;
+using e2e::Picture;
 using e2e::fs::path;
 
 struct ReferenceShot {
@@ -46,50 +50,6 @@ const ReferenceShot kShots[] = {
 // Per colour channel. The renderer is exact; the JPEG decoder may round a step differently
 // from one library version to the next.
 constexpr int kTolerance = 3;
-
-struct Picture {
-  int w = 0, h = 0;
-  std::vector<Uint32> pixels;  // ARGB
-};
-
-bool loadPicture(const path& file, Picture* out) {
-  SDL_Surface* raw = IMG_Load(file.c_str());
-  if (!raw) return false;
-  SDL_Surface* s = SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_ARGB8888, 0);
-  SDL_FreeSurface(raw);
-  if (!s) return false;
-  out->w = s->w;
-  out->h = s->h;
-  out->pixels.resize(static_cast<std::size_t>(s->w) * s->h);
-  for (int y = 0; y < s->h; ++y) {
-    auto* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(s->pixels) + y * s->pitch);
-    std::copy(row, row + s->w, out->pixels.begin() + static_cast<std::ptrdiff_t>(y) * s->w);
-  }
-  SDL_FreeSurface(s);
-  return true;
-}
-
-int channelDifference(Uint32 a, Uint32 b) {
-  int most = 0;
-  for (int shift : {0, 8, 16, 24})
-    most = std::max(most, std::abs(static_cast<int>((a >> shift) & 255) -
-                                   static_cast<int>((b >> shift) & 255)));
-  return most;
-}
-
-// Where two pictures differ by more than the tolerance: white on black, for looking at.
-void saveDifference(const Picture& a, const Picture& b, const path& file) {
-  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, a.w, a.h, 32, SDL_PIXELFORMAT_ARGB8888);
-  for (int y = 0; y < a.h; ++y) {
-    auto* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(s->pixels) + y * s->pitch);
-    for (int x = 0; x < a.w; ++x) {
-      std::size_t i = static_cast<std::size_t>(y) * a.w + x;
-      row[x] = channelDifference(a.pixels[i], b.pixels[i]) > kTolerance ? 0xFFFFFFFF : 0xFF000000;
-    }
-  }
-  IMG_SavePNG(s, file.c_str());
-  SDL_FreeSurface(s);
-}
 
 class ReferenceShots : public e2e::EndToEnd, public ::testing::WithParamInterface<ReferenceShot> {
  protected:
@@ -137,7 +97,7 @@ TEST_P(ReferenceShots, TheScreenLooksAsItsReferencePicture) {
   path kept = path(VEXMAP_FAILED_SHOTS_DIR);
   e2e::fs::create_directories(kept);
   e2e::fs::copy_file(taken, kept / taken.filename(), e2e::fs::copy_options::overwrite_existing);
-  saveDifference(want, got, kept / (std::string(shot.name) + "-difference.png"));
+  e2e::saveDifference(want, got, kTolerance, kept / (std::string(shot.name) + "-difference.png"));
   ADD_FAILURE() << over << " pixels differ from " << reference << " by more than " << kTolerance
                 << " (at most " << most << "); the picture drawn and the difference are in " << kept
                 << ". If the screen changed on purpose: make reference-shots";

@@ -1,5 +1,8 @@
 // The headless audio: completions timed from the files' real durations on the virtual clock.
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
 
 #include "kiln/backend/headless/headless_backend.h"
 #include "kiln/engine.h"
@@ -124,6 +127,49 @@ TEST_F(TimedAudioTest, AllChannelsBusyRefusesWithACompletion) {
   engine->loop().runFor(0);
   ASSERT_EQ(ended.size(), 1u);
   EXPECT_FALSE(ended[0].completed);
+}
+
+// A folder of sounds of the test's own, whose files it can change between two plays.
+class TimedAudioLengthCache : public ::testing::Test {
+ protected:
+  TimedAudioLengthCache() {
+    dir = std::filesystem::temp_directory_path() /
+          ("kiln-lengths-" + std::to_string(::getpid()) + "-" +
+           ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    std::filesystem::create_directories(dir);
+    EngineConfig config;
+    config.device.resources = dir.string();
+    engine = std::make_unique<Engine>(std::make_unique<HeadlessBackend>(), config);
+    std::string error;
+    EXPECT_TRUE(engine->start(&error)) << error;
+  }
+  ~TimedAudioLengthCache() override { std::filesystem::remove_all(dir); }
+  void place(const char* from, const char* as) {
+    std::filesystem::copy_file(std::filesystem::path(KILN_AUDIO_DATA) / from, dir / as,
+                               std::filesystem::copy_options::overwrite_existing);
+  }
+
+  std::filesystem::path dir;
+  std::unique_ptr<Engine> engine;
+};
+
+TEST_F(TimedAudioLengthCache, ASoundPlayedAgainKeepsTheLengthFoundTheFirstTime) {
+  place("short.mp3", "sound.mp3");
+  double first = engine->audio().loadStream("sound.mp3")->duration;
+  ASSERT_NEAR(first, 200, 30);
+  // Were the file scanned again, the longer sound now in its place would show.
+  place("long.mp3", "sound.mp3");
+  auto again = engine->audio().loadStream("sound.mp3");
+  EXPECT_TRUE(again->playable);
+  EXPECT_EQ(again->duration, first);
+}
+
+TEST_F(TimedAudioLengthCache, AFileThatCouldNotBeReadIsTriedAgain) {
+  EXPECT_FALSE(engine->audio().loadStream("late.mp3")->playable);
+  place("short.mp3", "late.mp3");
+  auto stream = engine->audio().loadStream("late.mp3");
+  EXPECT_TRUE(stream->playable);
+  EXPECT_NEAR(stream->duration, 200, 30);
 }
 
 }  // namespace

@@ -7,7 +7,7 @@
 namespace kiln {
 
 SceneRenderer::SceneRenderer(SDL_Renderer* renderer, Fonts& fonts)
-    : renderer_(renderer), fonts_(fonts) {}
+    : renderer_(renderer), fonts_(fonts), sdlSink_(renderer) {}
 
 SceneRenderer::~SceneRenderer() {
   for (auto& [path, e] : pictures_)
@@ -19,9 +19,7 @@ SceneRenderer::~SceneRenderer() {
 void SceneRenderer::draw(const DisplayObject& root, const Matrix& toOutput) {
   ++frame_;
   drawCalls_ = 0;
-  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-  SDL_RenderClear(renderer_);
-  SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+  sink_->clear();
   drawNode(root, toOutput, 1.0);
   flush();
   dropIdleTexts();
@@ -156,12 +154,22 @@ void SceneRenderer::use(SDL_Texture* texture) {
 
 void SceneRenderer::flush() {
   if (!mesh_.empty()) {
-    SDL_RenderGeometry(renderer_, meshTexture_, mesh_.vertices.data(),
-                       static_cast<int>(mesh_.vertices.size()), mesh_.indices.data(),
-                       static_cast<int>(mesh_.indices.size()));
+    sink_->submit(meshTexture_, mesh_);
     ++drawCalls_;
   }
   mesh_.clear();
+}
+
+void SceneRenderer::SdlSink::clear() {
+  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+  SDL_RenderClear(renderer_);
+  SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+}
+
+void SceneRenderer::SdlSink::submit(SDL_Texture* texture, const Mesh& mesh) {
+  SDL_RenderGeometry(renderer_, texture, mesh.vertices.data(),
+                     static_cast<int>(mesh.vertices.size()), mesh.indices.data(),
+                     static_cast<int>(mesh.indices.size()));
 }
 
 }  // namespace kiln

@@ -19,6 +19,16 @@
 
 namespace kiln {
 
+// Where the frame's triangles go. By default the SDL renderer; a benchmark puts one in that
+// only counts, to measure the scene walk and the mesh apart from any rasteriser.
+class GeometrySink {
+ public:
+  virtual ~GeometrySink() = default;
+  virtual void clear() = 0;
+  // Triangles sampling `texture` (null: plain colour); the mesh is reused after the call.
+  virtual void submit(SDL_Texture* texture, const Mesh& mesh) = 0;
+};
+
 class SceneRenderer {
  public:
   // Texts not drawn for this many frames are dropped once the cache holds kTextCacheSoftLimit.
@@ -36,6 +46,10 @@ class SceneRenderer {
 
   // Decodes a picture file into its texture now, rather than in the first frame that shows it.
   void prepare(const std::string& path) { picture(path); }
+
+  // Sends the frames to `sink` instead of the SDL renderer (null: back to it). Pictures and
+  // texts are still made into textures of the SDL renderer.
+  void setSink(GeometrySink* sink) { sink_ = sink ? sink : &sdlSink_; }
 
   std::size_t textureCount() const { return pictures_.size(); }
   std::size_t textCount() const { return texts_.size(); }
@@ -67,8 +81,20 @@ class SceneRenderer {
   void use(SDL_Texture* texture);
   void flush();
 
+  class SdlSink : public GeometrySink {
+   public:
+    explicit SdlSink(SDL_Renderer* renderer) : renderer_(renderer) {}
+    void clear() override;
+    void submit(SDL_Texture* texture, const Mesh& mesh) override;
+
+   private:
+    SDL_Renderer* renderer_;
+  };
+
   SDL_Renderer* renderer_;
   Fonts& fonts_;
+  SdlSink sdlSink_;
+  GeometrySink* sink_ = &sdlSink_;
   std::map<std::string, TextureEntry> pictures_;
   std::map<TextKey, TextEntry> texts_;
   Mesh mesh_;

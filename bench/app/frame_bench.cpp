@@ -1,0 +1,207 @@
+// One frame of the app, drawn three ways: by kiln's draw path alone (the scene walk and the
+// mesh it builds, handed to a sink that only counts), and by each SDL renderer offscreen.
+// The first is what kiln costs; the difference to the others is the rasteriser's.
+//
+// Two moments: the main screen during a nag (the map, the dropped dashboard with its wheel
+// turned by a tilt, the raised car with its lamps lit, the banner), and the soundboard
+// scrolling (its rows moved by one unit each frame). Reports the whole process's CPU
+// milliseconds per frame (median and p99), the vertices and draw calls of a frame, and the
+// rasteriser's thread count as the environment sets it; iteration counts are left to
+// --benchmark_min_time.
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <functional>
+
+#include "kiln/backend/sdl/fonts.h"
+#include "kiln/backend/sdl/scene_renderer.h"
+#include "kiln/backend/sdl/sdl_backend.h"
+#include "kiln/engine.h"
+#include "support/offscreen_frames.h"
+#include "vexmap/app.h"
+#include "vexmap/lib/cCards.h"
+#include "vexmap/lib/cDebug.h"
+#include "vexmap/lib/cSettings.h"
+#include "vexmap/lib/utility.h"
+#include "vexmap/requires/AppGlobals.h"
+#include "vexmap/requires/modules.h"
+#include "vexmap/scene/main.h"
+#include "vexmap/scene/soundboard.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kWidth = 480, kHeight = 800;
+
+// Turns the loop until `done` holds or a few seconds have passed.
+template <class F>
+bool turnUntil(kiln::Engine& engine, F done) {
+  double until = engine.now() + 5000;
+  while (!done() && engine.now() < until) engine.loop().turn();
+  return done();
+}
+
+// The moment to draw: brings the started app to it, and moves it on by one frame.
+struct Moment {
+  std::function<bool(kiln::Engine&, std::string*)> reach;
+  std::function<void()> step;
+};
+
+Moment mainScreenDuringANag() {
+  Moment m;
+  m.reach = [](kiln::Engine& engine, std::string* error) {
+    vexmap::cCards::gotoScene("main");  // straight past the splash
+    auto main = std::dynamic_pointer_cast<vexmap::cMainScene>(vexmap::cCards::getScene("main"));
+    auto button = engine.stage().findById("nagButton");
+    if (!main || !button) return (*error = "no main screen"), false;
+    auto box = button->contentBounds();
+    engine.tap((box.xMin + box.xMax) / 2, (box.yMin + box.yMax) / 2);
+    const auto& car = main->objects.nagger->objs.car;
+    bool up = turnUntil(engine, [&] { return car->isVisible() && car->y() <= kHeight / 2.0 + 1; });
+    bool lit = turnUntil(engine, [&] { return car->objs.l_ind->isVisible(); });
+    if (!up || !lit) return (*error = "the car did not rise with its lamps lit"), false;
+    engine.tilt(0.5, -0.85);
+    return true;
+  };
+  m.step = [] {};
+  return m;
+}
+
+Moment soundboardScrolling() {
+  auto scroller = std::make_shared<std::shared_ptr<vexmap::cScroller>>();
+  auto frame = std::make_shared<long>(0);
+  Moment m;
+  m.reach = [scroller](kiln::Engine& engine, std::string* error) {
+    vexmap::cCards::gotoScene("soundboard");
+    auto board =
+        std::dynamic_pointer_cast<vexmap::cSoundboardScene>(vexmap::cCards::getScene("soundboard"));
+    bool shown = turnUntil(engine, [&] { return board && board->scroller; });
+    if (!shown) return (*error = "no soundboard"), false;
+    *scroller = board->scroller;
+    (*scroller)->stop();  // moved by the frames below, not by its timer
+    return true;
+  };
+  // Up for 200 frames, then down again: the rows keep moving without reaching an end.
+  m.step = [scroller, frame] {
+    if ((*frame)++ / 200 % 2 == 0) {
+      (*scroller)->moveUp(1);
+    } else {
+      (*scroller)->moveDown(1);
+    }
+  };
+  return m;
+}
+
+// Counts what a frame would send to the GPU.
+class CountingSink : public kiln::GeometrySink {
+ public:
+  void clear() override { vertices = calls = 0; }
+  void submit(SDL_Texture*, const kiln::Mesh& mesh) override {
+    vertices += mesh.vertices.size();
+    ++calls;
+  }
+  std::size_t vertices = 0, calls = 0;
+};
+
+// Starts the app afresh in this process on `backend`, at the moment; false with the error.
+bool startAt(kiln::Engine& engine, const Moment& moment, std::string* error) {
+  if (!engine.start(error)) return false;
+  vexmap::cCards::reset();
+  vexmap::resetModules();
+  vexmap::AppGlobals::reset();
+  vexmap::cSettings::reset();
+  vexmap::utility::reset();
+  return vexmap::startApp(engine, vexmap::Options{}, error) && moment.reach(engine, error);
+}
+
+kiln::EngineConfig configIn(const fs::path& folder) {
+  kiln::EngineConfig config;
+  config.width = kWidth;
+  config.height = kHeight;
+  config.device.appName = "vexmap";
+  config.device.resources = VEXMAP_ASSETS_DIR;
+  config.device.documents = (folder / "documents").string();
+  config.device.state = (folder / "state").string();
+  return config;
+}
+
+// Draws with kiln's scene renderer into the counting sink; the textures it makes once live in
+// a software renderer that draws nothing.
+void countedFrames(benchmark::State& state, kiln::Engine& engine, const Moment& moment) {
+  SDL_Surface* target = SDL_CreateRGBSurfaceWithFormat(0, 1, 1, 32, SDL_PIXELFORMAT_ARGB8888);
+  SDL_Renderer* textures = target ? SDL_CreateSoftwareRenderer(target) : nullptr;
+  if (!textures) {
+    state.SkipWithError(SDL_GetError());
+    if (target) SDL_FreeSurface(target);
+    return;
+  }
+  {
+    kiln::Fonts fonts;
+    kiln::SceneRenderer scene(textures, fonts);
+    CountingSink sink;
+    scene.setSink(&sink);
+    const kiln::Group& root = engine.stage().layers();
+    scene.draw(root, kiln::Matrix{});  // makes the textures the frame needs
+    std::vector<double> samples;
+    for (auto _ : state) {
+      double start = bench::cpuMs();
+      moment.step();
+      scene.draw(root, kiln::Matrix{});
+      samples.push_back(bench::cpuMs() - start);
+    }
+    bench::reportCpu(state, samples);
+    state.counters["vertices"] = static_cast<double>(sink.vertices);
+    state.counters["draw_calls"] = static_cast<double>(sink.calls);
+    state.counters["threads"] = 1;
+    state.SetLabel("counting sink");
+  }
+  SDL_DestroyRenderer(textures);
+  SDL_FreeSurface(target);
+}
+
+// Renderer 0: kiln's draw path only; 1: GL; 2: software; 3: auto.
+void frames(benchmark::State& state, const Moment& moment) {
+  const char* renderers[] = {"software", "gl", "software", "auto"};
+  bool counted = state.range(0) == 0;
+  fs::path folder = fs::temp_directory_path() / ("vexmap-bench-" + std::to_string(::getpid()));
+  kiln::BackendChoice choice{
+      .offscreen = true, .renderer = renderers[state.range(0)], .width = kWidth, .height = kHeight};
+  auto backend = std::make_unique<kiln::SdlBackend>(choice);
+  kiln::SdlBackend& sdl = *backend;
+  kiln::Engine engine(std::move(backend), configIn(folder));
+  std::string error;
+  if (!startAt(engine, moment, &error)) {
+    state.SkipWithError(error.c_str());
+  } else if (counted) {
+    countedFrames(state, engine, moment);
+  } else {
+    bench::measureFrames(state, sdl, engine, moment.step);
+  }
+  fs::remove_all(folder);
+}
+
+void BM_MainScreenDuringANag(benchmark::State& state) {
+  frames(state, mainScreenDuringANag());
+}
+void BM_SoundboardScrolling(benchmark::State& state) {
+  frames(state, soundboardScrolling());
+}
+
+BENCHMARK(BM_MainScreenDuringANag)
+    ->ArgName("renderer")
+    ->DenseRange(0, 3)
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime();
+BENCHMARK(BM_SoundboardScrolling)
+    ->ArgName("renderer")
+    ->DenseRange(0, 3)
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime();
+
+}  // namespace
+
+BENCHMARK_MAIN();
