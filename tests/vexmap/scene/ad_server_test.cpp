@@ -34,6 +34,7 @@ class AdServerTest : public testing::StartupTest {
       {
         std::lock_guard lock(mutex);
         (fullScreen ? fullScreenTargets : bannerTargets).push_back(req.target);
+        agents.push_back(req.get_header_value("User-Agent"));
       }
       if (fullScreen && stallFullScreen) server.stall();
       // The banner's picture is its own, so the break's download can be told apart.
@@ -85,8 +86,20 @@ class AdServerTest : public testing::StartupTest {
   }
   // The third tile tapped on the soundboard (the simulator's first screen): the advert break.
   void thirdTileOnSoundboard() {
-    script("tap-id tile1\nwait 15000\ntap-id tile1\nwait 15000\n");
-    script("tap-id tile1\nwait 400\nexpect-scene ad\n");
+    tapAShownTile();
+    script("wait 15000\n");
+    tapAShownTile();
+    script("wait 15000\n");
+    tapAShownTile();
+    script("wait 400\nexpect-scene ad\n");
+  }
+  // The list moves, so the tile to tap is whichever shows now.
+  void tapAShownTile() {
+    for (int tile = 1; tile <= 28; ++tile) {
+      auto parsed = kiln::parseScript("tap-id tile" + std::to_string(tile) + "\n");
+      if (kiln::runScript(*engine, parsed.commands, scriptHooks()).status == 0) return;
+    }
+    FAIL() << "no tile shows";
   }
 
   std::vector<std::string> fullScreen() {
@@ -126,7 +139,7 @@ class AdServerTest : public testing::StartupTest {
   std::string reply;
   bool stallFullScreen = false;
   std::mutex mutex;
-  std::vector<std::string> fullScreenTargets, bannerTargets;
+  std::vector<std::string> fullScreenTargets, bannerTargets, agents;
 };
 
 class AdServerUrlTest : public AdServerTest, public ::testing::WithParamInterface<bool> {};
@@ -144,6 +157,10 @@ TEST_P(AdServerUrlTest, TheRequestIsExactOnADeviceAndTheSimulatorAddsTest) {
   EXPECT_EQ(fullScreen()[0], std::string(kPath) +
                                  "?v=Sm2m-1.5.3&aid=Tovarin_vexmap_Android&w=480&h=800" +
                                  (simulator ? "&test=1" : "") + "&hid=" + hid() + "&fs=true");
+  {
+    std::lock_guard lock(mutex);
+    for (const std::string& agent : agents) EXPECT_EQ(agent, cInnerActive::forceUserAgent);
+  }
   // The trace names the request as sent.
   EXPECT_EQ(httpLines(server.url(fullScreen()[0])).size(), 1u);
 }
