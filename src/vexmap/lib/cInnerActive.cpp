@@ -7,6 +7,7 @@
 #include "kiln/device/device.h"
 #include "kiln/engine.h"
 #include "vexmap/lib/cDebug.h"
+#include "vexmap/lib/cHttp.h"
 #include "vexmap/lib/cSettings.h"
 #include "vexmap/lib/utility.h"
 #include "vexmap/requires/AppGlobals.h"
@@ -45,6 +46,14 @@ kiln::PictureRef pictureOf(const std::string& path) {
 }  // namespace
 
 void cInnerActive::load() {
+  // The advert client stands on the app's HTTP client: reachability, and every request with the
+  // advert agent for that one request.
+  cHttp::load();
+  network.isNetReachable = [] { return cHttp::isNetReachable; };
+  network.get = [](const std::string& url, const std::string& agent) {
+    cHttp::forceUserAgent = agent;
+    return cHttp::get(url);
+  };
   // Images come through the engine's downloader, which checks them and delivers on the loop.
   network.loadRemoteImage = [](const std::string& url, const std::string& path, ImageReady ready) {
     kiln::Engine::current().net().downloadImage(url, path, [ready](const kiln::DownloadResult& r) {

@@ -3,6 +3,7 @@
 #include "vexmap/lib/cAds.h"
 #include "vexmap/lib/cAnalytics.h"
 #include "vexmap/lib/cDebug.h"
+#include "vexmap/lib/cHttp.h"
 #include "vexmap/lib/cInnerActive.h"
 #include "vexmap/obj/cMainOptions.h"
 #include "vexmap/obj/cNagData.h"
@@ -46,7 +47,7 @@ void loadEverything() {
   // joins at its place; one with no load work of its own needs no call.
   cDebug::load();
   cAnalytics::load();
-  cInnerActive::load();
+  cInnerActive::load();  // loads the HTTP client, which starts watching the network
   // The scroller: nothing to load (its class values are its defaults).
   // The toggle and button widgets: nothing to load (setClassValues sets the press delay).
   // The named colours: nothing to load (the table is built in).
@@ -74,6 +75,7 @@ void resetModules() {
   cNaggerSounds::reset();
   cAds::reset();
   cInnerActive::reset();
+  cHttp::reset();
   cButtonWidget::classDelay = cButtonWidget::defaultDelay;
   cScroller::classBlankHeight = cScroller::defaultBlankHeight;
   cScroller::classMaxMove = cScroller::defaultMaxMove;

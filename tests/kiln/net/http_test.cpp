@@ -9,7 +9,7 @@
 #include "kiln/core/log.h"
 #include "kiln/core/trace.h"
 #include "kiln/engine.h"
-#include "kiln/net/local_server.h"
+#include "support/local_server.h"
 
 namespace kiln {
 namespace {

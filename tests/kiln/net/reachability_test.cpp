@@ -12,7 +12,7 @@
 #include "kiln/backend/headless/headless_backend.h"
 #include "kiln/core/log.h"
 #include "kiln/engine.h"
-#include "kiln/net/local_server.h"
+#include "support/local_server.h"
 
 namespace kiln {
 namespace {

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "../../kiln/net/local_server.h"
+#include "../../support/local_server.h"
 #include "app_fixture.h"
 #include "vexmap/requires/AppGlobals.h"
 

@@ -1,0 +1,232 @@
+// The advert break against a local advert server: the app started through its entry sequence
+// and pointed at 127.0.0.1, driven by scripts on the virtual clock. Network work in flight (the
+// reachability probe, image downloads) is waited for by the run loop, so no test sleeps.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "../../support/local_server.h"
+#include "kiln/script/script.h"
+#include "startup_fixture.h"
+#include "vexmap/app.h"
+#include "vexmap/lib/cHttp.h"
+#include "vexmap/lib/cInnerActive.h"
+
+namespace vexmap {
+namespace {
+
+constexpr double kMainAt = 7000;  // the splash hands over without a touch
+constexpr const char* kPath = "/simpleM2M/clientRequestAd";
+
+class AdServerTest : public testing::StartupTest {
+ protected:
+  void SetUp() override {
+    testing::StartupTest::SetUp();
+    linkAppAssets();
+    image = testing::readFile(std::filesystem::path(VEXMAP_ASSETS_DIR) / "images/ads/house.png");
+    auto& s = server.server();
+    s.Get(kPath, [this](const httplib::Request& req, httplib::Response& res) {
+      bool fullScreen = req.has_param("fs");
+      {
+        std::lock_guard lock(mutex);
+        (fullScreen ? fullScreenTargets : bannerTargets).push_back(req.target);
+        agents.push_back(req.get_header_value("User-Agent"));
+      }
+      if (fullScreen && stallFullScreen) server.stall();
+      // The banner's picture is its own, so the break's download can be told apart.
+      std::string body = reply;
+      if (!fullScreen) body.replace(body.find("/ad.png"), 7, "/banner.png");
+      res.set_content(body, "text/xml");
+    });
+    s.Get("/ad.png|/banner.png", [this](const httplib::Request&, httplib::Response& res) {
+      res.set_content(image, "image/png");
+    });
+    server.start();
+    reply = replyWith(R"(<tns:Client ID="C-1"/>)");
+  }
+  void TearDown() override {
+    server.stop();
+    testing::StartupTest::TearDown();
+  }
+
+  std::string replyWith(const std::string& client) const {
+    return "<?xml version=\"1.0\"?><tns:Response xmlns:tns=\"urn:ad\">" + client +
+           "<tns:Ad><tns:Url>http://127.0.0.1/click</tns:Url><tns:Image>" + server.url("/ad.png") +
+           "</tns:Image></tns:Ad></tns:Response>";
+  }
+
+  // Starts the app pointed at the local server (or at `reachable` for the probe) with short
+  // request time-outs, and waits for its first screen.
+  void startPointedAtServer(bool simulator, const std::string& reachable = "") {
+    makeEngine(simulator);
+    Options options;
+    options.headless = true;
+    options.simulator = simulator;
+    options.settings = {{"InnerActive_BASE_URL", server.url("/simpleM2M/")},
+                        {"reachableDomain", reachable.empty() ? server.host() : reachable},
+                        {cHttp::connectTimeoutKey, "200"},
+                        {cHttp::timeoutKey, "300"}};
+    ASSERT_TRUE(startApp(*engine, options, &error)) << error;
+    runTo(simulator ? 100 : kMainAt);
+  }
+  void script(const std::string& text) {
+    auto parsed = kiln::parseScript(text);
+    ASSERT_TRUE(parsed.ok()) << parsed.error;
+    auto result = kiln::runScript(*engine, parsed.commands, scriptHooks());
+    ASSERT_EQ(result.status, 0) << result.message;
+  }
+  // Two nags played out, then the third started: the advert break.
+  void thirdNagOnMain() {
+    script("tap-id nagButton\nwait 15000\ntap-id nagButton\nwait 15000\n");
+    script("tap-id nagButton\nwait 400\nexpect-scene ad\n");
+  }
+  // The third tile tapped on the soundboard (the simulator's first screen): the advert break.
+  void thirdTileOnSoundboard() {
+    tapAShownTile();
+    script("wait 15000\n");
+    tapAShownTile();
+    script("wait 15000\n");
+    tapAShownTile();
+    script("wait 400\nexpect-scene ad\n");
+  }
+  // The list moves, so the tile to tap is whichever shows now.
+  void tapAShownTile() {
+    for (int tile = 1; tile <= 28; ++tile) {
+      auto parsed = kiln::parseScript("tap-id tile" + std::to_string(tile) + "\n");
+      if (kiln::runScript(*engine, parsed.commands, scriptHooks()).status == 0) return;
+    }
+    FAIL() << "no tile shows";
+  }
+
+  std::vector<std::string> fullScreen() {
+    std::lock_guard lock(mutex);
+    return fullScreenTargets;
+  }
+  std::vector<std::string> banner() {
+    std::lock_guard lock(mutex);
+    return bannerTargets;
+  }
+  std::vector<std::string> all() {
+    std::lock_guard lock(mutex);
+    std::vector<std::string> out = bannerTargets;
+    out.insert(out.end(), fullScreenTargets.begin(), fullScreenTargets.end());
+    return out;
+  }
+  std::string hid() { return cInnerActive::encode(engine->device().deviceId()); }
+  std::vector<kiln::Table> httpLines(const std::string& url) const {
+    std::vector<kiln::Table> out;
+    for (const auto& line : trace.of("http"))
+      if (line.get("url").asText() == url) out.push_back(line);
+    return out;
+  }
+  std::size_t fullScreenShows() const {
+    std::size_t n = 0;
+    for (const auto& line : trace.of("ad.show"))
+      if (line.get("kind").asText() == "fullscreen") ++n;
+    return n;
+  }
+  bool advertShown() {
+    auto advert = engine->stage().findById(cInnerActive::advertId);
+    return advert && advert->isVisible();
+  }
+
+  kiln::testing::LocalServer server;
+  std::string image;
+  std::string reply;
+  bool stallFullScreen = false;
+  std::mutex mutex;
+  std::vector<std::string> fullScreenTargets, bannerTargets, agents;
+};
+
+class AdServerUrlTest : public AdServerTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(AdServerUrlTest, TheRequestIsExactOnADeviceAndTheSimulatorAddsTest) {
+  const bool simulator = GetParam();
+  reply = replyWith("");  // no client id: every request has the first one's form
+  startPointedAtServer(simulator);
+  if (simulator) {
+    thirdTileOnSoundboard();
+  } else {
+    thirdNagOnMain();
+  }
+  ASSERT_EQ(fullScreen().size(), 1u);
+  EXPECT_EQ(fullScreen()[0], std::string(kPath) +
+                                 "?v=Sm2m-1.5.3&aid=Tovarin_vexmap_Android&w=480&h=800" +
+                                 (simulator ? "&test=1" : "") + "&hid=" + hid() + "&fs=true");
+  {
+    std::lock_guard lock(mutex);
+    for (const std::string& agent : agents) EXPECT_EQ(agent, cInnerActive::forceUserAgent);
+  }
+  // The trace names the request as sent.
+  EXPECT_EQ(httpLines(server.url(fullScreen()[0])).size(), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Paths, AdServerUrlTest, ::testing::Values(false, true),
+                         [](const auto& info) { return info.param ? "simulator" : "device"; });
+
+TEST_F(AdServerTest, TheFirstRequestCarriesNoClientIdAndLaterOnesTheStoredOne) {
+  startPointedAtServer(false);
+  thirdNagOnMain();
+  script("wait 5000\ntap-id skip\nexpect-scene main\nwait 15000\n");
+  script("tap-id nagButton\nwait 15000\ntap-id nagButton\nwait 15000\n");
+  script("tap-id nagButton\nwait 400\nexpect-scene ad\n");
+  std::vector<std::string> requests = all();
+  ASSERT_GE(requests.size(), 2u);
+  ASSERT_EQ(fullScreen().size(), 2u);
+  // The banner asks first; whichever comes first knows no client yet.
+  std::string first = banner().empty() ? fullScreen()[0] : banner()[0];
+  EXPECT_EQ(first.find("&cid="), std::string::npos) << first;
+  for (const std::string& later : fullScreen())
+    EXPECT_NE(later.find("&cid=C-1&hid="), std::string::npos) << later;
+  EXPECT_EQ(cSettings::get(cInnerActive::cidKey).asText(), "C-1");
+}
+
+TEST_F(AdServerTest, WithTheNetworkDownNothingIsRequestedAndTheBreakStillRuns) {
+  startPointedAtServer(false, kiln::testing::closedPortHost());
+  thirdNagOnMain();
+  script("wait 5000\ntap-id skip\nexpect-scene main\n");
+  EXPECT_TRUE(all().empty());
+  EXPECT_FALSE(cHttp::isNetReachable);
+  EXPECT_EQ(fullScreenShows(), 0u);
+  auto info = messages("INFO");
+  EXPECT_NE(std::find(info.begin(), info.end(), "not displaying ads - net unreachable"),
+            info.end());
+}
+
+TEST_F(AdServerTest, AStalledServerIsGivenUpOnAndTheBreakGoesOn) {
+  stallFullScreen = true;
+  startPointedAtServer(false);
+  thirdNagOnMain();
+  ASSERT_EQ(fullScreen().size(), 1u);
+  auto lines = httpLines(server.url(fullScreen()[0]));
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(lines[0].get("status").asNumber(), 0);  // no reply
+  EXPECT_FALSE(advertShown());
+  auto errors = messages("ERROR");
+  EXPECT_NE(std::find(errors.begin(), errors.end(), "no ad returned"), errors.end());
+  // The countdown was not held up: SKIP works 5 s on, as ever.
+  script("wait 5000\ntap-id skip\nexpect-scene main\n");
+}
+
+TEST_F(AdServerTest, TheThirdNagBringsTheBreakWithTheServersAdvertAndSkipWorksAfterFiveSeconds) {
+  startPointedAtServer(false);
+  thirdNagOnMain();
+  ASSERT_EQ(fullScreen().size(), 1u);
+  EXPECT_EQ(httpLines(server.url(fullScreen()[0])).size(), 1u);
+  EXPECT_EQ(httpLines(server.url("/ad.png")).size(), 1u);  // the download, traced too
+  EXPECT_TRUE(advertShown());
+  EXPECT_EQ(fullScreenShows(), 1u);
+  auto advert = engine->stage().findById(cInnerActive::advertId);
+  ASSERT_TRUE(advert);
+  // A tap on SKIP before the countdown ends does nothing; after it, back to the navigator.
+  script("wait 4000\ntap-id skip\nwait 100\nexpect-scene ad\n");
+  script("wait 1000\ntap-id skip\nexpect-scene main\n");
+  EXPECT_FALSE(advertShown());
+}
+
+}  // namespace
+}  // namespace vexmap
