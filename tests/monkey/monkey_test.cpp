@@ -96,7 +96,7 @@ class Monkey : public vexmap::testing::AppTest, public ::testing::WithParamInter
                                             config);
     trace.attach(engine->trace());
     if (!engine->start(error)) return false;
-    vexmap::Options options;
+    vexmap::Options options = vexmap::testing::offlineOptions();
     options.headless = true;
     options.simulator = c.simulator;
     options.landscape = c.landscape;

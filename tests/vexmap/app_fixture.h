@@ -19,6 +19,7 @@
 #include "kiln/core/log.h"
 #include "kiln/core/trace.h"
 #include "kiln/engine.h"
+#include "vexmap/command_line.h"
 #include "vexmap/lib/cAnalytics.h"
 #include "vexmap/lib/cCards.h"
 #include "vexmap/lib/cDebug.h"
@@ -73,6 +74,14 @@ inline std::string messageOf(const std::string& line) {
   auto first = line.find(": ");
   if (first == std::string::npos || line.size() < first + 2 + 19 + 2) return line;
   return line.substr(first + 2 + 19 + 2);
+}
+
+// Options for starting the app in a test: the network's reachability probe aims at a closed
+// port on this machine, so no test looks up or reaches the configured public host.
+inline Options offlineOptions() {
+  Options options;
+  options.settings.emplace_back("reachableDomain", "127.0.0.1:9");
+  return options;
 }
 
 class AppTest : public ::testing::Test {

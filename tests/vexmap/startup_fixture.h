@@ -52,7 +52,7 @@ class StartupTest : public AppTest {
   // Makes the engine and runs the entry sequence of one start path; false with `error`.
   bool start(bool simulator) {
     makeEngine(simulator);
-    Options options;
+    Options options = offlineOptions();
     options.headless = true;
     options.simulator = simulator;
     error.clear();

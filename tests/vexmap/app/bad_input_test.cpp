@@ -177,7 +177,7 @@ TEST_F(BadInputTest, ACommitAfterStartUpKeepsWhatWasThereAndWritesThroughNoLink)
     fs::create_directories(documents());
     row.prepare(*this);
     makeEngine(/*simulator=*/false);  // the splash, which goes on without its pictures
-    ASSERT_TRUE(startApp(*engine, Options{}, &error)) << error;
+    ASSERT_TRUE(startApp(*engine, testing::offlineOptions(), &error)) << error;
     std::optional<kiln::ReplaceFileFault> fault;
     if (row.failAt) fault.emplace(*row.failAt, ENOSPC);
     EXPECT_EQ(testing::thrown([] { cDebug::saveState(); }),

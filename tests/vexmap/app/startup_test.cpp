@@ -81,7 +81,7 @@ TEST_F(StartupTest, SavedDebugStateIsReadAndThenReplacedForTheRun) {
 TEST_F(StartupTest, TheDevelopmentPathOpensOnTheSoundboardAlone) {
   makeEngine(true);
   copySoundboardAssets();
-  Options options;
+  Options options = testing::offlineOptions();
   options.simulator = true;
   ASSERT_TRUE(startApp(*engine, options, &error)) << error;
   EXPECT_EQ(cCards::history(), std::vector<std::string>{"soundboard"});
@@ -100,7 +100,7 @@ TEST_F(StartupTest, TheDevelopmentPathOpensOnTheSoundboardAlone) {
 TEST_F(StartupTest, EngineMessagesAndUncaughtErrorsGoThroughTheDebugLog) {
   makeEngine(true);
   copySoundboardAssets();
-  Options options;
+  Options options = testing::offlineOptions();
   options.simulator = true;
   ASSERT_TRUE(startApp(*engine, options, &error)) << error;
   trace.lines.clear();

@@ -43,7 +43,7 @@ class SoundboardTest : public testing::StartupTest {
     ASSERT_TRUE(engine->start(&error)) << error;
     trace.lines.clear();
     trace.attach(engine->trace());
-    Options options;
+    Options options = testing::offlineOptions();
     options.headless = true;
     options.simulator = simulator;
     ASSERT_TRUE(startApp(*engine, options, &error)) << error;

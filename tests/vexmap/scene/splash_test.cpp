@@ -24,7 +24,7 @@ class SplashTest : public testing::StartupTest {
     testing::StartupTest::SetUp();
     linkAppAssets();
     makeEngine(/*simulator=*/false);
-    ASSERT_TRUE(startApp(*engine, Options{}, &error)) << error;
+    ASSERT_TRUE(startApp(*engine, testing::offlineOptions(), &error)) << error;
     splash = std::dynamic_pointer_cast<cSplashScene>(cCards::getScene("splash"));
     ASSERT_TRUE(splash);
   }
@@ -117,7 +117,7 @@ TEST_P(SplashWithoutAPictureTest, IsLoggedAndLeftOutAndTheScreenGoesOn) {
     fs::remove(file);
   }
   makeEngine(/*simulator=*/false);
-  ASSERT_TRUE(startApp(*engine, Options{}, &error)) << error;
+  ASSERT_TRUE(startApp(*engine, testing::offlineOptions(), &error)) << error;
   runTo(F + 2000);
   if (c.touch) engine->tap(240, 400);
   runTo(20000);
