@@ -1,5 +1,6 @@
 #include "kiln/net/download.h"
 
+#include <atomic>
 #include <cstdio>
 #include <filesystem>
 #include <system_error>
@@ -10,6 +11,13 @@
 
 namespace kiln {
 namespace {
+
+// A partial file of its own for each download: two downloads to one target at once (a banner
+// asked for twice) would otherwise write into, probe and move each other's file.
+std::string partialFileFor(const std::string& path) {
+  static std::atomic<unsigned long> next{0};
+  return path + "." + std::to_string(++next) + ".part";
+}
 
 void removeQuietly(const std::string& path) {
   std::error_code ignored;
@@ -28,7 +36,7 @@ DownloadResult downloadImageFile(const std::string& url, const std::string& path
   }
   // Written beside the target and moved over it only when whole and checked, so a failed
   // download never leaves a partial file, nor spoils the one already there.
-  const std::string part = path + ".part";
+  const std::string part = partialFileFor(path);
   FetchResult fetched = httpFetchToFile(url, part, maxBytes, limits);
   result.status = fetched.status;
   if (!fetched.ok) {

@@ -87,7 +87,12 @@ class DownloadTest : public ::testing::Test {
     return delivered.empty() ? DownloadResult{} : delivered[0];
   }
   fs::path target() const { return folder / "adfile"; }
-  bool leftovers() const { return fs::exists(folder / "adfile.part"); }
+  // Any partial file left beside the target.
+  bool leftovers() const {
+    for (const auto& entry : fs::directory_iterator(folder))
+      if (entry.path().extension() == ".part") return true;
+    return false;
+  }
 
   LocalServer server;
   fs::path folder;

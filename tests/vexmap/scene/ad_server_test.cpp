@@ -185,6 +185,26 @@ TEST_F(AdServerTest, TheFirstRequestCarriesNoClientIdAndLaterOnesTheStoredOne) {
   EXPECT_EQ(cSettings::get(cInnerActive::cidKey).asText(), "C-1");
 }
 
+// The main screen's banner: the server's when the network is up, the house advert otherwise.
+TEST_F(AdServerTest, TheBannerComesFromTheServerWhenTheNetworkIsUpAndFromTheHouseOtherwise) {
+  for (bool up : {true, false}) {
+    SCOPED_TRACE(up ? "network up" : "network down");
+    trace.lines.clear();
+    AppGlobals::reset();
+    resetModules();
+    cCards::reset();
+    std::size_t asked = banner().size();
+    startPointedAtServer(false, up ? "" : kiln::testing::closedPortHost());
+    engine->loop().runFor(100);  // the banner's request and picture, waited for in flight
+    auto shown = engine->stage().findById("banner");
+    ASSERT_TRUE(shown);
+    EXPECT_TRUE(shown->isVisible());
+    // Shown at init and again at the entry: one request (and picture) or more when up.
+    EXPECT_EQ(httpLines(server.url("/banner.png")).empty(), !up);
+    EXPECT_EQ(banner().size() > asked, up);
+  }
+}
+
 TEST_F(AdServerTest, WithTheNetworkDownNothingIsRequestedAndTheBreakStillRuns) {
   startPointedAtServer(false, kiln::testing::closedPortHost());
   thirdNagOnMain();
