@@ -15,6 +15,7 @@
 #include "vexmap/app.h"
 #include "vexmap/lib/cHttp.h"
 #include "vexmap/lib/cInnerActive.h"
+#include "vexmap/lib/cSettings.h"
 
 namespace vexmap {
 namespace {
@@ -246,6 +247,63 @@ TEST_F(AdServerTest, TheThirdNagBringsTheBreakWithTheServersAdvertAndSkipWorksAf
   script("wait 4000\ntap-id skip\nwait 100\nexpect-scene ad\n");
   script("wait 1000\ntap-id skip\nexpect-scene main\n");
   EXPECT_FALSE(advertShown());
+}
+
+// Replies of every kind, through the real server: names in any case, a reply that is not XML,
+// a client id that tries to change the request, a click address that is no web address.
+TEST_F(AdServerTest, RepliesAreReadWithoutRegardToCaseAndTheirOutsideTextStaysData) {
+  reply =
+      "<?xml version=\"1.0\"?><TNS:RESPONSE xmlns:tns=\"urn:ad\"><TNS:CLIENT ID=\"C-2\"/>"
+      "<tns:ad><TNS:URL>http://127.0.0.1/click</TNS:URL><Tns:Image>" +
+      server.url("/ad.png") + "</Tns:Image></tns:ad></TNS:RESPONSE>";
+  startPointedAtServer(false);
+  thirdNagOnMain();
+  EXPECT_TRUE(advertShown());
+  EXPECT_EQ(cSettings::get("inner_cid"), kiln::Value("C-2"));
+}
+
+TEST_F(AdServerTest, AReplyThatIsNotXmlShowsNothingAndTheBreakGoesOn) {
+  reply = "<tns:Response><tns:Ad><tns:Image>";
+  startPointedAtServer(false);
+  thirdNagOnMain();
+  EXPECT_FALSE(advertShown());
+  EXPECT_EQ(fullScreenShows(), 0u);
+  script("wait 5000\ntap-id skip\nexpect-scene main\n");
+}
+
+TEST_F(AdServerTest, AHostileClientIdIsEncodedInTheNextRequestAndKeptAcrossARestart) {
+  reply = replyWith(R"(<tns:Client ID="x&amp;aid=evil#"/>)");
+  startPointedAtServer(false);
+  const std::string encoded = "&cid=x%26aid%3Devil%23&";
+  // The banner asks at once and again as the screen is entered: the second carries the id.
+  ASSERT_GE(banner().size(), 2u);
+  EXPECT_EQ(banner()[0].find("&cid="), std::string::npos);
+  EXPECT_NE(banner()[1].find(encoded), std::string::npos) << banner()[1];
+  for (const auto& target : all()) EXPECT_EQ(target.find("aid=evil"), std::string::npos);
+
+  // A new run reads the stored id from the settings file before its first request.
+  std::size_t before = banner().size();
+  testing::resetAppModules();
+  AppGlobals::reset();
+  resetModules();
+  startPointedAtServer(false);
+  ASSERT_GT(banner().size(), before);
+  EXPECT_NE(banner()[before].find(encoded), std::string::npos) << banner()[before];
+}
+
+TEST_F(AdServerTest, AClickAddressThatIsNoWebAddressIsRefused) {
+  reply =
+      "<?xml version=\"1.0\"?><tns:Response xmlns:tns=\"urn:ad\"><tns:Ad>"
+      "<tns:Url>file:///etc/passwd</tns:Url><tns:Image>" +
+      server.url("/ad.png") + "</tns:Image></tns:Ad></tns:Response>";
+  startPointedAtServer(false);
+  thirdNagOnMain();
+  ASSERT_TRUE(advertShown());
+  script("tap-id advert\nwait 100\n");
+  auto opened = trace.of("browser");
+  ASSERT_EQ(opened.size(), 1u);
+  EXPECT_EQ(opened[0].get("url").asText(), "file:///etc/passwd");
+  EXPECT_TRUE(opened[0].get("refused").truthy());
 }
 
 }  // namespace
