@@ -106,9 +106,11 @@ class AppTest : public ::testing::Test {
   }
 
   // Makes (or remakes) the engine; the frame's modules keep their state unless reset.
-  kiln::Engine& makeEngine(bool simulator = false) {
+  kiln::Engine& makeEngine(bool simulator = false, double width = 480, double height = 800) {
     engine.reset();
     kiln::EngineConfig config;
+    config.width = width;
+    config.height = height;
     config.device.simulator = simulator;
     config.device.appName = "vexmap";
     config.device.resources = (root / "resources").string();

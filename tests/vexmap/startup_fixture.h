@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app_fixture.h"
+#include "kiln/script/script.h"
 #include "vexmap/app.h"
 #include "vexmap/lib/cCards.h"
 #include "vexmap/requires/AppGlobals.h"
@@ -80,6 +81,13 @@ class StartupTest : public AppTest {
   }
 
   void runTo(double ms) { engine->loop().runFor(ms - engine->now()); }
+  // Runs script lines on the engine as the binary's script would; the test fails when they do.
+  void script(const std::string& text) {
+    auto parsed = kiln::parseScript(text);
+    ASSERT_TRUE(parsed.ok()) << parsed.error;
+    auto result = kiln::runScript(*engine, parsed.commands, scriptHooks());
+    ASSERT_EQ(result.status, 0) << result.message;
+  }
 
   std::string error;
 };

@@ -74,12 +74,6 @@ class AdServerTest : public testing::StartupTest {
     ASSERT_TRUE(startApp(*engine, options, &error)) << error;
     runTo(simulator ? 100 : kMainAt);
   }
-  void script(const std::string& text) {
-    auto parsed = kiln::parseScript(text);
-    ASSERT_TRUE(parsed.ok()) << parsed.error;
-    auto result = kiln::runScript(*engine, parsed.commands, scriptHooks());
-    ASSERT_EQ(result.status, 0) << result.message;
-  }
   // Two nags played out, then the third started: the advert break.
   void thirdNagOnMain() {
     script("tap-id nagButton\nwait 15000\ntap-id nagButton\nwait 15000\n");

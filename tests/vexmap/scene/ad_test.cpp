@@ -23,12 +23,6 @@ class AdSceneTest : public testing::StartupTest {
     ad = std::dynamic_pointer_cast<cAdScene>(cCards::getScene("ad"));
     ASSERT_TRUE(ad);
   }
-  void script(const std::string& text) {
-    auto parsed = kiln::parseScript(text);
-    ASSERT_TRUE(parsed.ok()) << parsed.error;
-    auto result = kiln::runScript(*engine, parsed.commands, scriptHooks());
-    ASSERT_EQ(result.status, 0) << result.message;
-  }
   std::string label() const { return ad->Button->label(); }
   std::shared_ptr<cAdScene> ad;
 };

@@ -30,12 +30,6 @@ class MainSceneTest : public testing::StartupTest {
     main = std::dynamic_pointer_cast<cMainScene>(cCards::getScene("main"));
     ASSERT_TRUE(main);
   }
-  void script(const std::string& text) {
-    auto parsed = kiln::parseScript(text);
-    ASSERT_TRUE(parsed.ok()) << parsed.error;
-    auto result = kiln::runScript(*engine, parsed.commands, scriptHooks());
-    ASSERT_EQ(result.status, 0) << result.message;
-  }
   // The files of the sound.play lines from `since` on, in order.
   std::vector<std::string> played(double since = 0) const {
     std::vector<std::string> out;

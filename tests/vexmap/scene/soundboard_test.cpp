@@ -28,21 +28,7 @@ class SoundboardTest : public testing::StartupTest {
 
   // Starts the app on a screen of its own size, as `vexmap --headless --size WxH` would.
   void startOn(bool simulator, double width = 480, double height = 800) {
-    engine.reset();
-    kiln::EngineConfig config;
-    config.width = width;
-    config.height = height;
-    config.device.simulator = simulator;
-    config.device.appName = "vexmap";
-    config.device.resources = (root / "resources").string();
-    config.device.documents = documents().string();
-    config.device.state = stateFolder().string();
-    auto backend = std::make_unique<kiln::HeadlessBackend>();
-    clock = &backend->virtualClock();
-    engine = std::make_unique<kiln::Engine>(std::move(backend), config);
-    ASSERT_TRUE(engine->start(&error)) << error;
-    trace.lines.clear();
-    trace.attach(engine->trace());
+    makeEngine(simulator, width, height);
     Options options = testing::offlineOptions();
     options.headless = true;
     options.simulator = simulator;
@@ -55,12 +41,6 @@ class SoundboardTest : public testing::StartupTest {
     startOn(/*simulator=*/false);
     runTo(kMainAt);
     script("tap-id hoodRelease\nwait 2000\ntap-id optSounds\nwait 400\nexpect-scene soundboard\n");
-  }
-  void script(const std::string& text) {
-    auto parsed = kiln::parseScript(text);
-    ASSERT_TRUE(parsed.ok()) << parsed.error;
-    auto result = kiln::runScript(*engine, parsed.commands, scriptHooks());
-    ASSERT_EQ(result.status, 0) << result.message;
   }
   void run(double ms) { engine->loop().runFor(ms); }
 
