@@ -1,0 +1,41 @@
+#include "vexmap/widget/cWarning.h"
+
+#include "vexmap/lib/cClass.h"
+#include "vexmap/lib/cColours.h"
+#include "vexmap/lib/cDebug.h"
+#include "vexmap/widget/cMultiLineText.h"
+
+namespace vexmap {
+
+std::shared_ptr<cWarning> cWarning::show(const std::string& text,
+                                         const std::optional<std::string>& eventName,
+                                         const std::optional<cListener>& listener) {
+  cDebug::print(DEBUG__DEBUG, "showing warning: ", text);
+  auto popup = cClass::createGroupInstance<cWarning>();
+  popup->prv_setCloseEvent(classOnClosedEvent, eventName, listener);
+
+  auto sign = std::make_shared<kiln::Group>();
+  auto picture = prv_picture(bgImage);
+  picture->setScale(scaleValue, scaleValue);
+  sign->insert(picture);
+  // Dark type: the sign is a light yellow.
+  auto message = cMultiLineText::create(
+      cMultiLineText::Props{.text = text,
+                            .maxWidth = picture->width() * scaleValue * (1 - 2 * border),
+                            .fontsize = fontsize,
+                            .align = cMultiLineText::alignMode::middle,
+                            .colour = cColours::getRGB("black")});
+  message->setReferencePoint(kiln::ReferencePoint::Center);
+  message->setPosition(0, 0);
+  sign->insert(message);
+  prv_addCaption(*sign, *picture, closeText);
+  popup->prv_open(sign, text);
+
+  popup->inAnim = true;
+  auto anim = popup->prv_animator("prv__onShow");
+  popup->prv_addSlideIn(*anim, bgTime, signTime, sound);
+  anim->go();
+  return popup;
+}
+
+}  // namespace vexmap
