@@ -52,7 +52,7 @@ void cPopup::prv_open(const kiln::GroupRef& sign, std::optional<std::string> tra
 
 std::shared_ptr<kiln::Image> cPopup::prv_picture(const std::string& file) {
   kiln::PictureRef picture = kiln::loadPicture(file);
-  if (!picture) cDebug::throw_("popup: cannot load picture ", file);
+  if (!picture) cDebug::throw_("popup: cannot load picture", file);
   return std::make_shared<kiln::Image>(picture);
 }
 

@@ -56,7 +56,7 @@ class cPopup : public kiln::Group, public cEventSource, public cReceiver {
   // must not be left veiling the screen.
   void prv_open(const kiln::GroupRef& sign, std::optional<std::string> traceText = std::nullopt);
   // The picture of a sign, centred on the origin; one that cannot be loaded stops with
-  // "popup: cannot load picture " and the file.
+  // "popup: cannot load picture" and the file.
   static std::shared_ptr<kiln::Image> prv_picture(const std::string& file);
   // Puts the caption centred under the picture, one caption height below its bottom edge.
   static void prv_addCaption(kiln::Group& sign, const kiln::DisplayObject& picture,

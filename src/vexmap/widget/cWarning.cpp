@@ -22,6 +22,7 @@ std::shared_ptr<cWarning> cWarning::show(const std::string& text,
   auto message = cMultiLineText::create(
       cMultiLineText::Props{.text = text,
                             .maxWidth = picture->width() * scaleValue * (1 - 2 * border),
+                            .font = cMultiLineText::defaultFont,
                             .fontsize = fontsize,
                             .align = cMultiLineText::alignMode::middle,
                             .colour = cColours::getRGB("black")});
