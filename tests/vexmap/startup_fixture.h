@@ -25,6 +25,7 @@ class StartupTest : public AppTest {
     AppGlobals::reset();
     resetModules();
     copyAssets({"config.json"});
+    copyFontAssets();
     writeFile(root / "resources" / "nags.json", kMinimalCatalogue);
   }
   void TearDown() override {

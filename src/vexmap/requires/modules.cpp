@@ -1,5 +1,6 @@
 #include "vexmap/requires/modules.h"
 
+#include "kiln/engine.h"
 #include "vexmap/lib/cAds.h"
 #include "vexmap/lib/cAnalytics.h"
 #include "vexmap/lib/cDebug.h"
@@ -12,6 +13,7 @@
 #include "vexmap/scene/ad.h"
 #include "vexmap/scene/main.h"
 #include "vexmap/scene/soundboard.h"
+#include "vexmap/tex/chromefont.h"
 #include "vexmap/widget/cButtonWidget.h"
 #include "vexmap/widget/cScroller.h"
 
@@ -26,6 +28,18 @@ struct ModulesState {
 ModulesState& state() {
   static ModulesState s;
   return s;
+}
+
+// The headings' lettering: frame n of the chrome sheet is the n-th capital letter.
+void registerChrome() {
+  kiln::CharacterSetDef chrome{.frames = tex::chromefont::getSpriteSheetData(),
+                               .image = "images/fonts/chromefont.png",
+                               .characters = "ABCDEFGHIJKLMNOPQRSTUVWXYZ",
+                               .spaceWidth = 50};
+  std::string error;
+  if (!kiln::Engine::current().textEffects().registerSet("chrome", chrome, &error)) {
+    cDebug::throw_(error);
+  }
 }
 
 }  // namespace
@@ -57,6 +71,7 @@ void loadEverything() {
 
   cAnalytics::init(globals.Flurry_APP_ID);
   cNagData::init(globals.nag_json_file);
+  registerChrome();
   cDebug::print(DEBUG__INFO, "modules loaded");
 }
 

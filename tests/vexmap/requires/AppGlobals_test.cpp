@@ -36,6 +36,7 @@ class AppGlobalsTest : public AppTest {
   void config(const std::string& text) {
     writeFile(root / "resources" / "config.json", text);
     writeFile(root / "resources" / "nags.json", testing::kMinimalCatalogue);
+    copyFontAssets();
   }
 };
 
