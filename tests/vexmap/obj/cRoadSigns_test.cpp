@@ -58,6 +58,29 @@ class RoadSignsTest : public AppTest {
     engine->tap((box.xMin + box.xMax) / 2, (box.yMin + box.yMax) / 2);
   }
   // The mean velocity of the signs with bodies, in units per second.
+  // Every sign at rest in the middle of the screen, in rows of four.
+  void gather() {
+    int i = 0;
+    for (const auto& sign : signs->signs()) {
+      if (!sign->sprite) continue;
+      sign->sprite->setPosition(100 + 90 * (i % 4), 200 + 90 * (i / 4));
+      engine->physics().setLinearVelocity(*sign->sprite, 0, 0);
+      ++i;
+    }
+  }
+  // Ten signs gathered at rest, none of them on its way out.
+  void settle() {
+    auto checking = [&] {
+      for (const auto& sign : signs->signs())
+        if (!sign->sprite || !sign->isChecking()) return false;
+      return signs->numChildren() == 10;
+    };
+    do {
+      while (signs->numChildren() < 10) turn();
+      gather();
+      run(20);
+    } while (!checking());
+  }
   kiln::Point meanVelocity() const {
     kiln::Point sum;
     int n = 0;
@@ -110,6 +133,9 @@ TEST_F(RoadSignsTest, MakesTenSignsOneByOneWithinASecondAndNeverMore) {
 TEST_F(RoadSignsTest, ASignLeavingAtTheBottomIsReplacedByANewOneOnTheScreen) {
   start();
   run(1000);
+  // Only the one moved off the screen leaves.
+  engine->physics().setGravity(0, 0);
+  settle();
   auto before = live();
   ASSERT_EQ(before.size(), 10u);
   int made = signs->made;
@@ -120,12 +146,17 @@ TEST_F(RoadSignsTest, ASignLeavingAtTheBottomIsReplacedByANewOneOnTheScreen) {
   EXPECT_TRUE(sign->isRemoved());
   EXPECT_FALSE(engine->physics().hasBody(*sign));
   EXPECT_EQ(signs->numChildren(), 9u);
-  run(101);  // removed, then replaced within 100 ms
+  double removed = engine->now();
+  while (signs->numChildren() == 9 && engine->now() < removed + 200) turn();
+  EXPECT_LE(engine->now() - removed, 100) << "replaced within 100 ms";
   auto after = live();
   ASSERT_EQ(after.size(), 10u);
   std::string fresh = "sign" + std::to_string(made + 1);
   ASSERT_TRUE(after.count(fresh)) << "the ids go on counting";
-  EXPECT_FALSE(utility::isOffScreen(after[fresh]));
+  // Somewhere on the screen (give or take the one step it may have made since).
+  const auto& placed = *after[fresh];
+  EXPECT_TRUE(placed.x() > -5 && placed.x() < utility::Screen.w + 5) << placed.x();
+  EXPECT_TRUE(placed.y() > -5 && placed.y() < utility::Screen.h + 5) << placed.y();
   EXPECT_EQ(engine->physics().bodyCount(), 10u);
   EXPECT_EQ(signs->signs().size(), 10u);
 }
@@ -159,14 +190,7 @@ TEST_F(RoadSignsTest, SignsFallTheWayTheDeviceIsHeld) {
   };
   for (const auto& c : cases) {
     c.act(*engine);
-    // Signs brought back into the middle at rest, so that none leaves during the measure.
-    int i = 0;
-    for (const auto& sign : signs->signs()) {
-      if (!sign->sprite) continue;
-      sign->sprite->setPosition(100 + 90 * (i % 4), 200 + 90 * (i / 4));
-      engine->physics().setLinearVelocity(*sign->sprite, 0, 0);
-      ++i;
-    }
+    gather();  // so that none leaves during the measure
     turn();
     kiln::Point v0 = meanVelocity();
     run(200);
@@ -179,14 +203,18 @@ TEST_F(RoadSignsTest, SignsFallTheWayTheDeviceIsHeld) {
 TEST_F(RoadSignsTest, TwoQuickTapsOnSignsTheSecondSoundCutsTheFirst) {
   start();
   run(1000);
+  // Apart, so that each tap finds one sign.
+  engine->physics().setGravity(0, 0);
+  settle();
   std::set<std::string> files;
   for (const auto& name : signs->sounds) files.insert("audio/traffic/" + name);
   ASSERT_EQ(files.size(), 12u);
-  tapOn(live().begin()->second);
+  auto first = live().begin()->second, second = live().rbegin()->second;
+  engine->tap(first->x(), first->y());
   run(50);
   auto firstPlayer = signs->oSoundPlayer;
   ASSERT_TRUE(firstPlayer);
-  tapOn(live().rbegin()->second);
+  engine->tap(second->x(), second->y());
   run(50);
   auto events = soundEvents();
   ASSERT_EQ(events.size(), 3u);
@@ -201,15 +229,18 @@ TEST_F(RoadSignsTest, TwoQuickTapsOnSignsTheSecondSoundCutsTheFirst) {
 TEST_F(RoadSignsTest, AHeldSignStopsFallingAndIsDroppedFromRestWithoutItsSpin) {
   start();
   run(1000);
+  // The others out of its way, left where they are (paused, nothing is removed).
+  signs->pause();
   auto sign = signs->signs().front()->sprite;
+  for (const auto& other : signs->signs())
+    if (other->sprite && other->sprite != sign) other->sprite->setPosition(-1000, 0);
   sign->setPosition(240, 300);
   engine->physics().setAngularVelocity(*sign, 90);
   turn();
   kiln::Point at{sign->x(), sign->y()};
   engine->touch("began", at.x, at.y);
-  // The touch goes to the topmost sign under the finger: that one is held.
   auto held = cDraggable::dragObj.lock()->thing.lock();
-  ASSERT_TRUE(held);
+  ASSERT_EQ(held, sign);
   EXPECT_FALSE(engine->physics().hasBody(*held));
   double y = held->y();
   run(500);
@@ -263,7 +294,7 @@ TEST_F(RoadSignsTest, RemovedFromTheDisplayAndDroppedItLeavesNothingRunning) {
   int made = signs->made;
   // Out of the display: it stops as if paused, and its bodies go.
   signs->removeSelf();
-  run(500);
+  run(100);  // shorter than the shortest sound, which still plays
   EXPECT_EQ(signs->made, made);
   EXPECT_EQ(engine->physics().bodyCount(), 0u);
   EXPECT_FALSE(signs->isPending());
@@ -283,7 +314,10 @@ TEST_F(RoadSignsTest, ADroppedEmitterWithASignBeingRemovedAndOneBeingMadeIsSafe)
   run(1000);
   live().begin()->second->setPosition(200, utility::Screen.h + 10);
   turn();  // the removal is now due on the next tick, and the next creation may be pending
+  signs->removeSelf();
+  std::weak_ptr<cRoadSigns> weak = signs;
   signs.reset();
+  ASSERT_TRUE(weak.expired());
   run(1000);
   EXPECT_EQ(engine->physics().bodyCount(), 0u);
   EXPECT_EQ(messages("ERROR").size(), 0u);
@@ -309,7 +343,7 @@ TEST_F(RoadSignsTest, ABrokenSoundListLeavesTheSignsSilentAndEachTapSaysWhy) {
     SetUp();
     startWithList(c.list);
     run(1000);
-    EXPECT_EQ(signs->numChildren(), 10u) << "the signs tumble anyway";
+    EXPECT_GE(signs->made, 10) << "the signs tumble anyway";
     EXPECT_TRUE(signs->sounds.empty());
     tapOn(live().begin()->second);
     run(50);

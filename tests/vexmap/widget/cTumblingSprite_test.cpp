@@ -38,7 +38,10 @@ class TumblingSpriteTest : public AppTest {
     made->addListener("onTap", [this](const kiln::Table& e) { events.push_back(e); });
     return made;
   }
-  static bool whole(double v) { return std::abs(v - std::round(v)) < 1e-3; }
+  // A whole number from lo to hi, give or take the float precision of the physics.
+  static bool wholeIn(double v, double lo, double hi) {
+    return std::abs(v - std::round(v)) < 1e-3 && std::round(v) >= lo && std::round(v) <= hi;
+  }
 
   std::shared_ptr<cSpriteTumber> owner;
   std::vector<kiln::Table> events;
@@ -49,17 +52,16 @@ TEST_F(TumblingSpriteTest, StartsAtARandomPlaceAndTurnWithASpinAndPushInTheirRan
   for (int i = 0; i < 400; ++i) {
     auto s = sign();
     const auto& sprite = *s->sprite;
-    ASSERT_TRUE(whole(sprite.x()) && whole(sprite.y()) && whole(sprite.rotation()));
-    ASSERT_TRUE(sprite.x() >= 1 && sprite.x() <= utility::Screen.w) << sprite.x();
-    ASSERT_TRUE(sprite.y() >= 1 && sprite.y() <= utility::Screen.h) << sprite.y();
-    ASSERT_TRUE(sprite.rotation() >= 1 && sprite.rotation() <= 359) << sprite.rotation();
+    ASSERT_TRUE(wholeIn(sprite.x(), 1, utility::Screen.w)) << sprite.x();
+    ASSERT_TRUE(wholeIn(sprite.y(), 1, utility::Screen.h)) << sprite.y();
+    ASSERT_TRUE(wholeIn(sprite.rotation(), 1, 359)) << sprite.rotation();
     kiln::Point v = *engine->physics().linearVelocity(sprite);
     double spin = *engine->physics().angularVelocity(sprite);
     for (double c : {v.x, v.y}) {
-      ASSERT_TRUE(whole(c) && c >= -149 && c <= 150) << c;
+      ASSERT_TRUE(wholeIn(c, -149, 150)) << c;
       minV = std::min(minV, c), maxV = std::max(maxV, c);
     }
-    ASSERT_TRUE(whole(spin) && spin >= 1 && spin <= 100) << spin;
+    ASSERT_TRUE(wholeIn(spin, 1, 100)) << spin;
     minSpin = std::min(minSpin, spin), maxSpin = std::max(maxSpin, spin);
     minX = std::min(minX, sprite.x()), maxX = std::max(maxX, sprite.x());
     s->sprite->removeSelf();
