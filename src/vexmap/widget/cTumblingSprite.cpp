@@ -1,5 +1,6 @@
 #include "vexmap/widget/cTumblingSprite.h"
 
+#include <algorithm>
 #include <random>
 
 #include "kiln/engine.h"
@@ -11,9 +12,10 @@
 namespace vexmap {
 namespace {
 
-// A whole number from 1 to n, each with equal chance.
+// A whole number from 1 to n, each with equal chance (1 when n is below 1: a screen not yet
+// measured has no size).
 int randomWhole(int n) {
-  std::uniform_int_distribution<int> pick(1, n);
+  std::uniform_int_distribution<int> pick(1, std::max(1, n));
   return pick(utility::random());
 }
 
