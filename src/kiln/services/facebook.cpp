@@ -27,21 +27,21 @@ std::string joinScope(const std::vector<std::string>& permissions) {
   return scope;
 }
 
+// A login for devices under way: from the first request to its outcome.
+struct Login {
+  std::string appToken;  // "APPID|CLIENT_TOKEN", sent in the body only
+  std::string code;      // the device code polled with
+  double intervalMs = 0;
+  double deadline = 0;  // clock time at which the code expires
+  TimerId poll = 0;
+  std::unique_ptr<FacebookPrompt> prompt;
+};
+
 }  // namespace
 
 // ---- State -------------------------------------------------------------------------------------
 
 struct FacebookService::Impl {
-  // A login for devices under way: from the first request to its outcome.
-  struct Login {
-    std::string appToken;  // "APPID|CLIENT_TOKEN", sent in the body only
-    std::string code;      // the device code polled with
-    double intervalMs = 0;
-    double deadline = 0;  // clock time at which the code expires
-    TimerId poll = 0;
-    std::unique_ptr<FacebookPrompt> prompt;
-  };
-
   explicit Impl(Engine& e) : engine(e) {}
 
   Engine& engine;
