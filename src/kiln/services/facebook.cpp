@@ -39,7 +39,7 @@ struct Login {
 
 }  // namespace
 
-// ---- State -------------------------------------------------------------------------------------
+// ---- State ----
 
 struct FacebookService::Impl {
   explicit Impl(Engine& e) : engine(e) {}
@@ -119,8 +119,7 @@ void FacebookService::Impl::post(const std::string& path, FormFields fields,
       std::move(done));
 }
 
-// ---- Login for devices
-// ---------------------------------------------------------------------------
+// ---- Login for devices ----
 
 void FacebookService::Impl::startLogin(const std::string& appId,
                                        const std::vector<std::string>& permissions) {
@@ -229,7 +228,7 @@ void FacebookService::Impl::dropLogin() {
   ++loginGeneration;
 }
 
-// ---- The service -------------------------------------------------------------------------------
+// ---- The service ----
 
 FacebookService::FacebookService(Engine& engine) : impl_(std::make_unique<Impl>(engine)) {}
 
