@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -269,10 +270,12 @@ TEST_F(FacebookTest, TheTokenGoesInAHeaderAndNeverIntoTheAddressTheTraceOrTheLog
     EXPECT_EQ(r.get("type").asText(), "request");
     EXPECT_FALSE(r.get("isError").asBool());
   }
-  EXPECT_EQ(records[0].get("response").asText().find("\"username\":\"nagged.driver\"") !=
-                std::string::npos,
-            true);
-  EXPECT_EQ(records[1].get("response").asText(), R"({"id":"100001_post"})");
+  // The two were in flight at once: their answers come in the order they finish.
+  std::vector<std::string> responses;
+  for (const auto& r : records) responses.push_back(r.get("response").asText());
+  std::sort(responses.begin(), responses.end());  // the profile's `"` sorts before `_post`
+  EXPECT_NE(responses[0].find("\"username\":\"nagged.driver\""), std::string::npos) << responses[0];
+  EXPECT_EQ(responses[1], R"({"id":"100001_post"})");
 
   auto me = graph->received("me");
   ASSERT_EQ(me.size(), 1u);
