@@ -24,7 +24,8 @@ class StartupTest : public AppTest {
     AppTest::SetUp();
     AppGlobals::reset();
     resetModules();
-    copyAssets({"config.json"});
+    // Start-up builds the diamond lettering from its sheet.
+    copyAssets({"config.json", "images/fonts/diamondfont.png"});
     writeFile(root / "resources" / "nags.json", kMinimalCatalogue);
   }
   void TearDown() override {

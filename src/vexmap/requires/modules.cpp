@@ -12,6 +12,9 @@
 #include "vexmap/scene/ad.h"
 #include "vexmap/scene/main.h"
 #include "vexmap/scene/soundboard.h"
+#include "vexmap/tex/diamondfont.h"
+#include "vexmap/tex/diamondmap.h"
+#include "vexmap/widget/cBitmapFont.h"
 #include "vexmap/widget/cButtonWidget.h"
 #include "vexmap/widget/cScroller.h"
 
@@ -22,6 +25,8 @@ struct ModulesState {
   std::vector<std::pair<std::string, std::string>> overrides;
   bool loaded = false;
 };
+
+constexpr const char* diamondFontImage = "images/fonts/diamondfont.png";
 
 ModulesState& state() {
   static ModulesState s;
@@ -57,6 +62,8 @@ void loadEverything() {
 
   cAnalytics::init(globals.Flurry_APP_ID);
   cNagData::init(globals.nag_json_file);
+  DiamondFont = cBitmapFont::create(diamondFontImage, tex::diamondfont::getSpriteSheetData,
+                                    kiln::Value(tex::diamondmap::getCharMapping()));
   cDebug::print(DEBUG__INFO, "modules loaded");
 }
 
@@ -76,6 +83,7 @@ void resetModules() {
   cAds::reset();
   cInnerActive::reset();
   cHttp::reset();
+  DiamondFont = nullptr;
   cButtonWidget::classDelay = cButtonWidget::defaultDelay;
   cScroller::classBlankHeight = cScroller::defaultBlankHeight;
   cScroller::classMaxMove = cScroller::defaultMaxMove;
