@@ -9,6 +9,7 @@
 #include "vexmap/obj/cNagData.h"
 #include "vexmap/obj/cNaggerSounds.h"
 #include "vexmap/requires/AppGlobals.h"
+#include "vexmap/scene/about.h"
 #include "vexmap/scene/ad.h"
 #include "vexmap/scene/main.h"
 #include "vexmap/scene/soundboard.h"
@@ -59,6 +60,7 @@ void loadEverything() {
   cAdScene::load();
   cMainScene::load();
   cSoundboardScene::load();
+  cAboutScene::load();
 
   cAnalytics::init(globals.Flurry_APP_ID);
   cNagData::init(globals.nag_json_file);
