@@ -126,8 +126,7 @@ void cAboutScene::createView() {
   prv_createButtons();
   // The grey bottom band frames the Back button with a margin above and below it.
   prv_createScroller(objs.back->height() + 2 * buttonMargin);
-  // ROAD SIGNS: objs.signs = cRoadSigns::create(), already making signs, when it lands.
-  objs.signs = std::make_shared<kiln::Group>();
+  objs.signs = cRoadSigns::create();  // already making signs
 
   // A first run has no choice stored: music off. Anything but true or false counts as that.
   kiln::Value musicOff = cSettings::get(Sound::key, true);
@@ -216,7 +215,7 @@ cAboutScene::Side cAboutScene::leftOrRight() {
 void cAboutScene::enterScene() {
   if (!objs.toggle->getToggled()) playMusic();
   objs.scroller->start();
-  // ROAD SIGNS: objs.signs->resume() when the emitter lands.
+  objs.signs->resume();
   objs.background->resume();
   std::weak_ptr<cAboutScene> self = weak_from_this();
   keyListener_ = kiln::Engine::current().events().onKey([self](const kiln::KeyEvent& event) {
@@ -231,7 +230,7 @@ void cAboutScene::exitScene() {
   objs.background->pause();
   if (keyListener_) kiln::Engine::current().events().remove(keyListener_);
   keyListener_ = 0;
-  // ROAD SIGNS: objs.signs->pause() when the emitter lands.
+  objs.signs->pause();
 }
 
 void cAboutScene::destroyScene() {

@@ -17,6 +17,7 @@
 #include "kiln/device/runtime_events.h"
 #include "vexmap/lib/cCards.h"
 #include "vexmap/lib/cSoundPlayer.h"
+#include "vexmap/obj/cRoadSigns.h"
 #include "vexmap/widget/cButtonWidget.h"
 #include "vexmap/widget/cScroller.h"
 #include "vexmap/widget/cToggleWidget.h"
@@ -80,8 +81,7 @@ class cAboutScene : public cScene, public std::enable_shared_from_this<cAboutSce
   struct Objects {
     std::shared_ptr<ccBackground> background;
     std::shared_ptr<cScroller> scroller;
-    // ROAD SIGNS: the emitter (cRoadSigns) takes this place when it lands.
-    kiln::GroupRef signs;
+    std::shared_ptr<cRoadSigns> signs;  // the emitter, tumbling behind the credits
     std::shared_ptr<cToggleWidget> toggle;
     std::shared_ptr<cButtonWidget> back;
     std::shared_ptr<cSoundPlayer> music;  // the running music, or none
