@@ -15,6 +15,7 @@
 #include "kiln/net/network.h"
 #include "kiln/physics/physics.h"
 #include "kiln/tween/transition.h"
+#include "kiln/widgets/bitmap_text.h"
 
 namespace kiln {
 
@@ -53,6 +54,7 @@ class Engine {
   Trace& trace() { return trace_; }
   Physics& physics() { return physics_; }
   Network& net() { return net_; }
+  TextEffects& textEffects() { return textEffects_; }
 
   // Input as a device would deliver it; also what scripts use.
   void touch(const std::string& phase, double x, double y, std::uint64_t touchId = 0);
@@ -71,6 +73,7 @@ class Engine {
   RuntimeEvents events_;
   Device device_;
   Physics physics_;
+  TextEffects textEffects_;
   // After the loop and the trace, so that its threads are joined before those go.
   Network net_;
   Engine* previous_;

@@ -142,6 +142,10 @@ class AppTest : public ::testing::Test {
                     fs::copy_options::overwrite_existing);
     }
   }
+  // The pictures of the lettering registered at start-up.
+  void copyFontAssets() {
+    copyAssets({"images/fonts/chromefont.png", "images/fonts/diamondfont.png"});
+  }
   // Makes the app's own assets folder the resource folder (linked, not copied): every screen
   // can be built, with the real catalogue and configuration.
   void linkAppAssets() {

@@ -24,8 +24,8 @@ class StartupTest : public AppTest {
     AppTest::SetUp();
     AppGlobals::reset();
     resetModules();
-    // Start-up builds the diamond lettering from its sheet.
-    copyAssets({"config.json", "images/fonts/diamondfont.png"});
+    copyAssets({"config.json"});
+    copyFontAssets();
     writeFile(root / "resources" / "nags.json", kMinimalCatalogue);
   }
   void TearDown() override {

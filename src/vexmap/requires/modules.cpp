@@ -1,5 +1,6 @@
 #include "vexmap/requires/modules.h"
 
+#include "kiln/engine.h"
 #include "vexmap/lib/cAds.h"
 #include "vexmap/lib/cAnalytics.h"
 #include "vexmap/lib/cDebug.h"
@@ -13,6 +14,7 @@
 #include "vexmap/scene/ad.h"
 #include "vexmap/scene/main.h"
 #include "vexmap/scene/soundboard.h"
+#include "vexmap/tex/chromefont.h"
 #include "vexmap/tex/diamondfont.h"
 #include "vexmap/tex/diamondmap.h"
 #include "vexmap/widget/cBitmapFont.h"
@@ -32,6 +34,18 @@ constexpr const char* diamondFontImage = "images/fonts/diamondfont.png";
 ModulesState& state() {
   static ModulesState s;
   return s;
+}
+
+// The headings' lettering: frame n of the chrome sheet is the n-th capital letter.
+void registerChrome() {
+  kiln::CharacterSetDef chrome{.frames = tex::chromefont::getSpriteSheetData(),
+                               .image = "images/fonts/chromefont.png",
+                               .characters = "ABCDEFGHIJKLMNOPQRSTUVWXYZ",
+                               .spaceWidth = 50};
+  std::string error;
+  if (!kiln::Engine::current().textEffects().registerSet("chrome", chrome, &error)) {
+    cDebug::throw_(error);
+  }
 }
 
 }  // namespace
@@ -64,6 +78,7 @@ void loadEverything() {
 
   cAnalytics::init(globals.Flurry_APP_ID);
   cNagData::init(globals.nag_json_file);
+  registerChrome();
   DiamondFont = cBitmapFont::create(diamondFontImage, tex::diamondfont::getSpriteSheetData,
                                     kiln::Value(tex::diamondmap::getCharMapping()));
   cDebug::print(DEBUG__INFO, "modules loaded");

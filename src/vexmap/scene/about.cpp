@@ -40,10 +40,15 @@ std::optional<std::string> linkOf(const kiln::Table& row) {
   return std::nullopt;
 }
 
-// HEADINGS: the chrome lettering of the text-effects library takes this place when it lands.
+// A heading in the chrome lettering; a heading with characters the lettering lacks is shown
+// without them (logged).
 kiln::DisplayObjectRef makeHeading(const std::string& text, double spacing, double scale) {
-  (void)spacing;
-  auto heading = std::make_shared<kiln::Text>(text, kiln::TextStyle{.size = 100, .bold = true});
+  std::string error, skipped;
+  auto heading = kiln::Engine::current().textEffects().newText(cAboutScene::headingFont, text,
+                                                               spacing, &error, &skipped);
+  if (!heading) cDebug::throw_("oAboutScene: no heading lettering: " + error);
+  if (!skipped.empty())
+    cDebug::print(DEBUG__WARN, "oAboutScene: the heading ", text, " lacks ", skipped);
   heading->setScale(scale, scale);
   return heading;
 }

@@ -45,6 +45,7 @@ class cAboutScene : public cScene, public std::enable_shared_from_this<cAboutSce
   static constexpr const char* button = "images/buttons/back2.png";
   static constexpr const char* toggleImg = "images/buttons/carhorn.png";  // on left, off right
   static constexpr const char* creditsFile = "credits.json";
+  static constexpr const char* headingFont = "chrome";  // registered at start-up
   static constexpr double buttonMargin = 2;  // Back above the bottom; half the band's extra
   static constexpr double hornMargin = 5;    // the switch's right edge from the screen's
   static constexpr double buttonGap = 10;    // kept between Back and the switch

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "../../support/png_header.h"
 #include "kiln/backend/headless/headless_backend.h"
 #include "kiln/core/log.h"
 #include "kiln/core/trace.h"
@@ -21,15 +22,6 @@ namespace {
 namespace fs = std::filesystem;
 
 // The header of a PNG of w x h: all that the headless backend reads of a picture.
-void writePngHeader(const fs::path& path, std::uint32_t w, std::uint32_t h) {
-  fs::create_directories(path.parent_path());
-  std::string bytes("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR", 16);
-  for (std::uint32_t v : {w, h})
-    for (int shift = 24; shift >= 0; shift -= 8) bytes.push_back(static_cast<char>(v >> shift));
-  bytes.append("\x08\x06\0\0\0", 5);
-  std::ofstream(path, std::ios::binary) << bytes;
-}
-
 class AdvertTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -47,7 +39,7 @@ class AdvertTest : public ::testing::Test {
   }
   // A started service on a stage of w x h, with the house picture at 640 x 100 unless told.
   AdvertService& start(double w = 480, double h = 800, bool housePicture = true) {
-    if (housePicture) writePngHeader(root / AdvertService::kHouseBanner, 640, 100);
+    if (housePicture) testing::writePngHeader(root / AdvertService::kHouseBanner, 640, 100);
     fs::create_directories(root);
     EngineConfig config;
     config.width = w;

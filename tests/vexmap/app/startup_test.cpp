@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <thread>
 
+#include "kiln/display/image.h"
 #include "kiln/script/script.h"
 #include "startup_fixture.h"
 #include "vexmap/app.h"
@@ -52,6 +53,17 @@ TEST_F(StartupTest, TheDevelopmentPathLoadsEverythingAndOpensOnTheSoundboard) {
   EXPECT_TRUE(engine->stage().findById("back"));
   EXPECT_TRUE(AppGlobals::exists());
   EXPECT_TRUE(engine->physics().started());
+  // The chrome lettering: frame n is the n-th capital, a space advances 50.
+  auto heading = engine->textEffects().newText("chrome", "AZ Y");
+  ASSERT_TRUE(heading);
+  ASSERT_EQ(heading->numChildren(), 3u);
+  auto frameOf = [&](std::size_t i) {
+    return std::static_pointer_cast<kiln::Sprite>(heading->child(i))->frame();
+  };
+  EXPECT_EQ(frameOf(0), 1);
+  EXPECT_EQ(frameOf(1), 26);
+  EXPECT_DOUBLE_EQ(heading->child(2)->x() - heading->child(2)->width() / 2, 86 + 78 + 50);
+  EXPECT_DOUBLE_EQ(heading->lineHeight(), 117);  // "P", the tallest
   std::string log = readFile(documents() / "tovtmp" / "debug.txt");
   EXPECT_NE(log.find("INFO: 01/01/2026 00:00:00: going to scene:soundboard\n"), std::string::npos)
       << log;

@@ -37,7 +37,7 @@ class AppGlobalsTest : public AppTest {
   void config(const std::string& text) {
     writeFile(root / "resources" / "config.json", text);
     writeFile(root / "resources" / "nags.json", testing::kMinimalCatalogue);
-    copyAssets({"images/fonts/diamondfont.png"});  // the lettering built last
+    copyFontAssets();
   }
 };
 

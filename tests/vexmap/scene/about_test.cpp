@@ -8,6 +8,7 @@
 #include "kiln/device/files.h"
 #include "kiln/display/image.h"
 #include "kiln/display/text.h"
+#include "kiln/widgets/bitmap_text.h"
 #include "startup_fixture.h"
 #include "vexmap/lib/cSettings.h"
 #include "vexmap/requires/AppGlobals.h"
@@ -158,16 +159,23 @@ TEST_F(AboutTest, TheCreditsRiseFromAnEmptyWindowInTheirOrderAndSides) {
   startFromMain();
   ASSERT_EQ(about->objs.scroller->onScreen().size(), 1u);  // only the first row has entered
   auto list = rows();
-  // Headings and text rows are texts, pictures images, names the diamond lettering.
+  // Headings are chrome lettering, text rows texts, pictures images, names diamond lettering.
   auto text = [](const kiln::DisplayObjectRef& row) {
-    auto t = std::dynamic_pointer_cast<kiln::Text>(row);
-    return t ? t->text() : std::string("?");
+    if (auto t = std::dynamic_pointer_cast<kiln::Text>(row)) return t->text();
+    if (auto t = std::dynamic_pointer_cast<kiln::BitmapText>(row)) return t->text();
+    return std::string("?");
+  };
+  auto chrome = [](const kiln::DisplayObjectRef& row) {
+    auto t = std::dynamic_pointer_cast<kiln::BitmapText>(row);
+    return t && t->characterSet() == "chrome" ? row->xScale() : 0.0;
   };
   ASSERT_GE(list.size(), 10u);
   EXPECT_EQ(text(list[0]), "CREDITS");
   EXPECT_EQ(text(list[1]), "BROUGHT TO YOU BY");
   EXPECT_TRUE(std::dynamic_pointer_cast<kiln::Image>(list[2]));
   EXPECT_EQ(text(list[3]), "CHIEF CODER");
+  EXPECT_EQ(chrome(list[0]), 1);  // the title heading at full size
+  EXPECT_EQ(chrome(list[3]), cAboutScene::Scale::chrome);
   auto coder = std::dynamic_pointer_cast<cBitmapText>(list[5]);
   ASSERT_TRUE(coder);
   EXPECT_DOUBLE_EQ(coder->xScale(), cAboutScene::Scale::diamond);
@@ -194,10 +202,10 @@ TEST_F(AboutTest, TheCreditsRiseFromAnEmptyWindowInTheirOrderAndSides) {
     return 'x';
   };
   std::string sides;
-  for (const char* row : {"CREDITS", "BROUGHT TO YOU BY", "CHIEF CODER", "GRAPHICS",
-                          "MP3: LAME (LGPL)", "TESTERS", "Crash Test Dummy", "INSPIRED BY"})
+  for (const char* row : {"CREDITS", "CHIEF CODER", "GRAPHICS", "MP3: LAME (LGPL)", "TESTERS",
+                          "Crash Test Dummy", "INSPIRED BY"})
     sides += sideOf(row);
-  EXPECT_EQ(sides, "cllrlrrc");
+  EXPECT_EQ(sides, "clrlrrc");
   // The coder's photo and name go with their heading; the title picture is centred.
   EXPECT_EQ(std::string() + side(list[2]) + side(list[4]) + side(list[5]), "cll");
   EXPECT_EQ(side(list.back()), 'c');
