@@ -45,6 +45,10 @@ const ReferenceShot kShots[] = {
     // The development path opens on the soundboard: the tiles on their way up between the bands.
     {"soundboard", "--simulator", "wait 1500"},
     {"soundboard-landscape", "--simulator --landscape", "wait 1500"},
+    // The About screen from the open overlay: the first credits risen, the signs tumbling (the
+    // app's random numbers are the same every run).
+    {"about", "", "wait 7500\nkey menu\nwait 1500\ntap-id optInfo\nwait 3000"},
+    {"about-landscape", "--landscape", "wait 7500\nkey menu\nwait 1500\ntap-id optInfo\nwait 3000"},
 };
 
 // Per colour channel. The renderer is exact; the JPEG decoder may round a step differently

@@ -10,10 +10,14 @@
 #include "vexmap/obj/cNagData.h"
 #include "vexmap/obj/cNaggerSounds.h"
 #include "vexmap/requires/AppGlobals.h"
+#include "vexmap/scene/about.h"
 #include "vexmap/scene/ad.h"
 #include "vexmap/scene/main.h"
 #include "vexmap/scene/soundboard.h"
 #include "vexmap/tex/chromefont.h"
+#include "vexmap/tex/diamondfont.h"
+#include "vexmap/tex/diamondmap.h"
+#include "vexmap/widget/cBitmapFont.h"
 #include "vexmap/widget/cButtonWidget.h"
 #include "vexmap/widget/cScroller.h"
 
@@ -24,6 +28,8 @@ struct ModulesState {
   std::vector<std::pair<std::string, std::string>> overrides;
   bool loaded = false;
 };
+
+constexpr const char* diamondFontImage = "images/fonts/diamondfont.png";
 
 ModulesState& state() {
   static ModulesState s;
@@ -68,10 +74,13 @@ void loadEverything() {
   cAdScene::load();
   cMainScene::load();
   cSoundboardScene::load();
+  cAboutScene::load();
 
   cAnalytics::init(globals.Flurry_APP_ID);
   cNagData::init(globals.nag_json_file);
   registerChrome();
+  DiamondFont = cBitmapFont::create(diamondFontImage, tex::diamondfont::getSpriteSheetData,
+                                    kiln::Value(tex::diamondmap::getCharMapping()));
   cDebug::print(DEBUG__INFO, "modules loaded");
 }
 
@@ -91,6 +100,7 @@ void resetModules() {
   cAds::reset();
   cInnerActive::reset();
   cHttp::reset();
+  DiamondFont = nullptr;
   cButtonWidget::classDelay = cButtonWidget::defaultDelay;
   cScroller::classBlankHeight = cScroller::defaultBlankHeight;
   cScroller::classMaxMove = cScroller::defaultMaxMove;
