@@ -86,6 +86,9 @@ kiln::GroupRef cMainOptions::buildOverlay() {
 void cMainOptions::show() {
   if (isOpen) cDebug::throw_("options allready open");
   isOpen = true;
+  // Away, the options are large and transparent and lie over the back button: until they have
+  // landed, a tap on them is nobody's choice.
+  for (const auto& b : {objects.sounds, objects.facebook, objects.about}) b->pause();
   const cScreen& screen = utility::Screen;
   auto anim = cAnimator::create();
   anim->eventName = std::string("onOptionsOpened");
@@ -106,7 +109,7 @@ void cMainOptions::show() {
 
 void cMainOptions::hide() {
   if (!isOpen) cDebug::throw_("options not open");
-  objects.back->pause();
+  for (const auto& b : {objects.back, objects.sounds, objects.facebook, objects.about}) b->pause();
   auto anim = cAnimator::create();
   anim->eventName = std::string("onOptionsClosed");
   anim->addListener("onOptionsClosed", shared_from_this());
@@ -127,7 +130,8 @@ void cMainOptions::onPressOptionsBack(const kiln::Table& event) {
 }
 
 void cMainOptions::onOptionsOpened(const kiln::Table& event) {
-  if (objects.back) objects.back->resume();
+  for (const auto& b : {objects.back, objects.sounds, objects.facebook, objects.about})
+    if (b) b->resume();
   notify(event);
 }
 

@@ -37,7 +37,7 @@ class AboutTest : public testing::StartupTest {
     visit();
   }
   void visit() {
-    script("key menu\nwait 800\ntap-id optInfo\nwait 400\nexpect-scene about\n");
+    script("key menu\nwait 1200\ntap-id optInfo\nwait 400\nexpect-scene about\n");
     about = std::dynamic_pointer_cast<cAboutScene>(cCards::getScene("about"));
     ASSERT_TRUE(about);
   }
