@@ -18,6 +18,8 @@
 
 namespace kiln {
 
+class FacebookService;
+
 struct EngineConfig {
   double width = 480;  // content size: the device screen in the orientation started in
   double height = 800;
@@ -53,6 +55,8 @@ class Engine {
   Trace& trace() { return trace_; }
   Physics& physics() { return physics_; }
   Network& net() { return net_; }
+  // The Facebook service, made on first use.
+  FacebookService& facebook();
 
   // Input as a device would deliver it; also what scripts use.
   void touch(const std::string& phase, double x, double y, std::uint64_t touchId = 0);
@@ -73,6 +77,8 @@ class Engine {
   Physics physics_;
   // After the loop and the trace, so that its threads are joined before those go.
   Network net_;
+  // After the network: it goes first, so no reply reaches a service that is gone.
+  std::unique_ptr<FacebookService> facebook_;
   Engine* previous_;
 };
 

@@ -53,7 +53,7 @@ class FacebookService {
   FacebookService& operator=(const FacebookService&) = delete;
 
   void configure(FacebookConfig config);
-  const FacebookConfig& config() const { return config_; }
+  const FacebookConfig& config() const;
 
   // Sets the listener without logging in: requests need no login, and their records go to the
   // listener last given here or to login. (Added beside login's own listener so that a request
@@ -78,7 +78,6 @@ class FacebookService {
  private:
   struct Impl;
   std::unique_ptr<Impl> impl_;
-  FacebookConfig config_;
 };
 
 }  // namespace kiln
