@@ -45,6 +45,11 @@ class FacebooklikeDeviceTest : public FacebooklikeTest {
 
 TEST_F(FacebooklikeDeviceTest, AWholeRunCommentsLikesPostsToTheWallAndLogsOut) {
   startDevice();
+  // The service has the configuration's Graph address and client token from the client's load.
+  const AppGlobals& g = AppGlobals::get();
+  EXPECT_EQ(engine->facebook().config().graphBaseUrl, graph.baseUrl());
+  EXPECT_EQ(engine->facebook().config().clientToken,
+            g.config.get("Facebook_CLIENT_TOKEN").asText());
   runFlow("Turn left. No, your other left!");
   EXPECT_EQ(story(), plus(steps(7), {"success", "finish"}));
   EXPECT_FALSE(cFacebook::get()->loggedIn);
@@ -64,7 +69,6 @@ TEST_F(FacebooklikeDeviceTest, AWholeRunCommentsLikesPostsToTheWallAndLogsOut) {
 
   auto walls = graph.received("me/feed");
   ASSERT_EQ(walls.size(), 1u);
-  const AppGlobals& g = AppGlobals::get();
   std::multimap<std::string, std::string> expected{
       {"message", "I'm being nagged by the unbelievably funny VEXMAP APP"},
       {"link", g.Facebook_PAGE_URL},
@@ -118,6 +122,31 @@ TEST_F(FacebooklikeDeviceTest, TheTokenReachesNoLogLineTraceLineOrFile) {
   for (const auto& line : trace.lines)
     EXPECT_EQ(kiln::toJson(kiln::Value(line)).find(graph.token), std::string::npos);
   for (const auto& line : console) EXPECT_EQ(line.find(graph.token), std::string::npos) << line;
+}
+
+TEST_F(FacebooklikeDeviceTest, AProfileWithoutAUserNameIsWrittenAsItsName) {
+  struct Case {
+    const char* profile;
+    const char* comment;
+    const char* caption;
+  } cases[] = {
+      {R"({"id":"1","name":"Only Name","link":"https://facebook.example.com/1"})",
+       "Only Name wrote: NAG", "Only Name posted a nag to Quibbleton"},
+      {R"({"id":"1","username":"","name":""})", "A driver wrote: NAG",
+       "A driver posted a nag to Quibbleton"},
+  };
+  startDevice();
+  for (const auto& c : cases) {
+    // A user name kept from an earlier run is not the user of this one.
+    cSettings::set("elephant", "earlier.user");
+    graph.replace("GET", "me", FakeGraphServer::json(c.profile));
+    events.clear();
+    runFlow();
+    EXPECT_EQ(story(), plus(steps(7), {"success", "finish"})) << c.profile;
+    EXPECT_EQ(graph.received(storyId() + "/comments").back().param("message"), c.comment);
+    EXPECT_EQ(graph.received("me/feed").back().param("caption"), c.caption);
+    EXPECT_TRUE(cSettings::get("elephant").isNil()) << c.profile;
+  }
 }
 
 struct EarlyEnd {
