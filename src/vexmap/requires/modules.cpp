@@ -4,8 +4,10 @@
 #include "vexmap/lib/cAds.h"
 #include "vexmap/lib/cAnalytics.h"
 #include "vexmap/lib/cDebug.h"
+#include "vexmap/lib/cFacebook.h"
 #include "vexmap/lib/cHttp.h"
 #include "vexmap/lib/cInnerActive.h"
+#include "vexmap/obj/cFacebooklike.h"
 #include "vexmap/obj/cMainOptions.h"
 #include "vexmap/obj/cNagData.h"
 #include "vexmap/obj/cNaggerSounds.h"
@@ -74,6 +76,9 @@ void loadEverything() {
   cAdScene::load();
   cMainScene::load();
   cSoundboardScene::load();
+  // What the social scene posts with: the Facebook client and the posting flow on it.
+  cFacebook::load();
+  cFacebooklike::load();
   cAboutScene::load();
 
   cAnalytics::init(globals.Flurry_APP_ID);
@@ -101,6 +106,8 @@ void resetModules() {
   cInnerActive::reset();
   cHttp::reset();
   DiamondFont = nullptr;
+  cFacebooklike::reset();
+  cFacebook::reset();
   cButtonWidget::classDelay = cButtonWidget::defaultDelay;
   cScroller::classBlankHeight = cScroller::defaultBlankHeight;
   cScroller::classMaxMove = cScroller::defaultMaxMove;
