@@ -249,13 +249,16 @@ TEST_F(FacebookClientTest, EachServiceRecordBecomesOneEvent) {
       ASSERT_EQ(seen.size(), 1u) << c.what;
       EXPECT_EQ(seen[0].get("name").asText(), c.event) << c.what;
       EXPECT_EQ(kiln::toJson(seen[0].get("response")), c.response) << c.what;
-      if (std::string(c.event) == "onFBError") EXPECT_FALSE(seen[0].has("token")) << c.what;
+      if (std::string(c.event) == "onFBError") {
+        EXPECT_FALSE(seen[0].has("token")) << c.what;
+      }
     }
     auto errors = messages("ERROR");
-    if (*c.errorLine != '\0')
+    if (*c.errorLine != '\0') {
       EXPECT_NE(std::find(errors.begin(), errors.end(), c.errorLine), errors.end()) << c.what;
-    else
+    } else {
       EXPECT_TRUE(errors.empty()) << c.what;
+    }
   }
 }
 
