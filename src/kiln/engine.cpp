@@ -20,6 +20,7 @@ Engine::Engine(std::unique_ptr<Backend> backend, EngineConfig config)
       loop_(backend_->clock()),
       trace_(backend_->clock()),
       stage_(config_.width, config_.height),
+      keyboard_([this](bool on) { backend_->setTextInput(on); }),
       transitions_(loop_),
       device_(withLauncher(config_.device, *backend_), trace_),
       net_(loop_, trace_),
@@ -67,6 +68,18 @@ bool Engine::key(const std::string& name) {
   loop_.guarded([&] { handled = events_.key({name, "down"}); });
   loop_.guarded([&] { events_.key({name, "up"}); });
   return handled;
+}
+
+bool Engine::typeText(const std::string& utf8) {
+  bool typed = false;
+  loop_.guarded([&] { typed = keyboard_.typeText(utf8); });
+  return typed;
+}
+
+bool Engine::editKey(EditKey key) {
+  bool edited = false;
+  loop_.guarded([&] { edited = keyboard_.editKey(key); });
+  return edited;
 }
 
 void Engine::orient(const std::string& orientation) {

@@ -10,6 +10,7 @@
 #include "kiln/core/run_loop.h"
 #include "kiln/core/trace.h"
 #include "kiln/device/device.h"
+#include "kiln/device/keyboard.h"
 #include "kiln/device/runtime_events.h"
 #include "kiln/display/stage.h"
 #include "kiln/net/network.h"
@@ -54,7 +55,12 @@ class Engine {
   Trace& trace() { return trace_; }
   Physics& physics() { return physics_; }
   Network& net() { return net_; }
+<<<<<<< HEAD
   TextEffects& textEffects() { return textEffects_; }
+=======
+  // The keyboard focus (see keyboard.h).
+  Keyboard& keyboard() { return keyboard_; }
+>>>>>>> textbox
 
   // Input as a device would deliver it; also what scripts use.
   void touch(const std::string& phase, double x, double y, std::uint64_t touchId = 0);
@@ -62,6 +68,10 @@ class Engine {
   bool key(const std::string& name);  // down then up; true when a listener handled the down
   void orient(const std::string& orientation);
   void tilt(double xGravity, double yGravity, double zGravity = 0);
+  // Typed (or pasted) text and the editing keys, for the text box that has the keyboard focus;
+  // false when none has it.
+  bool typeText(const std::string& utf8);
+  bool editKey(EditKey key);
 
  private:
   std::unique_ptr<Backend> backend_;
@@ -69,6 +79,7 @@ class Engine {
   RunLoop loop_;
   Trace trace_;
   Stage stage_;
+  Keyboard keyboard_;
   Transitions transitions_;
   RuntimeEvents events_;
   Device device_;

@@ -146,7 +146,9 @@ TEST_P(Monkey, RandomUseBreaksNothing) {
   bool ran = true;
   for (; actions < kActions && ran && !engine->loop().quitting(); ++actions) {
     auto ids = monkey::shownIds(engine->stage());
-    for (const auto& line : user.nextAction(engine->stage().width(), engine->stage().height(), ids))
+    bool typing = engine->keyboard().focus() != nullptr;
+    for (const auto& line :
+         user.nextAction(engine->stage().width(), engine->stage().height(), ids, typing))
       if (!(ran = perform(line)) || engine->loop().quitting()) break;
   }
   if (ran && !engine->loop().quitting()) ran = perform("wait " + std::to_string(kFinalWaitMs));

@@ -1,6 +1,6 @@
 // A seeded random user: each action is a few script lines (taps at random points and on the
-// controls shown, drags, touches, keys, turns, tilts and pauses), so that a run is replayed
-// exactly from its seed, or from the script it wrote.
+// controls shown, drags, touches, keys, turns, tilts, pauses, and typing into a focused box), so
+// that a run is replayed exactly from its seed, or from the script it wrote.
 #pragma once
 
 #include <algorithm>
@@ -34,11 +34,14 @@ class User {
  public:
   explicit User(std::uint64_t seed) : random_(seed) {}
 
-  // The script lines of the next action on a stage of this size, given the ids shown now.
+  // The script lines of the next action on a stage of this size, given the ids shown now and
+  // whether a text box has the keyboard focus (then a third of the actions type into it; without
+  // one the draws are those of a monkey that never types, so older seeds replay as they did).
   std::vector<std::string> nextAction(double width, double height,
-                                      const std::vector<std::string>& ids) {
+                                      const std::vector<std::string>& ids, bool typing = false) {
     w_ = width;
     h_ = height;
+    if (typing && below(3) == 0) return {"type " + words()};
     switch (pick()) {
       case Kind::Tap: return {"tap " + point()};
       case Kind::TapId:
@@ -58,7 +61,6 @@ class User {
 
  private:
   enum class Kind { Tap, TapId, Drag, Touch, Key, Orient, Tilt, Wait };
-  // Typing joins once the app has a text box: today `type` answers that it has none.
   struct Weight {
     Kind kind;
     unsigned weight;
@@ -110,6 +112,17 @@ class User {
     if (roll < 4) return "back";
     if (roll < 7) return "menu";
     return kOthers[below(std::size(kOthers))];
+  }
+  // One to three short words, now and then ending with the Enter key.
+  std::string words() {
+    std::string out;
+    for (auto n = 1 + below(3); n > 0; --n) {
+      if (!out.empty()) out += ' ';
+      for (auto letters = 2 + below(6); letters > 0; --letters)
+        out += static_cast<char>('a' + below(26));
+    }
+    if (below(4) == 0) out += "\\n";
+    return out;
   }
   std::string orientation() {
     static const char* const kTurns[] = {"portrait", "portraitUpsideDown", "landscapeLeft",

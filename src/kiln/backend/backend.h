@@ -37,6 +37,9 @@ class Backend {
   // The signal (SIGINT, SIGTERM) that asked the app to end, or 0: a run it cut short did not
   // finish what it was doing.
   virtual int stopSignal() const { return 0; }
+  // Turns text input on (a box has the keyboard focus) or off: typed text then arrives as
+  // Engine::typeText, and Backspace and Return as Engine::editKey.
+  virtual void setTextInput(bool on) { (void)on; }
   // Opens an address outside the app; empty when the backend opens none.
   virtual std::function<bool(const std::string& url, std::string* error)> launcher() { return {}; }
 };

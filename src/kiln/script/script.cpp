@@ -5,6 +5,7 @@
 #include <set>
 #include <sstream>
 
+#include "kiln/core/utf8.h"
 #include "kiln/engine.h"
 
 namespace kiln {
@@ -173,6 +174,29 @@ ScriptResult fail(int status, const ScriptCommand& c, const std::string& why) {
 
 }  // namespace
 
+std::string typeKeystrokes(Engine& engine, std::string_view text) {
+  const char* const kNoFocus = "no text box has the keyboard focus";
+  if (!engine.keyboard().focus()) return kNoFocus;
+  for (std::size_t at = 0; at < text.size();) {
+    bool typed = true;
+    if (text.substr(at, 2) == "\\n") {
+      typed = engine.editKey(EditKey::Return);
+      at += 2;
+    } else if (text.substr(at, 2) == "\\\\") {
+      typed = engine.typeText("\\");
+      at += 2;
+    } else {
+      // One character a keystroke; a byte that begins none is typed alone, and dropped there.
+      std::size_t n = std::max<std::size_t>(1, utf8CharLength(text, at));
+      typed = engine.typeText(std::string(text.substr(at, n)));
+      at += n;
+    }
+    // What a keystroke set off may have taken the focus away.
+    if (!typed) return kNoFocus;
+  }
+  return "";
+}
+
 ScriptResult runScript(Engine& engine, const std::vector<ScriptCommand>& commands,
                        const ScriptHooks& hooks) {
   for (const auto& c : commands) {
@@ -198,8 +222,7 @@ ScriptResult runScript(Engine& engine, const std::vector<ScriptCommand>& command
     } else if (c.verb == "tilt") {
       engine.tilt(num(a[0]), num(a[1]));
     } else if (c.verb == "type") {
-      std::string error = "this app has no text entry";
-      if (!hooks.type || !hooks.type(a[0], &error)) return fail(2, c, error);
+      if (auto why = typeKeystrokes(engine, a[0]); !why.empty()) return fail(1, c, why);
     } else if (c.verb == "shot") {
       std::string error;
       if (!engine.backend().shot(engine, a[0], &error)) return fail(2, c, error);

@@ -3,6 +3,9 @@
 //   wait MS · tap X Y · tap-id ID · touch began|moved|ended X Y · drag X1 Y1 X2 Y2 MS ·
 //   key back|menu|NAME · orient portrait|portraitUpsideDown|landscapeLeft|landscapeRight ·
 //   tilt GX GY · type TEXT · shot FILE.png · expect-scene NAME · quit
+//
+// A check that fails (expect-scene, a tap-id or a type that finds nothing to act on) ends the
+// run with status 1; a command that cannot run at all, with status 2.
 #pragma once
 
 #include <functional>
@@ -42,9 +45,12 @@ ParsedScript parseScript(std::string_view text);
 struct ScriptHooks {
   // The name of the scene shown now; empty when the app has no scenes.
   std::function<std::string()> currentScene;
-  // Types text into the focused text box; false with `error` when none has the focus.
-  std::function<bool(const std::string& text, std::string* error)> type;
 };
+
+// `type TEXT`: the text as keystrokes, one character at a time, into the text box that has the
+// keyboard focus, through the path a device's typing takes. "\n" is the Enter key and "\\"
+// a backslash; any other backslash stands for itself. Empty when it typed, else why not.
+std::string typeKeystrokes(Engine& engine, std::string_view text);
 
 struct ScriptResult {
   int status = 0;       // 0 passed; 1 a check failed; 2 a command could not run

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "kiln/display/shapes.h"
+#include "kiln/widgets/text_box.h"
 #include "support/headless_engine.h"
 
 namespace kiln {
@@ -104,7 +105,7 @@ TEST(ScriptRun, DrivesTheEngineAndChecksTheScene) {
   });
   std::string scene = "splash";
   engine->timers().after(500, [&] { scene = "main"; });
-  ScriptHooks hooks{.currentScene = [&] { return scene; }, .type = {}};
+  ScriptHooks hooks{.currentScene = [&] { return scene; }};
 
   auto s = parseScript("wait 100\ntap-id ok\nwait 400\nexpect-scene main\ntap 100 100\n");
   ASSERT_TRUE(s.ok());
@@ -143,6 +144,48 @@ TEST(ScriptRun, DragMovesInFrameStepsAndKeysReachListeners) {
   EXPECT_EQ(phases, (std::vector<std::string>{"began", "moved", "moved", "moved", "ended"}));
   EXPECT_EQ(engine->now(), 50);
   EXPECT_EQ(keys, (std::vector<std::string>{"back:down", "back:up"}));
+}
+
+TEST(ScriptRun, TypeEntersKeystrokesIntoTheFocusedBoxAndFailsWithoutOne) {
+  auto engine = testing::makeHeadlessEngine();
+  TextBoxDef def = defaultTextBoxDef();
+  def.id = "textBox";
+  auto box = TextBox::create(def);
+  engine->stage().root()->insert(box);
+  int keys = 0;
+  engine->events().onKey([&](const KeyEvent&) {
+    ++keys;
+    return true;
+  });
+
+  auto none = runScript(*engine, parseScript("type lost\n").commands, {});
+  EXPECT_EQ(none.status, 1);
+  EXPECT_EQ(none.message, "line 1: no text box has the keyboard focus");
+
+  struct Case {
+    const char* line;  // as written in the script
+    const char* text;  // what the box then holds
+  } cases[] = {
+      {"type Hello there", "Hello there"},
+      {"type one\\ntwo\\n", "one\ntwo\n"},            // \n is the Enter key
+      {"type a # b", "a # b"},                        // the rest of the line, '#' too
+      {"type back\\\\slash \\x", "back\\slash \\x"},  // \\ is one backslash
+      {"type café ✓", "café ✓"},
+  };
+  for (const auto& c : cases) {
+    box->setText("");
+    auto s = parseScript(std::string("tap-id textBox\n") + c.line + "\n");
+    ASSERT_TRUE(s.ok()) << s.error;
+    auto r = runScript(*engine, s.commands, {});
+    EXPECT_EQ(r.status, 0) << c.line << ": " << r.message;
+    EXPECT_EQ(box->text(), c.text) << c.line;
+  }
+  // The keystrokes, Enter among them, went to the box alone.
+  EXPECT_EQ(keys, 0);
+  engine->keyboard().clearFocus();
+  auto after = runScript(*engine, parseScript("type more\n").commands, {});
+  EXPECT_EQ(after.status, 1);
+  EXPECT_EQ(box->text(), "café ✓");
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 // The headless backend: no window, no sound device, the virtual clock. Images are measured
 // (their size read from the file) but not drawn; sounds last as long as their files; an
-// address to open is traced, not opened.
+// address to open is traced, not opened; text input is turned on and off but nothing shows.
 #pragma once
 
 #include <memory>
@@ -22,9 +22,13 @@ class HeadlessBackend : public Backend {
   DisplayServices displayServices(Engine& engine) override;
   Audio& audio() override;
   bool shot(Engine& engine, const std::string& path, std::string* error) override;
+  // Text input is only remembered: there is no keyboard to show.
+  void setTextInput(bool on) override { textInput_ = on; }
+  bool textInputActive() const { return textInput_; }
 
  private:
   bool landscape_;
+  bool textInput_ = false;
   VirtualClock clock_;
   std::unique_ptr<TimedAudio> audio_;
 };

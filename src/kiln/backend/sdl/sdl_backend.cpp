@@ -91,6 +91,9 @@ bool SdlBackend::openVideo(Engine& engine, std::string* error) {
     return false;
   }
   videoStarted_ = true;
+  // SDL starts with text input on; here it is on only while a text box has the keyboard focus,
+  // so that elsewhere Backspace is the back key.
+  SDL_StopTextInput();
   IMG_Init(IMG_INIT_PNG | IMG_INIT_JPG);
   videoDriver_ = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "?";
   if (!choice_.offscreen && (videoDriver_ == "offscreen" || videoDriver_ == "dummy")) {

@@ -44,6 +44,7 @@ class SdlBackend : public Backend {
   bool shot(Engine& engine, const std::string& path, std::string* error) override;
   void deviceTurned(Engine& engine, const std::string& orientation) override;
   std::function<bool(const std::string& url, std::string* error)> launcher() override;
+  void setTextInput(bool on) override;
   int stopSignal() const override { return stopSignals_ ? StopSignals::received() : 0; }
 
   // Draws the frame now and reads it back as it is shown (ARGB8888), then presents it.
@@ -69,6 +70,8 @@ class SdlBackend : public Backend {
   void stopOnSignal(Engine& engine);
   void handleWindow(Engine& engine, const SDL_WindowEvent& event);
   void pointer(Engine& engine, const char* phase, double x, double y, std::uint64_t id);
+  // A key that edits the focused text box goes there alone: true when it did.
+  bool editText(Engine& engine, const SDL_Keysym& key);
 
   BackendChoice choice_;
   bool virtual_;

@@ -4,6 +4,7 @@
 #include "kiln/backend/sdl/key_names.h"
 #include "kiln/backend/sdl/mixer_audio.h"
 #include "kiln/backend/sdl/sdl_backend.h"
+#include "kiln/backend/sdl/text_keys.h"
 #include "kiln/engine.h"
 
 namespace kiln {
@@ -60,6 +61,29 @@ void SdlBackend::handleWindow(Engine& engine, const SDL_WindowEvent& e) {
   }
 }
 
+void SdlBackend::setTextInput(bool on) {
+  if (!videoStarted_) return;
+  if (on)
+    SDL_StartTextInput();
+  else
+    SDL_StopTextInput();
+}
+
+bool SdlBackend::editText(Engine& engine, const SDL_Keysym& key) {
+  TextKey what = textKey(key.sym, key.mod);
+  if (what == TextKey::None || !engine.keyboard().focus()) return false;
+  if (what == TextKey::Backspace) engine.editKey(EditKey::Backspace);
+  if (what == TextKey::Return) engine.editKey(EditKey::Return);
+  if (what == TextKey::Paste) {
+    // SDL answers "" when the clipboard holds no text; the copy is ours to free.
+    if (char* clip = SDL_GetClipboardText()) {
+      engine.typeText(clip);
+      SDL_free(clip);
+    }
+  }
+  return true;
+}
+
 void SdlBackend::handle(Engine& engine, const SDL_Event& event) {
   switch (event.type) {
     case SDL_QUIT:
@@ -98,7 +122,10 @@ void SdlBackend::handle(Engine& engine, const SDL_Event& event) {
               static_cast<std::uint64_t>(event.tfinger.fingerId) + 1);
       break;
     }
+    case SDL_TEXTINPUT: engine.typeText(event.text.text); break;
     case SDL_KEYDOWN: {
+      // Before the repeat check: a held Backspace goes on deleting.
+      if (editText(engine, event.key.keysym)) break;
       if (event.key.repeat) break;
       KeyAction action = keyAction(event.key.keysym.sym, event.key.keysym.mod,
                                    SDL_IsTextInputActive() == SDL_TRUE);
