@@ -2,6 +2,8 @@
 
 #include <stdexcept>
 
+#include "kiln/services/facebook.h"
+
 namespace kiln {
 namespace {
 
@@ -42,6 +44,11 @@ Engine::~Engine() {
 Engine& Engine::current() {
   if (!currentEngine) throw std::logic_error("no kiln engine exists");
   return *currentEngine;
+}
+
+FacebookService& Engine::facebook() {
+  if (!facebook_) facebook_ = std::make_unique<FacebookService>(*this);
+  return *facebook_;
 }
 
 bool Engine::exists() {

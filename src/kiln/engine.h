@@ -20,6 +20,8 @@
 
 namespace kiln {
 
+class FacebookService;
+
 struct EngineConfig {
   double width = 480;  // content size: the device screen in the orientation started in
   double height = 800;
@@ -55,12 +57,11 @@ class Engine {
   Trace& trace() { return trace_; }
   Physics& physics() { return physics_; }
   Network& net() { return net_; }
-<<<<<<< HEAD
   TextEffects& textEffects() { return textEffects_; }
-=======
   // The keyboard focus (see keyboard.h).
   Keyboard& keyboard() { return keyboard_; }
->>>>>>> textbox
+  // The Facebook service, made on first use.
+  FacebookService& facebook();
 
   // Input as a device would deliver it; also what scripts use.
   void touch(const std::string& phase, double x, double y, std::uint64_t touchId = 0);
@@ -87,6 +88,8 @@ class Engine {
   TextEffects textEffects_;
   // After the loop and the trace, so that its threads are joined before those go.
   Network net_;
+  // After the network: it goes first, so no reply reaches a service that is gone.
+  std::unique_ptr<FacebookService> facebook_;
   Engine* previous_;
 };
 

@@ -5,7 +5,6 @@
 #include <filesystem>
 #include <system_error>
 
-#include "kiln/core/run_loop.h"
 #include "kiln/device/device.h"
 #include "kiln/display/image_probe.h"
 
@@ -62,40 +61,13 @@ DownloadResult downloadImageFile(const std::string& url, const std::string& path
   return result;
 }
 
-ImageDownloader::ImageDownloader(RunLoop& loop)
-    : loop_(loop), alive_(std::make_shared<ImageDownloader*>(this)) {}
-
-ImageDownloader::~ImageDownloader() {
-  alive_.reset();
-  std::lock_guard lock(mutex_);
-  for (auto& worker : workers_) worker.thread.join();
-}
-
 void ImageDownloader::start(const std::string& url, const std::string& path, DownloadDone done,
                             const HttpLimits& limits, std::size_t maxBytes) {
-  std::weak_ptr<ImageDownloader*> alive = alive_;
-  RunLoop& loop = loop_;
-  loop.beginExternalWork();
-  auto finished = std::make_shared<std::atomic<bool>>(false);
-  std::thread worker([alive, &loop, url, path, done = std::move(done), limits, maxBytes, finished] {
+  work_.run([url, path, done = std::move(done), limits, maxBytes]() -> std::function<void()> {
     DownloadResult result = downloadImageFile(url, path, limits, maxBytes);
-    loop.post([alive, done, result] {
-      if (alive.lock() && done) done(result);
-    });
-    loop.endExternalWork();
-    finished->store(true);
-  });
-  std::lock_guard lock(mutex_);
-  joinFinished();
-  workers_.push_back({std::move(worker), std::move(finished)});
-}
-
-// Threads whose work is over are not kept: a long run downloads many adverts.
-void ImageDownloader::joinFinished() {
-  std::erase_if(workers_, [](Worker& w) {
-    if (!w.finished->load()) return false;
-    w.thread.join();
-    return true;
+    return [done, result] {
+      if (done) done(result);
+    };
   });
 }
 

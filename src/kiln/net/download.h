@@ -5,15 +5,11 @@
 // on (external work).
 #pragma once
 
-#include <atomic>
 #include <cstddef>
 #include <functional>
-#include <memory>
-#include <mutex>
 #include <string>
-#include <thread>
-#include <vector>
 
+#include "kiln/net/background_work.h"
 #include "kiln/net/http.h"
 
 namespace kiln {
@@ -34,11 +30,9 @@ class ImageDownloader {
  public:
   static constexpr std::size_t kMaxImageBytes = 4u << 20;
 
-  explicit ImageDownloader(RunLoop& loop);
-  // Waits for downloads in flight (each bounded by its time-outs); their results are dropped.
-  ~ImageDownloader();
-  ImageDownloader(const ImageDownloader&) = delete;
-  ImageDownloader& operator=(const ImageDownloader&) = delete;
+  // Downloads in flight are waited for when it goes (each bounded by its time-outs); their
+  // results are dropped.
+  explicit ImageDownloader(RunLoop& loop) : work_(loop) {}
 
   // Starts downloading `url` (http or https only) to `path`; `done` runs later on the loop's
   // thread, also for an address refused at once.
@@ -46,16 +40,7 @@ class ImageDownloader {
              const HttpLimits& limits = {}, std::size_t maxBytes = kMaxImageBytes);
 
  private:
-  RunLoop& loop_;
-  std::mutex mutex_;
-  struct Worker {
-    std::thread thread;
-    std::shared_ptr<std::atomic<bool>> finished;
-  };
-  void joinFinished();
-
-  std::vector<Worker> workers_;
-  std::shared_ptr<ImageDownloader*> alive_;
+  BackgroundWork work_;
 };
 
 // The work of one download, on the calling thread: fetch to a temporary file beside `path`,

@@ -55,6 +55,22 @@ void setCommon(CURL* c, const std::string& url, const HttpLimits& limits, char* 
   curl_easy_setopt(c, CURLOPT_MAXREDIRS, 5L);
 }
 
+// The body lives in `request` until the transfer is over, so libcurl need not copy it.
+bool setMethod(CURL* c, const HttpRequest& request) {
+  if (request.method == "GET") return true;
+  if (request.method == "HEAD") {
+    curl_easy_setopt(c, CURLOPT_NOBODY, 1L);
+  } else if (request.method == "POST") {
+    curl_easy_setopt(c, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body.size()));
+    curl_easy_setopt(c, CURLOPT_POSTFIELDS, request.body.c_str());
+  } else if (request.method == "DELETE") {
+    curl_easy_setopt(c, CURLOPT_CUSTOMREQUEST, "DELETE");
+  } else {
+    return false;
+  }
+  return true;
+}
+
 std::string describe(CURLcode code, const char* errorBuffer) {
   if (errorBuffer[0] != '\0') return errorBuffer;
   return curl_easy_strerror(code);
@@ -131,7 +147,10 @@ HttpResponse httpRequest(const HttpRequest& request, const HttpLimits& limits) {
   }
   char errorBuffer[CURL_ERROR_SIZE] = {};
   setCommon(c.get(), request.url, limits, errorBuffer);
-  if (request.method == "HEAD") curl_easy_setopt(c.get(), CURLOPT_NOBODY, 1L);
+  if (!setMethod(c.get(), request)) {
+    response.error = "not an HTTP method this client sends: " + request.method;
+    return response;
+  }
 
   List headerList;
   for (const auto& [name, value] : request.headers) {

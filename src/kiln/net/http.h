@@ -26,7 +26,8 @@ struct HttpLimits {
 struct HttpRequest {
   std::string url = {};
   HttpHeaders headers = {};    // sent besides the ones libcurl adds itself (Host, ...)
-  std::string method = "GET";  // "GET" or "HEAD"
+  std::string method = "GET";  // "GET", "HEAD", "POST" or "DELETE"
+  std::string body = {};       // sent with a POST; its Content-Type goes in `headers`
 };
 
 struct HttpResponse {
@@ -42,7 +43,8 @@ struct HttpResponse {
 };
 
 // Sends the request and waits for the whole reply or the first failure. Any address that is not
-// http or https, and any redirect to one, is refused (no reply, with the reason in `error`).
+// http or https, and any redirect to one, is refused (no reply, with the reason in `error`), as
+// is a method not named above.
 HttpResponse httpRequest(const HttpRequest& request, const HttpLimits& limits = {});
 
 // What a fetch of a URL into a file produced.

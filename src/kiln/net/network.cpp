@@ -7,7 +7,10 @@
 namespace kiln {
 
 Network::Network(RunLoop& loop, Trace& trace)
-    : loop_(loop), trace_(trace), downloader_(std::make_unique<ImageDownloader>(loop)) {}
+    : loop_(loop),
+      trace_(trace),
+      requests_(std::make_unique<BackgroundWork>(loop)),
+      downloader_(std::make_unique<ImageDownloader>(loop)) {}
 
 Network::~Network() = default;
 
@@ -15,10 +18,27 @@ HttpResponse Network::request(const HttpRequest& request) {
   HttpResponse response = httpRequest(request, limits_);
   if (!response.replied)
     log(LogLevel::Warn, "http: no reply from " + request.url + ": " + response.error);
-  trace_.write("http", Table{{"method", request.method},
-                             {"url", request.url},
-                             {"status", static_cast<double>(response.status)}});
+  traced(request.method, request.url, response.status);
   return response;
+}
+
+void Network::requestAsync(HttpRequest request, HttpDone done) {
+  requests_->run([this, request = std::move(request), done = std::move(done),
+                  limits = limits_]() -> std::function<void()> {
+    HttpResponse response = httpRequest(request, limits);
+    // On the loop: the log and the trace are the loop's; the network outlives the delivery.
+    return [this, method = request.method, url = request.url, done, response] {
+      if (!response.replied)
+        log(LogLevel::Warn, "http: no reply from " + url + ": " + response.error);
+      traced(method, url, response.status);
+      if (done) done(response);
+    };
+  });
+}
+
+void Network::traced(const std::string& method, const std::string& url, long status) {
+  trace_.write("http",
+               Table{{"method", method}, {"url", url}, {"status", static_cast<double>(status)}});
 }
 
 HttpResponse Network::get(const std::string& url, const HttpHeaders& headers) {
@@ -26,16 +46,13 @@ HttpResponse Network::get(const std::string& url, const HttpHeaders& headers) {
 }
 
 void Network::downloadImage(const std::string& url, const std::string& path, DownloadDone done) {
-  Trace& trace = trace_;
   downloader_->start(
       url, path,
-      [&trace, done = std::move(done)](const DownloadResult& result) {
+      [this, done = std::move(done)](const DownloadResult& result) {
         if (!result.ok)
           log(LogLevel::Warn,
               "http: image download from " + result.url + " failed: " + result.error);
-        trace.write("http", Table{{"method", "GET"},
-                                  {"url", result.url},
-                                  {"status", static_cast<double>(result.status)}});
+        traced("GET", result.url, result.status);
         if (done) done(result);
       },
       limits_);

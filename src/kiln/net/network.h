@@ -1,12 +1,15 @@
-// The engine's network: HTTP requests traced as `http` (`method`, `url`, `status`, 0 when no
-// reply), image downloads into files, and reachability monitors. Requests and downloads are
-// http/https only; the limits apply to every request made through it.
+// The engine's network: HTTP requests (synchronous or delivered to the loop) traced as `http`
+// (`method`, `url`, `status`, 0 when no reply), image downloads into files, and reachability
+// monitors. Requests and downloads are http/https only; the limits apply to every request made
+// through it.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "kiln/net/background_work.h"
 #include "kiln/net/download.h"
 #include "kiln/net/http.h"
 #include "kiln/net/reachability.h"
@@ -15,6 +18,8 @@ namespace kiln {
 
 class RunLoop;
 class Trace;
+
+using HttpDone = std::function<void(const HttpResponse&)>;
 
 class Network {
  public:
@@ -31,6 +36,12 @@ class Network {
   HttpResponse request(const HttpRequest& request);
   HttpResponse get(const std::string& url, const HttpHeaders& headers = {});
 
+  // Asynchronous: sends the request off the loop's thread, within the limits, and hands the
+  // response to `done` on the loop in a later turn (also for an address refused at once). It is
+  // traced as `http` and a failure logged when it is delivered. Never put a secret in the URL:
+  // the URL is traced and logged; headers and the body are neither.
+  void requestAsync(HttpRequest request, HttpDone done);
+
   // Downloads an image to `path` off the loop's thread; `done` runs on the loop. A failure is
   // logged with its reason; every download is traced as `http` when it is delivered.
   void downloadImage(const std::string& url, const std::string& path, DownloadDone done);
@@ -45,8 +56,12 @@ class Network {
   RunLoop& loop_;
   Trace& trace_;
   HttpLimits limits_;
+  void traced(const std::string& method, const std::string& url, long status);
+
   std::vector<std::unique_ptr<ReachabilityMonitor>> monitors_;
-  std::unique_ptr<ImageDownloader> downloader_;  // last: joined first
+  // Last: joined first.
+  std::unique_ptr<BackgroundWork> requests_;
+  std::unique_ptr<ImageDownloader> downloader_;
 };
 
 }  // namespace kiln

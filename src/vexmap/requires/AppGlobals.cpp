@@ -52,6 +52,8 @@ const AppGlobals& AppGlobals::create(
   g->Facebook_PAGE_URL = accountValue(g->config, "Facebook_PAGE_URL");
   g->Facebook_STORYID = accountValue(g->config, "Facebook_STORYID");
   g->Flurry_APP_ID = accountValue(g->config, "Flurry_APP_ID");
+  // Optional: a wall post without a picture is still a wall post.
+  g->Facebook_PICTURE_URL = g->config.get("Facebook_PICTURE_URL").asText();
   instance() = std::move(g);
   return *instance();
 }

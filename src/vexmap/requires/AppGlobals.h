@@ -16,6 +16,7 @@ struct AppGlobals {
   std::string Facebook_APP_ID;                 // configuration: 15 decimal digits
   std::string Facebook_PAGE_URL;               // configuration: the maker's page
   std::string Facebook_STORYID;                // configuration: two 15-digit numbers joined by "_"
+  std::string Facebook_PICTURE_URL;            // configuration: the wall post's picture ("": none)
   std::string Facebook_USER_KEY = "elephant";  // settings keys of the Facebook user details
   std::string Facebook_NAME_KEY = "porpoise";
   std::string Facebook_LINK_KEY = "anteater";

@@ -4,8 +4,10 @@
 #include "vexmap/lib/cAds.h"
 #include "vexmap/lib/cAnalytics.h"
 #include "vexmap/lib/cDebug.h"
+#include "vexmap/lib/cFacebook.h"
 #include "vexmap/lib/cHttp.h"
 #include "vexmap/lib/cInnerActive.h"
+#include "vexmap/obj/cFacebooklike.h"
 #include "vexmap/obj/cMainOptions.h"
 #include "vexmap/obj/cNagData.h"
 #include "vexmap/obj/cNaggerSounds.h"
@@ -68,6 +70,9 @@ void loadEverything() {
   cAdScene::load();
   cMainScene::load();
   cSoundboardScene::load();
+  // What the social scene posts with: the Facebook client and the posting flow on it.
+  cFacebook::load();
+  cFacebooklike::load();
 
   cAnalytics::init(globals.Flurry_APP_ID);
   cNagData::init(globals.nag_json_file);
@@ -91,6 +96,8 @@ void resetModules() {
   cAds::reset();
   cInnerActive::reset();
   cHttp::reset();
+  cFacebooklike::reset();
+  cFacebook::reset();
   cButtonWidget::classDelay = cButtonWidget::defaultDelay;
   cScroller::classBlankHeight = cScroller::defaultBlankHeight;
   cScroller::classMaxMove = cScroller::defaultMaxMove;
