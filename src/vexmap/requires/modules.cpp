@@ -13,6 +13,7 @@
 #include "vexmap/obj/cNaggerSounds.h"
 #include "vexmap/requires/AppGlobals.h"
 #include "vexmap/scene/ad.h"
+#include "vexmap/scene/input.h"
 #include "vexmap/scene/main.h"
 #include "vexmap/scene/soundboard.h"
 #include "vexmap/tex/chromefont.h"
@@ -73,6 +74,8 @@ void loadEverything() {
   // What the social scene posts with: the Facebook client and the posting flow on it.
   cFacebook::load();
   cFacebooklike::load();
+  // The About scene joins here.
+  cInputScene::load();
 
   cAnalytics::init(globals.Flurry_APP_ID);
   cNagData::init(globals.nag_json_file);
