@@ -1,5 +1,7 @@
 #include "vexmap/widget/cPopup.h"
 
+#include <cctype>
+
 #include "kiln/display/text.h"
 #include "kiln/engine.h"
 #include "vexmap/lib/cDebug.h"
@@ -9,6 +11,13 @@ namespace vexmap {
 
 cPopup::cPopup(std::string kind, bool closesOnTap)
     : kind_(std::move(kind)), closesOnTap_(closesOnTap) {}
+
+std::string cPopup::className() const {
+  std::string name = "c" + kind_;  // "cWarning", "cThanks", "cSending"
+  if (name.size() > 1)
+    name[1] = static_cast<char>(std::toupper(static_cast<unsigned char>(name[1])));
+  return name;
+}
 
 kiln::GroupRef cPopup::layer() {
   return kiln::Engine::current().stage().addLayer(kiln::Stage::kPopupLayer, kiln::Stage::kPopupZ);

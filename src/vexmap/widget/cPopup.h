@@ -77,7 +77,7 @@ class cPopup : public kiln::Group, public cEventSource, public cReceiver {
   double prv_belowScreen() const;
 
   cMethod classMethod(std::string_view name) override;
-  std::string className() const override { return "c" + kind_; }
+  std::string className() const override;
 
  private:
   void prv__onShow();

@@ -27,7 +27,7 @@ std::shared_ptr<cWarning> cWarning::show(const std::string& text,
                             .align = cMultiLineText::alignMode::middle,
                             .colour = cColours::getRGB("black")});
   message->setReferencePoint(kiln::ReferencePoint::Center);
-  message->setPosition(0, 0);
+  message->setPosition(0, messageDrop * picture->height() * scaleValue);
   sign->insert(message);
   prv_addCaption(*sign, *picture, closeText);
   popup->prv_open(sign, text);

@@ -23,6 +23,9 @@ class cWarning : public cPopup {
   static constexpr const char* classOnClosedEvent = "onWarningClosed";
   static constexpr double border = 0.1;  // the message keeps this share of the sign's width free
   static constexpr double fontsize = 32;
+  // The message's centre below the picture's, as a share of the picture's height: the sign's
+  // warning triangle takes its top.
+  static constexpr double messageDrop = 0.11;
 
   // Shows a new warning above everything. An event name replaces the close event's name for
   // this popup, and the listener, when given with it, is registered for it.

@@ -40,7 +40,7 @@ TEST_F(WarningTest, SlidesInOverTheSceneWithTheMessageOnTheSignAndTheCaptionBelo
             (std::vector<std::string>{"showing warning: Mind the gap between your ears",
                                       "displayed warning"}));
 
-  // Picture, message, caption: the message wrapped inside the sign, the caption under it,
+  // Picture, message, caption: the message wrapped inside the sign's face, the caption under it,
   // one caption height below the picture's bottom.
   const auto& sign = *popup->objects.sign;
   ASSERT_EQ(sign.numChildren(), 3u);
@@ -52,7 +52,9 @@ TEST_F(WarningTest, SlidesInOverTheSceneWithTheMessageOnTheSignAndTheCaptionBelo
   kiln::Bounds text = message->contentBounds();
   EXPECT_GE(text.xMin, picture.xMin + 0.1 * picture.width());
   EXPECT_LE(text.xMax, picture.xMax - 0.1 * picture.width());
-  EXPECT_NEAR((text.yMin + text.yMax) / 2, (picture.yMin + picture.yMax) / 2, 1e-6);
+  EXPECT_NEAR(text.xMin + text.xMax, picture.xMin + picture.xMax, 1e-6);  // centred across
+  EXPECT_GE(text.yMin, picture.yMin + 0.25 * picture.height());  // below the warning triangle
+  EXPECT_LE(text.yMax, picture.yMax - 0.05 * picture.height());
   auto caption = std::dynamic_pointer_cast<kiln::Text>(sign.child(2));
   ASSERT_TRUE(caption);
   EXPECT_EQ(caption->text(), "tap anywhere to close");
