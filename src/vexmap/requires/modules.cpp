@@ -15,6 +15,7 @@
 #include "vexmap/scene/ad.h"
 #include "vexmap/scene/input.h"
 #include "vexmap/scene/main.h"
+#include "vexmap/scene/social.h"
 #include "vexmap/scene/soundboard.h"
 #include "vexmap/tex/chromefont.h"
 #include "vexmap/widget/cButtonWidget.h"
@@ -74,6 +75,7 @@ void loadEverything() {
   // What the social scene posts with: the Facebook client and the posting flow on it.
   cFacebook::load();
   cFacebooklike::load();
+  cSocialScene::load();  // listens to the posting flow, loaded just before it
   // The About scene joins here.
   cInputScene::load();
 
