@@ -1,5 +1,7 @@
 #include "vexmap/scene/input.h"
 
+#include <algorithm>
+
 #include "kiln/engine.h"
 #include "vexmap/lib/cColours.h"
 #include "vexmap/lib/cDebug.h"
@@ -48,6 +50,11 @@ void cInputScene::createView() {
   doneButton->addListener("onDoneButtonPress", shared_from_this());
   doneButton->setId("done");
   doneButton->setReferencePoint(kiln::ReferencePoint::TopCenter);
+  // A screen too short for the whole area (a phone started sideways) gets a lower one, so that
+  // Done stays on the screen.
+  double room =
+      screen.y + screen.h - native.border - doneButton->height() - native.border - native.y;
+  native.maxHeight = std::max(minAreaHeight, std::min(native.maxHeight, room));
   doneButton->setPosition(screen.Centre.x, native.y + native.maxHeight + native.border);
   view->insert(doneButton);
 }

@@ -38,6 +38,7 @@ class cInputScene : public cScene,
   static constexpr double substitutePadding = 10;
   static constexpr double substituteRadius = 12;
   static constexpr double substituteAlpha = 0.8;
+  static constexpr double minAreaHeight = 100;  // however short the screen
 
   cInputScene() { sceneName = "input"; }
 
@@ -63,7 +64,7 @@ class cInputScene : public cScene,
     kiln::DisplayObjectRef control;
     double y = 0;
     double border = 20;
-    double maxHeight = 300;
+    double maxHeight = 300;  // lowered where the screen is too short for it and Done
   } native;
 
   std::shared_ptr<kiln::BitmapText> title;

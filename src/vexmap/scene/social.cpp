@@ -70,6 +70,13 @@ void cSocialScene::createView() {
   backButton->setId("back");
   backButton->setReferencePoint(kiln::ReferencePoint::BottomCenter);
   backButton->setPosition(screen.Centre.x, screen.y + screen.h - backMargin);
+  // On a screen too short for the column and Back beneath it (a phone started sideways), Back
+  // would cover the post button: it moves to the bottom left corner instead.
+  double backTop = screen.y + screen.h - backMargin - backButton->height();
+  if (postButton->y() + postButton->height() > backTop) {
+    backButton->setReferencePoint(kiln::ReferencePoint::BottomLeft);
+    backButton->setPosition(screen.x + backMargin, screen.y + screen.h - backMargin);
+  }
   view->insert(backButton);
 }
 
