@@ -38,9 +38,8 @@ const std::shared_ptr<cFacebook>& cFacebook::get() {
 
 void cFacebook::load() {
   if (utility::isSimulator()) return;
-  kiln::FacebookConfig config{.graphBaseUrl = configText(graphBaseUrlKey),
-                              .clientToken = configText(clientTokenKey)};
-  (void)config;
+  kiln::Engine::current().facebook().configure(
+      {.graphBaseUrl = configText(graphBaseUrlKey), .clientToken = configText(clientTokenKey)});
 }
 
 void cFacebook::reset() {
@@ -263,17 +262,20 @@ const kiln::FacebookListener& cFacebook::prv_listener() {
   return *fnClosure;
 }
 
-// Until the engine has its Facebook service, a device has none: each operation says so.
-void cFacebook::prv_serviceLogin(const std::string&) {
-  cDebug::print(DEBUG__ERROR, "cFacebook: no Facebook service on this device");
+void cFacebook::prv_serviceLogin(const std::string& appId) {
+  kiln::Engine::current().facebook().login(appId, {publishPermission}, prv_listener());
 }
 
 void cFacebook::prv_serviceLogout() {
-  cDebug::print(DEBUG__ERROR, "cFacebook: no Facebook service on this device");
+  kiln::Engine::current().facebook().logout();
 }
 
-void cFacebook::prv_serviceRequest(const std::string&, const std::string&, const kiln::Table&) {
-  cDebug::print(DEBUG__ERROR, "cFacebook: no Facebook service on this device");
+void cFacebook::prv_serviceRequest(const std::string& path, const std::string& method,
+                                   const kiln::Table& params) {
+  kiln::FacebookService& service = kiln::Engine::current().facebook();
+  // Reads need no login: their answers come to this client all the same.
+  service.setListener(prv_listener());
+  service.request(path, method, params);
 }
 
 }  // namespace vexmap
