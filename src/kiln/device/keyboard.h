@@ -3,9 +3,11 @@
 // While a field holds the focus the backend's text input is on (a phone shows its keyboard, a
 // desktop delivers composed text); when the focus is cleared, or the field leaves the display,
 // it is turned off. Typed text and the editing keys (Backspace, Return; a paste arrives as
-// typed text) go to the focused field alone and never reach the app's key listeners. The back
-// and menu keys are not editing keys: they reach the app's key listeners as always, focus or
-// not, so that a screen holding a text box can still be left with the back key.
+// typed text) go to the focused field alone and never reach the app's key listeners: while a
+// field has the focus Backspace is not the back key. The back key itself (Escape on a desktop)
+// and the menu key are not editing keys: they reach the app's key listeners as always, focus or
+// not, and leave the focus where it is, so that a screen holding a text box is still left with
+// the back key (and drops the focus by taking its box away). Other keys reach the app as before.
 #pragma once
 
 #include <functional>
