@@ -31,7 +31,7 @@ TEST_F(InputTest, DoneHandsTheBoxTextBackEditedOrNot) {
     const char* expected;
   } cases[] = {
       {"", cSocialScene::defaultText},  // Done without an edit still hands the text back
-      {" and honk\\nagain", "Tap here to edit your Nag and honk\nagain"},
+      {"!\\nHonk again", "Tap here to edit your Nag!\nHonk again"},
   };
   startOn(/*simulator=*/false);
   openSocial();
@@ -39,7 +39,7 @@ TEST_F(InputTest, DoneHandsTheBoxTextBackEditedOrNot) {
   std::size_t handed = 0;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.typed);
-    social->text = cSocialScene::defaultText;
+    setNag(cSocialScene::defaultText);
     editWithDone(c.typed);
     EXPECT_EQ(textsHandedBack(), ++handed);
     EXPECT_EQ(social->text, c.expected);
@@ -54,10 +54,11 @@ TEST_F(InputTest, DoneHandsTheBoxTextBackEditedOrNot) {
 TEST_F(InputTest, TheBackKeyDropsTheEdit) {
   startOn(/*simulator=*/false);
   openSocial();
-  social->text = "abc";
+  setNag("abc");
   cDebug::setLevel(DEBUG__DEBUG);
-  script("tap-id nagField\nwait 100\ntap-id textBox\ntype xyz\nkey back\nwait 500\n"
-         "expect-scene social\n");
+  script(
+      "tap-id nagField\nwait 100\ntap-id textBox\ntype xyz\nkey back\nwait 500\n"
+      "expect-scene social\n");
   EXPECT_EQ(social->text, "abc");
   EXPECT_EQ(textsHandedBack(), 0u);
   EXPECT_FALSE(engine->keyboard().textInputActive());
@@ -96,7 +97,7 @@ TEST_F(InputTest, TheBackKeyBeforeDonesPressGoesBackOnce) {
 TEST_F(InputTest, OnTheSimulatorEachDoneMarksTheText) {
   startOn(/*simulator=*/true);
   openSocial();
-  social->text = "abc";
+  setNag("abc");
   editWithDone();
   editWithDone();
   EXPECT_EQ(social->text, "abc-*-*");
@@ -117,7 +118,8 @@ TEST_F(InputTest, OnTheSimulatorEachDoneMarksTheText) {
 }
 
 // Done below the text area, both on the screen, in either orientation the app starts in.
-class InputLayoutTest : public InputTest, public ::testing::WithParamInterface<std::pair<int, int>> {};
+class InputLayoutTest : public InputTest,
+                        public ::testing::WithParamInterface<std::pair<int, int>> {};
 
 TEST_P(InputLayoutTest, DoneStaysOnTheScreen) {
   auto [w, h] = GetParam();

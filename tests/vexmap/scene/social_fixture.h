@@ -25,7 +25,8 @@ class SocialTest : public StartupTest {
   }
 
   // Starts the app with configuration overrides (a fake server's address, time-outs).
-  void startOn(bool simulator, const std::vector<std::pair<std::string, std::string>>& settings = {}) {
+  void startOn(bool simulator,
+               const std::vector<std::pair<std::string, std::string>>& settings = {}) {
     makeEngine(simulator);
     Options options = offlineOptions();
     options.headless = true;
