@@ -86,6 +86,9 @@ kiln::GroupRef cMainOptions::buildOverlay() {
 void cMainOptions::show() {
   if (isOpen) cDebug::throw_("options allready open");
   isOpen = true;
+  // Swelling in, each option covers the ones beside it and the back button: a tap then would
+  // press an option the player never aimed at. Options take taps once they have landed.
+  for (const auto& b : {objects.sounds, objects.facebook, objects.about}) b->pause();
   const cScreen& screen = utility::Screen;
   auto anim = cAnimator::create();
   anim->eventName = std::string("onOptionsOpened");
@@ -107,6 +110,7 @@ void cMainOptions::show() {
 void cMainOptions::hide() {
   if (!isOpen) cDebug::throw_("options not open");
   objects.back->pause();
+  for (const auto& b : {objects.sounds, objects.facebook, objects.about}) b->pause();
   auto anim = cAnimator::create();
   anim->eventName = std::string("onOptionsClosed");
   anim->addListener("onOptionsClosed", shared_from_this());
@@ -128,6 +132,8 @@ void cMainOptions::onPressOptionsBack(const kiln::Table& event) {
 
 void cMainOptions::onOptionsOpened(const kiln::Table& event) {
   if (objects.back) objects.back->resume();
+  for (const auto& b : {objects.sounds, objects.facebook, objects.about})
+    if (b) b->resume();
   notify(event);
 }
 
