@@ -58,10 +58,10 @@ class Engine {
   Physics& physics() { return physics_; }
   Network& net() { return net_; }
   TextEffects& textEffects() { return textEffects_; }
-  // The keyboard focus (see keyboard.h).
-  Keyboard& keyboard() { return keyboard_; }
   // The Facebook service, made on first use.
   FacebookService& facebook();
+  // The keyboard focus (see keyboard.h).
+  Keyboard& keyboard() { return keyboard_; }
 
   // Input as a device would deliver it; also what scripts use.
   void touch(const std::string& phase, double x, double y, std::uint64_t touchId = 0);

@@ -44,18 +44,25 @@ inline std::optional<std::string> missingScene(const std::string& error) {
   return name;
 }
 
-// Every play ends by itself or is stopped by the end of the run.
+// The About screen's credits music loops until the screen is left.
+inline const char* kAboutMusic = "audio/music/80kcredits.mp3";
+
+// Every play ends by itself or is stopped by the end of the run, but for the About screen's
+// looping music while that screen is still the one showing.
 inline std::string soundLeftPlaying(const Run& run) {
   std::map<double, std::string> playing;  // channel -> file
+  std::string scene;                      // the screen showing at the end
   for (const auto& line : run.trace) {
     std::string ev = line.get("ev").asText();
     double channel = line.get("channel").asNumber();
+    if (ev == "scene") scene = line.get("name").asText();
     if (ev == "sound.play") playing[channel] = line.get("file").asText();
     if (ev == "sound.end" || ev == "sound.stop") playing.erase(channel);
   }
-  if (playing.empty()) return "";
   std::string files;
-  for (const auto& [channel, file] : playing) files += " " + file;
+  for (const auto& [channel, file] : playing)
+    if (file != kAboutMusic || scene != "about") files += " " + file;
+  if (files.empty()) return "";
   return "still playing after the final wait:" + files;
 }
 

@@ -21,6 +21,10 @@ const char* kDirection = "audio/directions/left.mp3";
 const char* kNag = "audio/nags/sheep.mp3";
 const char* kHorn = "audio/traffic/honk.mp3";
 
+kiln::Table scene(double t, const char* name) {
+  return kiln::Table{{"t", t}, {"ev", "scene"}, {"name", name}};
+}
+
 std::string check(const char* invariant, const std::vector<kiln::Table>& trace) {
   Run run{trace, [](const std::string& scene) { return scene == "main"; }};
   for (const auto& i : kInvariants)
@@ -72,6 +76,19 @@ TEST(RunInvariants, EachFindsItsFaultAndPassesASoundRun) {
        {sound(10, "sound.play", 1, kNag), sound(600, "sound.play", 2, kDirection),
         sound(1500, "sound.end", 2, kDirection), sound(1502, "sound.play", 3, kNag)},
        ""},
+      {"the About music looping on its screen",
+       kSounds,
+       {scene(0, "about"), sound(10, "sound.play", 1, kAboutMusic)},
+       ""},
+      {"the About music left playing over another screen",
+       kSounds,
+       {scene(0, "about"), sound(10, "sound.play", 1, kAboutMusic), scene(90, "main")},
+       "still playing after the final wait: audio/music/80kcredits.mp3"},
+      {"another sound left playing on the About screen",
+       kSounds,
+       {scene(0, "about"), sound(10, "sound.play", 1, kAboutMusic),
+        sound(20, "sound.play", 2, kHorn)},
+       "still playing after the final wait: audio/traffic/honk.mp3"},
       {"a tile's nag over another tile's",
        kOverlap,
        {sound(10, "sound.play", 1, kNag), sound(40, "sound.play", 2, kNag)},

@@ -7,8 +7,8 @@
 //   graph.pollsBeforeAnswer = 2;                   // two "not yet" answers to the polls
 //   graph.loginOutcome = FakeGraphServer::Login::Allow;
 //   engine.facebook().configure({.graphBaseUrl = graph.baseUrl(), .clientToken = "client"});
-//   graph.replace("POST", "me/feed", FakeGraphServer::graphError("(#506) Duplicate status message"));
-//   graph.stallOn("GET", "me");                    // no reply until the test ends
+//   graph.replace("POST", "me/feed", FakeGraphServer::graphError("(#506) Duplicate status
+//   message")); graph.stallOn("GET", "me");                    // no reply until the test ends
 //   graph.received("me/feed")                      // what was sent: method, path, params, headers
 //
 // Routes (paths without the leading "/"):
@@ -45,14 +45,14 @@ class FakeGraphServer {
 
   struct Reply {
     int status = 200;
-    std::string body;
+    std::string body = {};
     std::string contentType = "application/json";
     bool stall = false;  // no reply at all until the server stops
   };
 
   struct Received {
     std::string method;
-    std::string path;  // without the leading "/"
+    std::string path;                                // without the leading "/"
     std::multimap<std::string, std::string> params;  // query and form body, decoded
     httplib::Headers headers;
     std::string target;  // the request line's target, query included, as sent
@@ -170,18 +170,19 @@ class FakeGraphServer {
     const std::string& path = got.path;
     if (got.method == "POST" && path == "device/login")
       return json(R"({"code":)" + quoted(deviceCode) + R"(,"user_code":)" + quoted(userCode) +
-                  R"(,"verification_uri":)" + quoted(verificationUri) +
-                  R"(,"expires_in":)" + number(expiresInSeconds) +
-                  R"(,"interval":)" + number(intervalSeconds) + "}");
+                  R"(,"verification_uri":)" + quoted(verificationUri) + R"(,"expires_in":)" +
+                  number(expiresInSeconds) + R"(,"interval":)" + number(intervalSeconds) + "}");
     if (got.method == "POST" && path == "device/login_status") return pollAnswer();
     static const std::regex objectPath("[A-Za-z0-9_]+/(comments|likes)");
-    bool known = (got.method == "GET" && (path == "me/permissions" || path == "me")) ||
-                 (got.method == "POST" && (path == "me/feed" || std::regex_match(path, objectPath)));
+    bool known =
+        (got.method == "GET" && (path == "me/permissions" || path == "me")) ||
+        (got.method == "POST" && (path == "me/feed" || std::regex_match(path, objectPath)));
     if (!known) return graphError("Unknown path components: /" + path, "OAuthException", 2500, 404);
     if (got.header("Authorization") != "Bearer " + token)
-      return graphError("An active access token must be used to query information about the "
-                        "current user.",
-                        "OAuthException", 2500);
+      return graphError(
+          "An active access token must be used to query information about the "
+          "current user.",
+          "OAuthException", 2500);
     if (path == "me/permissions")
       return json(publishGranted ? R"({"data":[{"installed":1,"publish_stream":1}]})"
                                  : R"({"data":[{"installed":1}]})");
@@ -195,8 +196,7 @@ class FakeGraphServer {
   }
 
   Reply pollAnswer() {
-    if (++polls_ <= pollsBeforeAnswer)
-      return loginError(1349174, "authorization pending");
+    if (++polls_ <= pollsBeforeAnswer) return loginError(1349174, "authorization pending");
     switch (loginOutcome) {
       case Login::Allow:
         return json(R"({"access_token":)" + quoted(token) + R"(,"expires_in":5183944})");

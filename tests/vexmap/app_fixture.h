@@ -144,7 +144,7 @@ class AppTest : public ::testing::Test {
   }
   // The pictures of the lettering registered at start-up.
   void copyFontAssets() {
-    copyAssets({"images/fonts/chromefont.png"});
+    copyAssets({"images/fonts/chromefont.png", "images/fonts/diamondfont.png"});
   }
   // Makes the app's own assets folder the resource folder (linked, not copied): every screen
   // can be built, with the real catalogue and configuration.

@@ -27,21 +27,21 @@ std::string joinScope(const std::vector<std::string>& permissions) {
   return scope;
 }
 
+// A login for devices under way: from the first request to its outcome.
+struct Login {
+  std::string appToken;  // "APPID|CLIENT_TOKEN", sent in the body only
+  std::string code;      // the device code polled with
+  double intervalMs = 0;
+  double deadline = 0;  // clock time at which the code expires
+  TimerId poll = 0;
+  std::unique_ptr<FacebookPrompt> prompt;
+};
+
 }  // namespace
 
-// ---- State -------------------------------------------------------------------------------------
+// ---- State ----
 
 struct FacebookService::Impl {
-  // A login for devices under way: from the first request to its outcome.
-  struct Login {
-    std::string appToken;  // "APPID|CLIENT_TOKEN", sent in the body only
-    std::string code;      // the device code polled with
-    double intervalMs = 0;
-    double deadline = 0;  // clock time at which the code expires
-    TimerId poll = 0;
-    std::unique_ptr<FacebookPrompt> prompt;
-  };
-
   explicit Impl(Engine& e) : engine(e) {}
 
   Engine& engine;
@@ -119,8 +119,7 @@ void FacebookService::Impl::post(const std::string& path, FormFields fields,
       std::move(done));
 }
 
-// ---- Login for devices
-// ---------------------------------------------------------------------------
+// ---- Login for devices ----
 
 void FacebookService::Impl::startLogin(const std::string& appId,
                                        const std::vector<std::string>& permissions) {
@@ -229,7 +228,7 @@ void FacebookService::Impl::dropLogin() {
   ++loginGeneration;
 }
 
-// ---- The service -------------------------------------------------------------------------------
+// ---- The service ----
 
 FacebookService::FacebookService(Engine& engine) : impl_(std::make_unique<Impl>(engine)) {}
 

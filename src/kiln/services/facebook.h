@@ -34,7 +34,9 @@ struct FacebookConfig {
 //  session: {type:"session", phase:"login", token, expiration}   (login allowed)
 //           {type:"session", phase:"logout"}
 //           {type:"session", phase:"loginFailed"|"loginCancelled"|"loginExpired"} (no token)
-//           a failed phase may carry `error`: why, in plain words (never the token)
+//           `expiration`: the seconds the token lasts, as the server said (0: not said);
+//           a failed phase may carry `error`: why, in plain words (never the token).
+//           "loginCancelled" is both a Cancel tap and a refusal by the player.
 //  request: {type:"request", response: raw reply text (absent when none), isError: bool}
 //           a request that was not sent (a refused path, no configuration) carries `error`
 using FacebookListener = std::function<void(const Value& record)>;

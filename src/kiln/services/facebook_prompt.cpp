@@ -14,12 +14,16 @@ namespace {
 constexpr double kMargin = 20;
 constexpr double kPanelHeight = 300;
 
-std::shared_ptr<Text> line(const std::string& text, double size, double y, Colour colour) {
+// A line of the panel, made smaller when it would be wider than `maxWidth` (a long address).
+std::shared_ptr<Text> line(const std::string& text, double size, double y, Colour colour,
+                           double maxWidth) {
   TextStyle style;
   style.size = size;
   auto t = std::make_shared<Text>(text, style);
   t->setColour(colour);
   t->setPosition(0, y);
+  double width = t->geometry().width();
+  if (width > maxWidth) t->setScale(maxWidth / width, maxWidth / width);
   return t;
 }
 
@@ -44,11 +48,12 @@ FacebookPrompt::FacebookPrompt(Stage& stage, const std::string& address,
   group_->insert(panel);
 
   const Colour ink = Colour::rgb255(30, 30, 30);
-  group_->insert(line("Log in to Facebook", 24, -110, Colour::rgb255(59, 89, 152)));
-  group_->insert(line("On your phone or computer, visit", 16, -70, ink));
-  group_->insert(line(address, 18, -42, ink));
-  group_->insert(line("and enter the code", 16, -12, ink));
-  group_->insert(line(userCode, 34, 28, ink));
+  const double fit = width - 2 * kMargin;
+  group_->insert(line("Log in to Facebook", 24, -110, Colour::rgb255(59, 89, 152), fit));
+  group_->insert(line("On your phone or computer, visit", 16, -70, ink, fit));
+  group_->insert(line(address, 18, -42, ink, fit));
+  group_->insert(line("and enter the code", 16, -12, ink, fit));
+  group_->insert(line(userCode, 34, 28, ink, fit));
 
   PushButtonDef def = defaultPushButtonDef();
   def.label = "Cancel";

@@ -86,8 +86,8 @@ kiln::GroupRef cMainOptions::buildOverlay() {
 void cMainOptions::show() {
   if (isOpen) cDebug::throw_("options allready open");
   isOpen = true;
-  // Swelling in, each option covers the ones beside it and the back button: a tap then would
-  // press an option the player never aimed at. Options take taps once they have landed.
+  // Away, the options are large and transparent and lie over the back button: until they have
+  // landed, a tap on them is nobody's choice.
   for (const auto& b : {objects.sounds, objects.facebook, objects.about}) b->pause();
   const cScreen& screen = utility::Screen;
   auto anim = cAnimator::create();
@@ -109,8 +109,7 @@ void cMainOptions::show() {
 
 void cMainOptions::hide() {
   if (!isOpen) cDebug::throw_("options not open");
-  objects.back->pause();
-  for (const auto& b : {objects.sounds, objects.facebook, objects.about}) b->pause();
+  for (const auto& b : {objects.back, objects.sounds, objects.facebook, objects.about}) b->pause();
   auto anim = cAnimator::create();
   anim->eventName = std::string("onOptionsClosed");
   anim->addListener("onOptionsClosed", shared_from_this());
@@ -131,8 +130,7 @@ void cMainOptions::onPressOptionsBack(const kiln::Table& event) {
 }
 
 void cMainOptions::onOptionsOpened(const kiln::Table& event) {
-  if (objects.back) objects.back->resume();
-  for (const auto& b : {objects.sounds, objects.facebook, objects.about})
+  for (const auto& b : {objects.back, objects.sounds, objects.facebook, objects.about})
     if (b) b->resume();
   notify(event);
 }

@@ -12,12 +12,16 @@
 #include "vexmap/obj/cNagData.h"
 #include "vexmap/obj/cNaggerSounds.h"
 #include "vexmap/requires/AppGlobals.h"
+#include "vexmap/scene/about.h"
 #include "vexmap/scene/ad.h"
 #include "vexmap/scene/input.h"
 #include "vexmap/scene/main.h"
 #include "vexmap/scene/social.h"
 #include "vexmap/scene/soundboard.h"
 #include "vexmap/tex/chromefont.h"
+#include "vexmap/tex/diamondfont.h"
+#include "vexmap/tex/diamondmap.h"
+#include "vexmap/widget/cBitmapFont.h"
 #include "vexmap/widget/cButtonWidget.h"
 #include "vexmap/widget/cScroller.h"
 
@@ -28,6 +32,8 @@ struct ModulesState {
   std::vector<std::pair<std::string, std::string>> overrides;
   bool loaded = false;
 };
+
+constexpr const char* diamondFontImage = "images/fonts/diamondfont.png";
 
 ModulesState& state() {
   static ModulesState s;
@@ -76,12 +82,14 @@ void loadEverything() {
   cFacebook::load();
   cFacebooklike::load();
   cSocialScene::load();  // listens to the posting flow, loaded just before it
-  // The About scene joins here.
+  cAboutScene::load();
   cInputScene::load();
 
   cAnalytics::init(globals.Flurry_APP_ID);
   cNagData::init(globals.nag_json_file);
   registerChrome();
+  DiamondFont = cBitmapFont::create(diamondFontImage, tex::diamondfont::getSpriteSheetData,
+                                    kiln::Value(tex::diamondmap::getCharMapping()));
   cDebug::print(DEBUG__INFO, "modules loaded");
 }
 
@@ -103,6 +111,7 @@ void resetModules() {
   cHttp::reset();
   cFacebooklike::reset();
   cFacebook::reset();
+  DiamondFont = nullptr;
   cButtonWidget::classDelay = cButtonWidget::defaultDelay;
   cScroller::classBlankHeight = cScroller::defaultBlankHeight;
   cScroller::classMaxMove = cScroller::defaultMaxMove;

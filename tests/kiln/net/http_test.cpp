@@ -39,6 +39,13 @@ class HttpTest : public ::testing::Test {
       server.stall();
       res.set_content("late", "text/plain");
     });
+    // Echoes the method, the content type and the body.
+    auto echo = [](const httplib::Request& req, httplib::Response& res) {
+      res.set_content(req.method + " " + req.get_header_value("Content-Type") + " " + req.body,
+                      "text/plain");
+    };
+    s.Post("/echo", echo);
+    s.Delete("/echo", echo);
     server.start();
   }
 
@@ -180,6 +187,50 @@ TEST_F(HttpTest, TheEnginesRequestsAreTracedWithTheirStatus) {
   EXPECT_EQ(lines[2].get("status").asNumber(), 0);
   ASSERT_EQ(logged.size(), 1u);  // only the request without a reply
   EXPECT_NE(logged[0].find("no reply from"), std::string::npos) << logged[0];
+}
+
+TEST_F(HttpTest, PostSendsItsBodyAndOnlyKnownMethodsAreSent) {
+  struct Case {
+    const char* method;
+    std::string body;
+    std::string expected;  // "" when nothing is sent
+  } cases[] = {
+      {"POST", "a=1&b=%20", "POST application/x-www-form-urlencoded a=1&b=%20"},
+      {"POST", "", "POST application/x-www-form-urlencoded "},
+      {"DELETE", "", "DELETE  "},
+      {"PUT", "x", ""},
+      {"post", "x", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.method);
+    HttpHeaders headers;
+    if (std::string(c.method) == "POST")
+      headers = {{"Content-Type", "application/x-www-form-urlencoded"}};
+    HttpResponse r = httpRequest(
+        {.url = server.url("/echo"), .headers = headers, .method = c.method, .body = c.body});
+    EXPECT_EQ(r.replied, !c.expected.empty()) << r.error;
+    EXPECT_EQ(r.body, c.expected);
+  }
+}
+
+TEST_F(HttpTest, AnAsynchronousRequestIsDeliveredOnTheLoopLaterAndTraced) {
+  Engine engine(std::make_unique<HeadlessBackend>(), {});
+  std::string error;
+  ASSERT_TRUE(engine.start(&error)) << error;
+  TraceRecorder trace;
+  trace.attach(engine.trace());
+  std::vector<std::string> bodies;
+  auto keep = [&](const HttpResponse& r) { bodies.push_back(r.replied ? r.body : "-" + r.error); };
+  engine.net().requestAsync({.url = server.url("/echo"), .method = "POST", .body = "x=1"}, keep);
+  engine.net().requestAsync({.url = "file:///etc/passwd"}, keep);
+  EXPECT_TRUE(bodies.empty());  // never during the call
+  engine.loop().runFor(0);
+  ASSERT_EQ(bodies.size(), 2u);
+  EXPECT_NE(std::find(bodies.begin(), bodies.end(), "POST application/x-www-form-urlencoded x=1"),
+            bodies.end());
+  auto lines = trace.of("http");
+  ASSERT_EQ(lines.size(), 2u);
+  for (const auto& line : lines) EXPECT_EQ(line.get("t").asNumber(), 0);  // time stood still
 }
 
 }  // namespace

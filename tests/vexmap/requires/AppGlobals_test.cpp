@@ -4,6 +4,7 @@
 
 #include "app_fixture.h"
 #include "vexmap/requires/modules.h"
+#include "vexmap/widget/cBitmapFont.h"
 
 namespace vexmap {
 namespace {
@@ -100,6 +101,8 @@ TEST_F(AppGlobalsTest, LoadingEverythingRunsOnce) {
   loadEverything();
   EXPECT_TRUE(everythingLoaded());
   EXPECT_EQ(AppGlobals::get().Flurry_APP_ID, "ONCE");
+  ASSERT_TRUE(DiamondFont);
+  EXPECT_EQ(DiamondFont->maxHeight, 99);
   auto info = messages("INFO");
   EXPECT_EQ(std::count(info.begin(), info.end(), "loading modules"), 1);
 }

@@ -178,17 +178,14 @@ TEST_F(MainSceneTest, AnOptionLeadsToItsScreenAndOnReturnTheOverlayWaitsWithTheN
 }
 
 TEST_F(MainSceneTest, EveryEntryIntoTheMainScreenPurgesTheAboutScreen) {
-  int purges = 0;
-  auto about = registerScene("about");
-  about->defineMethod("destroyScene", [&](const kiln::Value&) {
-    ++purges;
-    return kiln::Value();
-  });
   startOnMain();
-  EXPECT_EQ(purges, 1);
+  auto about = cCards::getScene("about");
+  ASSERT_TRUE(about);
+  EXPECT_FALSE(about->view);  // purged before it was ever built: nothing to remove
   cCards::gotoScene("about");
+  ASSERT_TRUE(about->view);
   ASSERT_TRUE(cCards::goBack());
-  EXPECT_EQ(purges, 2);
+  EXPECT_FALSE(about->view);
 }
 
 TEST_F(MainSceneTest, TheIdleMainScreenDrawsNothing) {

@@ -1,0 +1,285 @@
+#include "vexmap/scene/about.h"
+
+#include "kiln/display/image.h"
+#include "kiln/display/text.h"
+#include "kiln/engine.h"
+#include "vexmap/lib/cColours.h"
+#include "vexmap/lib/cDebug.h"
+#include "vexmap/lib/cJson.h"
+#include "vexmap/lib/cSettings.h"
+#include "vexmap/lib/utility.h"
+#include "vexmap/requires/AppGlobals.h"
+#include "vexmap/widget/cBitmapFont.h"
+
+namespace vexmap {
+namespace {
+
+constexpr double kGoTime = 300;  // ms handed to the scene manager, which ignores it
+constexpr const char* kTextColour = "blue";
+
+// The credits' rows from the resource folder; none, with a warning, when the file is missing,
+// unreadable or not of the credits' form: the screen then shows an empty list.
+kiln::List readCredits() {
+  auto path = cJson::pathIn(cJson::Folder::Resources, cAboutScene::creditsFile);
+  cJson::FileRead read = cJson::readJson(path.value_or(cAboutScene::creditsFile));
+  const kiln::Value& rows = read.value ? (*read.value)["rows"] : kiln::nilValue();
+  if (rows.isList()) return rows.asList();
+  cDebug::print(DEBUG__WARN, "oAboutScene: no credits: ",
+                read.error.empty() ? read.path + " has no list of rows" : read.error);
+  return {};
+}
+
+// The address that a row's `link` names among the configuration's `link_*` keys.
+std::optional<std::string> linkOf(const kiln::Table& row) {
+  const kiln::Value& key = row.get("link");
+  if (key.isNil()) return std::nullopt;
+  std::string name = key.asText();
+  std::string url = AppGlobals::get().config.get(name).asText();
+  if (name.rfind("link_", 0) == 0 && !url.empty()) return url;
+  cDebug::print(DEBUG__WARN, "oAboutScene: no address for the credits' link ", key);
+  return std::nullopt;
+}
+
+// A heading in the chrome lettering; a heading with characters the lettering lacks is shown
+// without them (logged).
+kiln::DisplayObjectRef makeHeading(const std::string& text, double spacing, double scale) {
+  std::string error, skipped;
+  auto heading = kiln::Engine::current().textEffects().newText(cAboutScene::headingFont, text,
+                                                               spacing, &error, &skipped);
+  if (!heading) cDebug::throw_("oAboutScene: no heading lettering: " + error);
+  if (!skipped.empty())
+    cDebug::print(DEBUG__WARN, "oAboutScene: the heading ", text, " lacks ", skipped);
+  heading->setScale(scale, scale);
+  return heading;
+}
+
+kiln::DisplayObjectRef makeTextRow(const std::string& text, double size) {
+  auto row = std::make_shared<kiln::Text>(text, kiln::TextStyle{.font = "", .size = size, .bold = true});
+  auto [r, g, b, a] = cColours::get(kTextColour);
+  row->setColour(kiln::Colour::rgb255(r, g, b, a));
+  return row;
+}
+
+kiln::DisplayObjectRef makeNameRow(const kiln::Value& text) {
+  if (!DiamondFont) cDebug::throw_("oAboutScene: the diamond lettering is not built");
+  auto name = DiamondFont->newText(text);
+  name->setScale(cAboutScene::Scale::diamond, cAboutScene::Scale::diamond);
+  return name;
+}
+
+kiln::DisplayObjectRef makePicture(const std::string& file, double scale) {
+  auto picture = kiln::loadPicture(file);
+  if (!picture) return nullptr;  // logged by the loader
+  auto image = std::make_shared<kiln::Image>(picture);
+  image->setScale(scale, scale);
+  return image;
+}
+
+// A row wider than the screen (a long credit on a narrow phone) shrinks to fit it across,
+// rather than running off its edges.
+void fitToScreenWidth(kiln::DisplayObject& row) {
+  double width = row.width() * row.xScale();
+  if (width <= utility::Screen.w || width <= 0) return;
+  double shrink = utility::Screen.w / width;
+  row.setScale(row.xScale() * shrink, row.yScale() * shrink);
+}
+
+std::optional<double> gapSize(const std::string& name) {
+  if (name == "section") return cAboutScene::Gaps::section;
+  if (name == "big") return cAboutScene::Gaps::big;
+  if (name == "large") return cAboutScene::Gaps::large;
+  return std::nullopt;
+}
+
+// The row's display object; null for a row of an unknown kind or without its text or picture.
+kiln::DisplayObjectRef makeRow(const kiln::Table& row) {
+  const std::string kind = row.get("kind").asText();
+  const kiln::Value& text = row.get("text");
+  if (kind == "picture")
+    return makePicture(row.get("image").asText(), row.get("scale").asNumber(1));
+  if (!text.isText()) return nullptr;
+  if (kind == "heading")
+    return makeHeading(text.asText(), row.get("spacing").asNumber(0),
+                       row.get("scale").asNumber(cAboutScene::Scale::chrome));
+  if (kind == "text")
+    return makeTextRow(text.asText(), row.get("size").asNumber(cAboutScene::textSize));
+  if (kind == "name") return makeNameRow(text);
+  return nullptr;
+}
+
+}  // namespace
+
+std::shared_ptr<cAboutScene> cAboutScene::load() {
+  auto scene = std::make_shared<cAboutScene>();
+  cCards::createScene(scene);
+  return scene;
+}
+
+cMethod cAboutScene::classMethod(std::string_view name) {
+  static const cMethodTable<cAboutScene> table{
+      {"createScene", &cAboutScene::createScene},   {"createView", &cAboutScene::createView},
+      {"enterScene", &cAboutScene::enterScene},     {"exitScene", &cAboutScene::exitScene},
+      {"destroyScene", &cAboutScene::destroyScene}, {"onButtonPress", &cAboutScene::onButtonPress},
+      {"onToggle", &cAboutScene::onToggle},
+  };
+  return table.bind(*this, name);
+}
+
+void cAboutScene::createView() {
+  cDebug::print(DEBUG__DEBUG, "oAboutScene in createView");
+  objs.background = ccBackground::create(Background_portrait, Background_landscape);
+  prv_createButtons();
+  // The grey bottom band frames the Back button with a margin above and below it.
+  prv_createScroller(objs.back->height() + 2 * buttonMargin);
+  objs.signs = cRoadSigns::create();  // already making signs
+
+  // A first run has no choice stored: music off. Anything but true or false counts as that.
+  kiln::Value musicOff = cSettings::get(Sound::key, true);
+  objs.toggle->toggle(musicOff.isBool() ? musicOff.asBool() : true);
+
+  // The signs tumble behind the credits.
+  view->insert(objs.background);
+  view->insert(objs.signs);
+  view->insert(objs.scroller);
+  view->insert(objs.back);
+  view->insert(objs.toggle);
+}
+
+void cAboutScene::prv_createButtons() {
+  const cScreen& screen = utility::Screen;
+  objs.back = cButtonWidget::create(button);
+  objs.back->eventName = "onButtonPress";
+  objs.back->addListener("onButtonPress", shared_from_this());
+  objs.back->setId("back");
+  objs.back->setReferencePoint(kiln::ReferencePoint::BottomCenter);
+  objs.back->setPosition(screen.Centre.x, screen.y + screen.h - buttonMargin);
+
+  objs.toggle = cToggleWidget::createHoriz(toggleImg);
+  objs.toggle->addListener("onToggle", shared_from_this());
+  objs.toggle->setId("horn");
+  objs.toggle->setReferencePoint(kiln::ReferencePoint::CenterRight);
+  double backCentreY = objs.back->y() - objs.back->height() / 2;
+  objs.toggle->setPosition(screen.x + screen.w - hornMargin, backCentreY);
+
+  // On a narrow screen the two would overlap: Back gives way.
+  double hornLeft = objs.toggle->x() - objs.toggle->width();
+  double backRight = objs.back->x() + objs.back->width() / 2;
+  if (hornLeft - backRight < buttonGap) objs.back->translate(hornLeft - backRight - buttonGap, 0);
+}
+
+void cAboutScene::prv_createScroller(double bottomMargin) {
+  objs.scroller = cScroller::create(0, bottomMargin, bandColour, listPeriod, listStep);
+  // Spacing comes only from the credits' own gaps.
+  objs.scroller->blankHeight = 0;
+  lor.reset();
+  std::optional<double> section;
+  for (const kiln::Value& row : readCredits()) prv_insertRow(row.asTable(), section);
+  // A list without credits still runs: an empty window.
+  if (objs.scroller->rowCount() == 0) objs.scroller->insert_blank(Gaps::large);
+  // The credits rise from the bottom of an empty window: the list is not moved up first.
+  objs.scroller->start();
+}
+
+void cAboutScene::prv_insertRow(const kiln::Table& row, std::optional<double>& section) {
+  const std::string kind = row.get("kind").asText();
+  if (kind == "gap") {
+    auto size = gapSize(row.get("size").asText());
+    if (size)
+      objs.scroller->insert_blank(*size);
+    else
+      cDebug::print(DEBUG__WARN, "oAboutScene: a credits gap of no known size: ", row);
+    return;
+  }
+  kiln::DisplayObjectRef object = makeRow(row);
+  if (!object) {
+    cDebug::print(DEBUG__WARN, "oAboutScene: a credits row left out: ", row);
+    return;
+  }
+  // A people section takes the next side with its first row; other rows say their side or
+  // are centred.
+  int placement = cScroller::c;
+  const kiln::Value& number = row.get("section");
+  if (number.isNumber()) {
+    if (section != number.asNumber()) lor = leftOrRight();
+    section = number.asNumber();
+    placement = *lor == Side::left ? cScroller::l : cScroller::r;
+  } else {
+    std::string side = row.get("side").asText();
+    if (side == "left") placement = cScroller::l;
+    if (side == "right") placement = cScroller::r;
+  }
+  fitToScreenWidth(*object);
+  objs.scroller->insert_item(object, placement, linkOf(row));
+}
+
+cAboutScene::Side cAboutScene::leftOrRight() {
+  lor = (!lor || *lor == Side::right) ? Side::left : Side::right;
+  return *lor;
+}
+
+void cAboutScene::enterScene() {
+  if (!objs.toggle->getToggled()) playMusic();
+  objs.scroller->start();
+  objs.signs->resume();
+  objs.background->resume();
+  std::weak_ptr<cAboutScene> self = weak_from_this();
+  keyListener_ = kiln::Engine::current().events().onKey([self](const kiln::KeyEvent& event) {
+    auto scene = self.lock();
+    return scene && scene->key(event);
+  });
+}
+
+void cAboutScene::exitScene() {
+  stopMusic();
+  objs.scroller->stop();
+  objs.background->pause();
+  if (keyListener_) kiln::Engine::current().events().remove(keyListener_);
+  keyListener_ = 0;
+  objs.signs->pause();
+}
+
+void cAboutScene::destroyScene() {
+  cDebug::print(DEBUG__DEBUG, "oAboutScene in destroyscene");
+  // The view, with every sign and row, goes with the purge.
+  objs.scroller = nullptr;
+  objs.signs = nullptr;
+  objs.background = nullptr;
+  objs.toggle = nullptr;
+  objs.back = nullptr;
+}
+
+void cAboutScene::onToggle(const kiln::Table& event) {
+  bool musicOff = event.get("toggled").asBool();
+  // The music follows the switch first, so that a settings file that cannot be written (an
+  // error the log reports) leaves the two in step.
+  if (musicOff)
+    stopMusic();
+  else
+    playMusic();
+  cSettings::set(Sound::key, musicOff);
+  cSettings::commit();
+}
+
+void cAboutScene::playMusic() {
+  if (objs.music) return;
+  objs.music = cSoundPlayer::play({Sound::file}, std::nullopt, /*looped=*/true);
+}
+
+void cAboutScene::stopMusic() {
+  if (!objs.music) return;
+  objs.music->stop();
+  objs.music = nullptr;
+}
+
+void cAboutScene::onButtonPress(const kiln::Table&) {
+  if (!cCards::goBack(utility::randomGotoEffect(), kGoTime))
+    cCards::gotoScene("main", utility::randomGotoEffect(), kGoTime);
+}
+
+bool cAboutScene::key(const kiln::KeyEvent& event) {
+  if (event.keyName != "back") return false;
+  if (event.phase == "down") cCards::goBack(utility::randomGotoEffect(), kGoTime);
+  return true;
+}
+
+}  // namespace vexmap

@@ -1,0 +1,277 @@
+// The About screen on the virtual clock, over the app's own assets, reached from the main
+// screen's options as a user reaches it.
+#include "vexmap/scene/about.h"
+
+#include <gtest/gtest.h>
+
+#include "kiln/core/json.h"
+#include "kiln/device/files.h"
+#include "kiln/display/image.h"
+#include "kiln/display/text.h"
+#include "kiln/widgets/bitmap_text.h"
+#include "startup_fixture.h"
+#include "vexmap/lib/cSettings.h"
+#include "vexmap/requires/AppGlobals.h"
+#include "vexmap/widget/cBitmapFont.h"
+
+namespace vexmap {
+namespace {
+
+constexpr double kMainAt = 7000;  // the splash hands over without a touch
+constexpr const char* kMusic = "audio/music/80kcredits.mp3";
+constexpr double kMusicLength = 24061;  // ms, about
+
+class AboutTest : public testing::StartupTest {
+ protected:
+  void SetUp() override {
+    testing::StartupTest::SetUp();
+    linkAppAssets();
+  }
+  // Starts on the device path and opens the About screen from the main screen's options.
+  void startFromMain() {
+    makeEngine(/*simulator=*/false);
+    Options options = testing::offlineOptions();
+    options.headless = true;
+    ASSERT_TRUE(startApp(*engine, options, &error)) << error;
+    runTo(kMainAt);
+    visit();
+  }
+  void visit() {
+    script("key menu\nwait 1200\ntap-id optInfo\nwait 400\nexpect-scene about\n");
+    about = std::dynamic_pointer_cast<cAboutScene>(cCards::getScene("about"));
+    ASSERT_TRUE(about);
+  }
+  void run(double ms) { engine->loop().runFor(ms); }
+
+  // Trace lines of one kind about the music, from `since` on.
+  std::size_t music(const char* ev, double since = 0) const {
+    std::size_t n = 0;
+    for (const auto& line : trace.of(ev))
+      if (line.get("file").asText() == kMusic && line.get("t").asNumber() >= since) ++n;
+    return n;
+  }
+  kiln::Value storedMusicOff() const {
+    auto stored = kiln::parseJson(testing::readFile(documents() / cSettings::filename));
+    return stored.value ? (*stored.value)["musac"] : kiln::Value();
+  }
+  std::vector<std::string> browsed() const {
+    std::vector<std::string> out;
+    for (const auto& line : trace.of("browser")) out.push_back(line.get("url").asText());
+    return out;
+  }
+  // The credits' rows that are not gaps, in list order.
+  std::vector<kiln::DisplayObjectRef> rows() const {
+    std::vector<kiln::DisplayObjectRef> out;
+    for (const auto& child : about->objs.scroller->oContentGroup->children())
+      if (!std::dynamic_pointer_cast<kiln::Rect>(child)) out.push_back(child);
+    return out;
+  }
+  // Runs the list until the row is wholly in the window.
+  void scrollIntoView(const kiln::DisplayObjectRef& row) {
+    for (int step = 0; step < 5000; ++step) {
+      kiln::Bounds box = row->contentBounds();
+      if (row->isShown() && box.yMin > 0 && box.yMax < about->objs.scroller->itemGroupHeight)
+        return;
+      run(40);
+    }
+    FAIL() << "the row never came into view";
+  }
+  void tapCentreOf(const kiln::DisplayObjectRef& row) {
+    kiln::Point c = row->contentBounds().centre();
+    engine->tap(c.x, c.y);
+    run(100);
+  }
+
+  std::shared_ptr<cAboutScene> about;
+};
+
+TEST_F(AboutTest, TheHornStartsTheLoopingMusicAndTheChoiceOutlivesTheVisit) {
+  startFromMain();
+  run(2000);
+  // A first run: the switch shows music off and nothing plays.
+  EXPECT_TRUE(about->objs.toggle->getToggled());
+  EXPECT_EQ(music("sound.play"), 0u);
+
+  double tapped = engine->now();
+  script("tap-id horn\nwait 100\n");
+  EXPECT_FALSE(about->objs.toggle->getToggled());
+  EXPECT_EQ(music("sound.play", tapped), 1u);
+  EXPECT_EQ(storedMusicOff(), kiln::Value(false));
+  run(2 * kMusicLength + 1000);  // round and round, nothing stops it
+  EXPECT_EQ(music("sound.play", tapped), 3u);
+  EXPECT_EQ(music("sound.stop"), 0u);
+
+  // Leaving stops it; coming back (a new view, read from the settings) starts it again.
+  double left = engine->now();
+  script("tap-id back\nwait 400\nexpect-scene main\n");
+  EXPECT_EQ(music("sound.stop", left), 1u);
+  EXPECT_FALSE(about->view);
+  visit();
+  EXPECT_FALSE(about->objs.toggle->getToggled());
+  EXPECT_EQ(music("sound.play", left), 1u);
+
+  // Off again, at once.
+  double off = engine->now();
+  script("tap-id horn\nwait 1\n");
+  EXPECT_EQ(music("sound.stop", off), 1u);
+  EXPECT_EQ(storedMusicOff(), kiln::Value(true));
+  run(kMusicLength);
+  EXPECT_EQ(music("sound.play", off), 0u);
+}
+
+TEST_F(AboutTest, ASettingsFileThatCannotBeWrittenLeavesTheMusicWithTheSwitch) {
+  startFromMain();
+  {
+    kiln::ReplaceFileFault full(kiln::ReplaceStep::Write, ENOSPC);
+    script("tap-id horn\nwait 100\n");
+  }
+  EXPECT_FALSE(about->objs.toggle->getToggled());
+  EXPECT_EQ(music("sound.play"), 1u);
+  EXPECT_FALSE(storedMusicOff().isBool());  // nothing written
+  bool reported = false;
+  for (const auto& line : messages("ERROR"))
+    reported |= line.find("couldnt write file kiln_settings.json") != std::string::npos;
+  EXPECT_TRUE(reported);
+  // The next change writes both.
+  script("tap-id horn\nwait 100\n");
+  EXPECT_EQ(storedMusicOff(), kiln::Value(true));
+}
+
+TEST_F(AboutTest, TheBackKeyGoesBackAndOtherKeysAreLeftAlone) {
+  startFromMain();
+  cDebug::setLevel(DEBUG__DEBUG);
+  for (const char* other : {"menu", "a", "return"}) {
+    EXPECT_FALSE(engine->key(other)) << other;
+    run(400);
+    EXPECT_EQ(cCards::getCurrentSceneName(), "about") << other;
+  }
+  EXPECT_TRUE(engine->key("back"));
+  run(100);
+  EXPECT_EQ(cCards::getCurrentSceneName(), "main");
+  // Gone from the main screen's entry on; the next visit builds it afresh.
+  EXPECT_FALSE(about->view);
+  EXPECT_FALSE(about->objs.scroller);
+  std::vector<std::string> debug = messages("DEBUG");
+  EXPECT_NE(std::find(debug.begin(), debug.end(), "oAboutScene in destroyscene"), debug.end());
+}
+
+TEST_F(AboutTest, TheCreditsRiseFromAnEmptyWindowInTheirOrderAndSides) {
+  startFromMain();
+  ASSERT_EQ(about->objs.scroller->onScreen().size(), 1u);  // only the first row has entered
+  auto list = rows();
+  // Headings are chrome lettering, text rows texts, pictures images, names diamond lettering.
+  auto text = [](const kiln::DisplayObjectRef& row) {
+    if (auto t = std::dynamic_pointer_cast<kiln::Text>(row)) return t->text();
+    if (auto t = std::dynamic_pointer_cast<kiln::BitmapText>(row)) return t->text();
+    return std::string("?");
+  };
+  auto chrome = [](const kiln::DisplayObjectRef& row) {
+    auto t = std::dynamic_pointer_cast<kiln::BitmapText>(row);
+    return t && t->characterSet() == "chrome" ? row->xScale() : 0.0;
+  };
+  ASSERT_GE(list.size(), 10u);
+  EXPECT_EQ(text(list[0]), "CREDITS");
+  EXPECT_EQ(text(list[1]), "BROUGHT TO YOU BY");
+  EXPECT_TRUE(std::dynamic_pointer_cast<kiln::Image>(list[2]));
+  EXPECT_EQ(text(list[3]), "CHIEF CODER");
+  EXPECT_EQ(chrome(list[0]), 1);  // the title heading at full size
+  EXPECT_EQ(chrome(list[3]), cAboutScene::Scale::chrome);
+  auto coder = std::dynamic_pointer_cast<cBitmapText>(list[5]);
+  ASSERT_TRUE(coder);
+  EXPECT_DOUBLE_EQ(coder->xScale(), cAboutScene::Scale::diamond);
+  EXPECT_EQ(text(list[6]), "GRAPHICS");
+  EXPECT_EQ(text(list[8]), "RIGHTS AND SOURCES");
+  auto blue = std::dynamic_pointer_cast<kiln::Text>(list[9]);
+  ASSERT_TRUE(blue);
+  EXPECT_DOUBLE_EQ(blue->colour().b, 1);
+  EXPECT_DOUBLE_EQ(blue->colour().r, 0);
+
+  // The people sections alternate: left, right, left, right; what is not theirs is centred.
+  const double w = utility::Screen.w;
+  auto side = [&](const kiln::DisplayObjectRef& row) {
+    kiln::Bounds box = about->objs.scroller->oContentGroup->localMatrix().apply(
+        row->localMatrix().apply(row->geometry()));
+    if (std::abs(box.xMin) < 0.01 && box.xMax < w - 0.01) return 'l';
+    if (std::abs(box.xMax - w) < 0.01 && box.xMin > 0.01) return 'r';
+    if (std::abs(box.xMin + box.xMax - w) < 0.01) return 'c';
+    return '?';
+  };
+  auto sideOf = [&](const std::string& wanted) {
+    for (const auto& row : list)
+      if (text(row) == wanted) return side(row);
+    return 'x';
+  };
+  std::string sides;
+  for (const char* row : {"CREDITS", "CHIEF CODER", "GRAPHICS", "MP3: LAME (LGPL)", "TESTERS",
+                          "Crash Test Dummy", "INSPIRED BY"})
+    sides += sideOf(row);
+  EXPECT_EQ(sides, "clrlrrc");
+  // The coder's photo and name go with their heading; the title picture is centred.
+  EXPECT_EQ(std::string() + side(list[2]) + side(list[4]) + side(list[5]), "cll");
+  EXPECT_EQ(side(list.back()), 'c');
+}
+
+TEST_F(AboutTest, ARowWithALinkOpensItsAddressAndOneWithoutOpensNothing) {
+  startFromMain();
+  auto list = rows();
+  auto title = list.at(2);  // the app's title picture: the maker's site
+  auto heading = list.at(1);
+  scrollIntoView(title);
+  tapCentreOf(heading);
+  EXPECT_TRUE(browsed().empty());
+  tapCentreOf(title);
+  EXPECT_EQ(browsed(),
+            std::vector<std::string>{AppGlobals::get().config.get("link_maker").asText()});
+  EXPECT_EQ(cCards::getCurrentSceneName(), "about");
+}
+
+// Credits that are missing or broken leave an empty list that runs; a row that cannot be made
+// is left out and the rest shown.
+TEST_F(AboutTest, CreditsThatCannotBeReadGiveAnEmptyListAndABadRowIsLeftOut) {
+  struct Case {
+    const char* what;
+    std::optional<std::string> file;  // none: no file
+    std::size_t rows;
+    std::string warning;
+  } cases[] = {
+      {"a row of no known kind", R"({"rows": [{"kind": "poem", "text": "HI"},
+        {"kind": "heading", "text": "HELLO"}, {"kind": "gap", "size": "huge"},
+        {"kind": "text"}, {"kind": "picture", "image": "images/none.png"},
+        {"kind": "text", "text": "linked", "link": "Facebook_PAGE_URL"}]})",
+       2, "oAboutScene: a credits row left out: "},
+      {"a row of no known kind", R"({"rows": [{"kind": "poem", "text": "HI"},
+        {"kind": "heading", "text": "HELLO"}, {"kind": "gap", "size": "huge"},
+        {"kind": "text"}, {"kind": "picture", "image": "images/none.png"},
+        {"kind": "text", "text": "linked", "link": "Facebook_PAGE_URL"}]})",
+       2, "oAboutScene: a credits row left out: "},
+      {"no file", std::nullopt, 0, "oAboutScene: no credits: "},
+      {"not JSON", "{\"rows\": [", 0, "oAboutScene: no credits: "},
+      {"no list of rows", "{\"rows\": 3}", 0, "oAboutScene: no credits: "},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    // The last screen's list goes while its engine is current: its timer is that engine's.
+    about = nullptr;
+    AppGlobals::reset();
+    resetModules();
+    testing::resetAppModules();
+    copyAppAssets();
+    std::filesystem::remove(root / "resources" / "credits.json");
+    if (c.file) testing::writeFile(root / "resources" / "credits.json", *c.file);
+    startFromMain();
+    EXPECT_EQ(rows().size(), c.rows);
+    EXPECT_TRUE(about->objs.scroller->isRunning());
+    bool warned = false;
+    for (const auto& line : messages("WARN")) warned |= line.rfind(c.warning, 0) == 0;
+    EXPECT_TRUE(warned);
+    if (c.rows == 2) {
+      // A link that is not one of the credits' addresses is not opened.
+      scrollIntoView(rows().back());
+      tapCentreOf(rows().back());
+      EXPECT_TRUE(browsed().empty());
+    }
+  }
+}
+
+}  // namespace
+}  // namespace vexmap
