@@ -15,7 +15,7 @@ namespace {
 
 using testing::AppTest;
 
-class FacebookTest : public AppTest {
+class FacebookClientTest : public AppTest {
  protected:
   void SetUp() override {
     AppTest::SetUp();
@@ -54,7 +54,7 @@ class FacebookTest : public AppTest {
   std::vector<double> times;
 };
 
-TEST_F(FacebookTest, ASimulatedAnswerArrivesAfterTheDelayItLogsWithinTheBounds) {
+TEST_F(FacebookClientTest, ASimulatedAnswerArrivesAfterTheDelayItLogsWithinTheBounds) {
   for (int round = 0; round < 20; ++round) {
     trace.lines.clear();
     events.clear();
@@ -83,7 +83,7 @@ TEST_F(FacebookTest, ASimulatedAnswerArrivesAfterTheDelayItLogsWithinTheBounds) 
   EXPECT_EQ(times[0] - start, 150);
 }
 
-TEST_F(FacebookTest, LoginAndLogoutSendTheSessionRecordsAndKeepLoggedIn) {
+TEST_F(FacebookClientTest, LoginAndLogoutSendTheSessionRecordsAndKeepLoggedIn) {
   EXPECT_FALSE(fb->loggedIn);
   fb->login("123");
   run();
@@ -114,7 +114,7 @@ TEST_F(FacebookTest, LoginAndLogoutSendTheSessionRecordsAndKeepLoggedIn) {
   EXPECT_EQ(debug.back(), "not logged in");
 }
 
-TEST_F(FacebookTest, TheTokenIsInNoLogLineEvenAtTheMostDetailedLevel) {
+TEST_F(FacebookClientTest, TheTokenIsInNoLogLineEvenAtTheMostDetailedLevel) {
   fb->login("123");
   run();
   std::string token = only().get("token").asText();
@@ -128,7 +128,7 @@ TEST_F(FacebookTest, TheTokenIsInNoLogLineEvenAtTheMostDetailedLevel) {
   for (const auto& line : console) EXPECT_EQ(line.find(token), std::string::npos) << line;
 }
 
-TEST_F(FacebookTest, TheOneShotFlagsShapeOnlyTheNextAnswer) {
+TEST_F(FacebookClientTest, TheOneShotFlagsShapeOnlyTheNextAnswer) {
   logIn();
   struct Case {
     const char* what;
@@ -177,7 +177,7 @@ TEST_F(FacebookTest, TheOneShotFlagsShapeOnlyTheNextAnswer) {
   }
 }
 
-TEST_F(FacebookTest, ALikeAnswersTheBareTrueAndACommentTheNewId) {
+TEST_F(FacebookClientTest, ALikeAnswersTheBareTrueAndACommentTheNewId) {
   logIn();
   fb->like("12_34");
   run();
@@ -196,7 +196,7 @@ TEST_F(FacebookTest, ALikeAnswersTheBareTrueAndACommentTheNewId) {
             extra.end());
 }
 
-TEST_F(FacebookTest, PostingAndLikingNeedALoginAndLeaveNoFlagBehind) {
+TEST_F(FacebookClientTest, PostingAndLikingNeedALoginAndLeaveNoFlagBehind) {
   EXPECT_EQ(testing::thrown([&] { fb->post("me/feed", kiln::Table{}); }),
             "cFacebook - not logged in");
   EXPECT_EQ(testing::thrown([&] { fb->like("1"); }), "cFacebook - not logged in");
@@ -207,7 +207,7 @@ TEST_F(FacebookTest, PostingAndLikingNeedALoginAndLeaveNoFlagBehind) {
   EXPECT_EQ(responseJson(), R"({"simulated":1})");
 }
 
-TEST_F(FacebookTest, EachServiceRecordBecomesOneEvent) {
+TEST_F(FacebookClientTest, EachServiceRecordBecomesOneEvent) {
   struct Case {
     const char* what;
     const char* record;  // as JSON

@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <ostream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -157,6 +158,11 @@ struct EarlyEnd {
   const char* errorMessage;  // of the Graph error in the response, "" for none
   const char* errorLine;     // a line the client or the flow logs at ERROR
 };
+
+// Test names and failure messages show the case by its name.
+void PrintTo(const EarlyEnd& c, std::ostream* os) {
+  *os << c.what;
+}
 
 std::vector<std::string> upTo(int step, std::vector<std::string> tail) {
   std::vector<std::string> out;
