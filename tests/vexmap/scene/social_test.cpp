@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -121,6 +122,10 @@ struct Failure {
   const char* warning;
   const char* analytics;
 };
+
+void PrintTo(const Failure& failure, std::ostream* out) {
+  *out << failure.name;
+}
 
 class SocialFailureTest : public SocialDeviceTest, public ::testing::WithParamInterface<Failure> {};
 
