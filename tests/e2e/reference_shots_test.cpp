@@ -45,6 +45,14 @@ const ReferenceShot kShots[] = {
     // The development path opens on the soundboard: the tiles on their way up between the bands.
     {"soundboard", "--simulator", "wait 1500"},
     {"soundboard-landscape", "--simulator --landscape", "wait 1500"},
+    // The social screen from the overlay once its buttons have landed; the text input from it.
+    {"social", "", "wait 7100\nkey menu\nwait 2000\ntap-id optFacebook\nwait 500"},
+    {"social-landscape", "--landscape",
+     "wait 7100\nkey menu\nwait 2000\ntap-id optFacebook\nwait 500"},
+    {"input", "",
+     "wait 7100\nkey menu\nwait 2000\ntap-id optFacebook\nwait 500\ntap-id nagField\nwait 500"},
+    {"input-landscape", "--landscape",
+     "wait 7100\nkey menu\nwait 2000\ntap-id optFacebook\nwait 500\ntap-id nagField\nwait 500"},
     // The About screen from the open overlay: the first credits risen, the signs tumbling (the
     // app's random numbers are the same every run).
     {"about", "", "wait 7500\nkey menu\nwait 1500\ntap-id optInfo\nwait 3000"},

@@ -14,7 +14,9 @@
 #include "vexmap/requires/AppGlobals.h"
 #include "vexmap/scene/about.h"
 #include "vexmap/scene/ad.h"
+#include "vexmap/scene/input.h"
 #include "vexmap/scene/main.h"
+#include "vexmap/scene/social.h"
 #include "vexmap/scene/soundboard.h"
 #include "vexmap/tex/chromefont.h"
 #include "vexmap/tex/diamondfont.h"
@@ -79,7 +81,9 @@ void loadEverything() {
   // What the social scene posts with: the Facebook client and the posting flow on it.
   cFacebook::load();
   cFacebooklike::load();
+  cSocialScene::load();  // listens to the posting flow, loaded just before it
   cAboutScene::load();
+  cInputScene::load();
 
   cAnalytics::init(globals.Flurry_APP_ID);
   cNagData::init(globals.nag_json_file);
@@ -105,9 +109,9 @@ void resetModules() {
   cAds::reset();
   cInnerActive::reset();
   cHttp::reset();
-  DiamondFont = nullptr;
   cFacebooklike::reset();
   cFacebook::reset();
+  DiamondFont = nullptr;
   cButtonWidget::classDelay = cButtonWidget::defaultDelay;
   cScroller::classBlankHeight = cScroller::defaultBlankHeight;
   cScroller::classMaxMove = cScroller::defaultMaxMove;
