@@ -137,7 +137,9 @@ TEST_P(InputLayoutTest, DoneStaysOnTheScreen) {
   EXPECT_LE(done.yMax, h);
   EXPECT_EQ(area.width(), w);
   // The whole area where the screen has room for it.
-  if (h >= 800) EXPECT_EQ(input->native.maxHeight, 300);
+  if (h >= 800) {
+    EXPECT_EQ(input->native.maxHeight, 300);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, InputLayoutTest,

@@ -250,7 +250,9 @@ TEST_F(SocialSimulatorTest, TheHiddenCodesSwitchTheLog) {
     EXPECT_EQ(popupsShown(), expected);
     EXPECT_EQ(cDebug::level(), c.level);
     EXPECT_EQ(savedSettings().get("duckl").asNumber(), c.level);
-    if (*c.warning) EXPECT_EQ(savedSettings().get("duckwife").truthy(), c.savedFile);
+    if (*c.warning) {
+      EXPECT_EQ(savedSettings().get("duckwife").truthy(), c.savedFile);
+    }
     // Debug on writes to the file from now on; debug off stops it.
     EXPECT_EQ(cDebug::writeToFile(), c.level == DEBUG__DEBUG);
   }
