@@ -42,7 +42,10 @@ std::unique_ptr<Backend> makeSdlBackend(const BackendChoice& choice, std::string
 }
 
 SdlBackend::SdlBackend(BackendChoice choice)
-    : choice_(std::move(choice)), virtual_(choice_.clock == "virtual" && choice_.offscreen) {}
+    : choice_(std::move(choice)), virtual_(choice_.clock == "virtual" && choice_.offscreen) {
+  const char* full = std::getenv("KILN_FULL_REDRAW");
+  fullRedraw_ = full && std::string(full) == "1";
+}
 
 SdlBackend::~SdlBackend() {
   mixer_ = nullptr;
@@ -121,10 +124,12 @@ bool SdlBackend::openVideo(Engine& engine, std::string* error) {
   SDL_RendererInfo info{};
   SDL_GetRendererInfo(renderer_, &info);
   rendererName_ = info.name ? info.name : "?";
+  if (keepsFrameInTarget()) fitWindowTarget();
   log(LogLevel::Info, "video driver " + videoDriver_ + ", renderer " + rendererName_ +
                           (glRenderer_.empty() ? "" : " (GL: " + glRenderer_ + ")") +
                           (virtual_ ? ", virtual clock" : ""));
   scene_ = std::make_unique<SceneRenderer>(renderer_, fonts_);
+  scene_->setWholeStretchedPictures(rendererName_ == "software");
   return true;
 }
 
@@ -219,34 +224,68 @@ bool SdlBackend::makeOffscreenTarget(int w, int h, std::string* error) {
   return true;
 }
 
+void SdlBackend::fitWindowTarget() {
+  SDL_SetRenderTarget(renderer_, nullptr);
+  int w = 0, h = 0;
+  SDL_GetRendererOutputSize(renderer_, &w, &h);
+  std::string error;
+  if (target_ && w == targetW_ && h == targetH_) {
+    SDL_SetRenderTarget(renderer_, target_);
+  } else if (!makeOffscreenTarget(w, h, &error)) {
+    // Without its kept frame the window is drawn whole, straight into the back buffer.
+    log(LogLevel::Warn, error + ": every frame is drawn whole");
+    if (target_) SDL_DestroyTexture(target_);
+    target_ = nullptr;
+    fullRedraw_ = true;
+  }
+  forceDraw_ = true;
+}
+
 Presentation SdlBackend::presentation() const {
   Presentation p{contentW_, contentH_, turns_, targetW_, targetH_};
   if (renderer_ && !target_) SDL_GetRendererOutputSize(renderer_, &p.outputW, &p.outputH);
   return p;
 }
 
-void SdlBackend::render(Engine& engine) {
+std::vector<SDL_Rect> SdlBackend::render(Engine& engine) {
+  if (forceDraw_ && keepsFrameInTarget() && target_) fitWindowTarget();
+  bool everything = forceDraw_ || fullRedraw_;
   drawnRevision_ = displayRevision();
   forceDraw_ = false;
-  scene_->draw(engine.stage().layers(), presentation().contentToOutput());
+  Presentation p = presentation();
+  return scene_->drawChanges(engine.stage().layers(), p.contentToOutput(), p.outputW, p.outputH,
+                             everything);
 }
 
-void SdlBackend::present() {
+void SdlBackend::present(const std::vector<SDL_Rect>& damaged) {
   if (choice_.offscreen) {
     // Offscreen, presenting flushes nothing: without waiting for the frame here, GL would
     // drop it unrasterised at the next clear, and an offscreen frame would cost nothing real.
     Uint32 pixel = 0;
     SDL_Rect one{0, 0, 1, 1};
     SDL_RenderReadPixels(renderer_, &one, SDL_PIXELFORMAT_ARGB8888, &pixel, sizeof pixel);
+    SDL_RenderPresent(renderer_);
+  } else if (target_) {
+    // The kept frame goes to the back buffer whole: after a swap its contents are undefined.
+    SDL_SetRenderTarget(renderer_, nullptr);
+    SDL_RenderCopy(renderer_, target_, nullptr, nullptr);
+    SDL_RenderPresent(renderer_);
+    SDL_SetRenderTarget(renderer_, target_);
+  } else if (rendererName_ == "software" && !damaged.empty()) {
+    // The window's surface is the frame: only the repainted parts go to the screen.
+    SDL_RenderFlush(renderer_);
+    SDL_UpdateWindowSurfaceRects(window_, damaged.data(), static_cast<int>(damaged.size()));
+  } else {
+    SDL_RenderPresent(renderer_);
   }
-  SDL_RenderPresent(renderer_);
   ++framesPresented_;
 }
 
 void SdlBackend::draw(Engine& engine) {
   if (!scene_ || (!forceDraw_ && displayRevision() == drawnRevision_)) return;
-  render(engine);
-  present();
+  std::vector<SDL_Rect> damaged = render(engine);
+  // A frame where nothing drawn changed is neither drawn nor presented.
+  if (!damaged.empty()) present(damaged);
 }
 
 SurfaceRef SdlBackend::readFrame(Engine& engine, std::string* error) {
@@ -255,7 +294,7 @@ SurfaceRef SdlBackend::readFrame(Engine& engine, std::string* error) {
     return nullptr;
   }
   // Read before presenting: after a present the back buffer's contents are undefined.
-  render(engine);
+  std::vector<SDL_Rect> damaged = render(engine);
   Presentation p = presentation();
   SurfaceRef frame(
       SDL_CreateRGBSurfaceWithFormat(0, p.outputW, p.outputH, 32, SDL_PIXELFORMAT_ARGB8888));
@@ -264,7 +303,7 @@ SurfaceRef SdlBackend::readFrame(Engine& engine, std::string* error) {
     if (error) *error = std::string("cannot read the frame: ") + SDL_GetError();
     frame.reset();
   }
-  present();
+  if (!damaged.empty()) present(damaged);
   return frame;
 }
 
