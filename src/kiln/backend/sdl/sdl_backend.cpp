@@ -3,6 +3,8 @@
 #include <SDL_image.h>
 
 #include <cstdlib>
+#include <ctime>
+#include <thread>
 
 #include "kiln/backend/headless/headless_audio.h"
 #include "kiln/backend/sdl/gl_probe.h"
@@ -106,7 +108,8 @@ bool SdlBackend::openVideo(Engine& engine, std::string* error) {
 
   int w = 0, h = 0;
   Presentation::windowSize(contentW_, contentH_, 0, &w, &h);
-  bool gl = choice_.renderer != "software";
+  // "auto" decides before the window is made: a GL window alone loads the GL driver.
+  bool gl = choice_.renderer == "gl" || (choice_.renderer == "auto" && glLooksHardware(engine));
   Uint32 flags = (gl ? SDL_WINDOW_OPENGL : 0) | (choice_.offscreen ? SDL_WINDOW_HIDDEN : 0);
   const std::string title = engine.config().device.appName;
   window_ =
@@ -115,7 +118,7 @@ bool SdlBackend::openVideo(Engine& engine, std::string* error) {
     *error = std::string("cannot open a window: ") + SDL_GetError();
     return false;
   }
-  if (choice_.renderer == "auto") gl = glIsHardware();
+  if (choice_.renderer == "auto" && gl) gl = glIsHardware(engine);
   if (!makeRenderer(gl)) {
     *error = std::string("cannot make a renderer: ") + SDL_GetError();
     return false;
@@ -133,9 +136,10 @@ bool SdlBackend::openVideo(Engine& engine, std::string* error) {
   return true;
 }
 
-bool SdlBackend::glIsHardware() {
+bool SdlBackend::glIsHardware(Engine& engine) {
   std::string why;
   auto name = glRendererName(window_, &why);
+  if (name) keepGlAnswer(engine, *name);
   if (!name) {
     log(LogLevel::Info, why + ": drawing with the software renderer");
     return false;
@@ -145,6 +149,59 @@ bool SdlBackend::glIsHardware() {
   log(LogLevel::Info,
       "GL draws on the CPU here (" + *name + "): drawing with the software renderer instead");
   return false;
+}
+
+std::string SdlBackend::glAnswerFile(Engine& engine) {
+  auto folder = engine.device().stateFolder();
+  return folder ? *folder + "/" + kGlAnswerFile : std::string();
+}
+
+void SdlBackend::keepGlAnswer(Engine& engine, const std::string& renderer) {
+  std::string file = glAnswerFile(engine), error;
+  auto kept = file.empty() ? std::nullopt : readGlAnswer(file, videoDriver_);
+  if (file.empty() || (kept && kept->renderer == renderer)) return;
+  if (!writeGlAnswer(file, videoDriver_, {renderer, std::time(nullptr)}, &error))
+    log(LogLevel::Warn, "cannot keep the GL driver's name: " + error);
+}
+
+bool SdlBackend::glLooksHardware(Engine& engine) {
+  // Asking the GL driver in this process would load it, and keep it loaded, even where its
+  // answer is to draw without it: the answer is kept per machine, and asked for in a child
+  // process where there is none yet or it has grown old (then after the first frame).
+  std::string file = glAnswerFile(engine);
+  auto kept = file.empty() ? std::nullopt : readGlAnswer(file, videoDriver_);
+  if (kept) {
+    glRenderer_ = kept->renderer;
+    if (std::time(nullptr) - kept->asked > kGlAnswerLifeSeconds) recheckGl_ = true;
+  } else {
+    std::string why;
+    auto name = glRendererNameInChild(videoDriver_, &why);
+    if (!name) {
+      log(LogLevel::Info, "cannot ask the GL driver (" + why + "): asking it here");
+      return true;  // glIsHardware() asks in this process
+    }
+    glRenderer_ = *name;
+    keepGlAnswer(engine, *name);
+  }
+  if (glRenderer_.empty()) {
+    log(LogLevel::Info, "no GL here: drawing with the software renderer");
+    return false;
+  }
+  if (!isSoftwareRasteriser(glRenderer_)) return true;
+  log(LogLevel::Info,
+      "GL draws on the CPU here (" + glRenderer_ + "): drawing with the software renderer instead");
+  return false;
+}
+
+void SdlBackend::recheckGlLater(Engine& engine) {
+  if (!recheckGl_) return;
+  recheckGl_ = false;
+  // The child runs beside the app; its answer is for the next start.
+  std::thread([file = glAnswerFile(engine), driver = videoDriver_] {
+    std::string error;
+    if (auto name = glRendererNameInChild(driver, &error))
+      writeGlAnswer(file, driver, {*name, std::time(nullptr)}, &error);
+  }).detach();
 }
 
 bool SdlBackend::makeRenderer(bool gl) {
@@ -286,6 +343,7 @@ void SdlBackend::draw(Engine& engine) {
   std::vector<SDL_Rect> damaged = render(engine);
   // A frame where nothing drawn changed is neither drawn nor presented.
   if (!damaged.empty()) present(damaged);
+  recheckGlLater(engine);
 }
 
 SurfaceRef SdlBackend::readFrame(Engine& engine, std::string* error) {

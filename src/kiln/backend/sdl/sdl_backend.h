@@ -62,7 +62,16 @@ class SdlBackend : public Backend {
  private:
   bool openVideo(Engine& engine, std::string* error);
   // Asked by the "auto" renderer: false where GL is missing or draws on the CPU.
-  bool glIsHardware();
+  bool glIsHardware(Engine& engine);
+  // The same from the answer kept in the state folder, or from a child process.
+  bool glLooksHardware(Engine& engine);
+  std::string glAnswerFile(Engine& engine);
+  void keepGlAnswer(Engine& engine, const std::string& renderer);
+  // An old kept answer is asked again once the first frame is out.
+  void recheckGlLater(Engine& engine);
+  static constexpr const char* kGlAnswerFile = "kiln_gl_renderer.txt";
+  static constexpr long kGlAnswerLifeSeconds = 7 * 24 * 3600;
+  bool recheckGl_ = false;
   bool makeRenderer(bool gl);
   void openAudio(Engine& engine);
   void openSensors();
