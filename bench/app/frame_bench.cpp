@@ -93,10 +93,11 @@ Moment soundboardScrolling() {
   };
   // Up for 200 frames, then down again: the rows keep moving without reaching an end.
   m.step = [scroller, frame] {
+    // A step, as the scroller's timer takes: stopped, its moveUp() would move nothing.
     if ((*frame)++ / 200 % 2 == 0) {
-      (*scroller)->moveUp(1);
+      (*scroller)->stepUp(1);
     } else {
-      (*scroller)->moveDown(1);
+      (*scroller)->stepDown(1);
     }
   };
   return m;
