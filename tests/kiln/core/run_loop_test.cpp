@@ -58,10 +58,10 @@ TEST(RealTimeLoop, WithoutFrameWorkItSleepsUntilTheNextTimer) {
     RunLoop loop(clock);
     std::vector<double> waits;
     bool fired = false;
-    loop.setHooks({.waitForInput = [&](double ms) {
-      waits.push_back(ms);
-      clock.now += ms;
-    }});
+    loop.setHooks({.pollInput = nullptr, .draw = nullptr, .waitForInput = [&](double ms) {
+                     waits.push_back(ms);
+                     clock.now += ms;
+                   }});
     std::size_t frames = 0;
     loop.addFrameSystem([&](const FrameInfo&) { ++frames; }, [&] { return k.systemBusy; });
     if (k.listener) loop.addFrameListener([](const FrameInfo&) {});
