@@ -49,22 +49,30 @@ bool isSoftwareRasteriser(const std::string& rendererName) {
 namespace {
 
 constexpr const char* kProbeVariable = "KILN_GL_PROBE";
+constexpr const char* kProbeFileVariable = "KILN_GL_PROBE_FILE";
 constexpr int kProbeTimeoutMs = 5000;
 constexpr std::size_t kLongestRenderer = 200;
 
-// The child's side: started with KILN_GL_PROBE=1, the program answers on its standard output
-// before its own main() runs, and exits.
+// The child's side: started with KILN_GL_PROBE=1, the program answers before its own main()
+// runs, and exits: into the file KILN_GL_PROBE_FILE names, or on its standard output.
 __attribute__((constructor)) void answerGlProbe() {
   const char* probe = std::getenv(kProbeVariable);
   if (!probe || std::string(probe) != "1") return;
-  std::string answer = "none";
+  std::optional<std::string> name;
   if (SDL_Init(SDL_INIT_VIDEO) == 0) {
     SDL_Window* w = SDL_CreateWindow("", 0, 0, 1, 1, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
     std::string why;
-    if (auto name = w ? glRendererName(w, &why) : std::nullopt) answer = "renderer " + *name;
+    if (w) name = glRendererName(w, &why);
     if (w) SDL_DestroyWindow(w);
   }
-  std::printf("%s\n", answer.c_str());
+  const char* file = std::getenv(kProbeFileVariable);
+  const char* driver = std::getenv("SDL_VIDEODRIVER");
+  if (file && driver) {
+    std::string error;
+    bool kept = writeGlAnswer(file, driver, {name.value_or(""), std::time(nullptr)}, &error);
+    std::_Exit(kept ? 0 : 1);
+  }
+  std::printf("%s\n", name ? ("renderer " + *name).c_str() : "none");
   std::fflush(stdout);
   std::_Exit(0);
 }
@@ -113,6 +121,14 @@ std::optional<std::string> glRendererNameInChild(const std::string& videoDriver,
   }
   if (error) *error = "the GL probe answered something else than a renderer";
   return std::nullopt;
+}
+
+bool keepGlRendererNameFromChild(const std::string& videoDriver, const std::string& file,
+                                 std::string* error) {
+  return spawnDetached({"/proc/self/exe"},
+                       {std::string(kProbeVariable) + "=1", "SDL_VIDEODRIVER=" + videoDriver,
+                        std::string(kProbeFileVariable) + "=" + file},
+                       error);
 }
 
 std::optional<GlAnswer> readGlAnswer(const std::string& file, const std::string& videoDriver) {

@@ -26,6 +26,12 @@ bool isSoftwareRasteriser(const std::string& rendererName);
 std::optional<std::string> glRendererNameInChild(const std::string& videoDriver,
                                                  std::string* error);
 
+// Asks the same in a child process started the same way that keeps the answer in `file`
+// itself (see writeGlAnswer), without waiting for it: the answer is there for the next start,
+// also when this process ends first.
+bool keepGlRendererNameFromChild(const std::string& videoDriver, const std::string& file,
+                                 std::string* error);
+
 // What the GL driver answered on a video driver, and when it was asked.
 struct GlAnswer {
   std::string renderer;  // "": no GL context could be made

@@ -1,5 +1,6 @@
 #include "kiln/backend/sdl/launcher.h"
 
+#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
@@ -63,6 +64,21 @@ double monotonicMs() {
   return static_cast<double>(ts.tv_sec) * 1e3 + static_cast<double>(ts.tv_nsec) / 1e6;
 }
 
+std::vector<char*> argumentsOf(const std::vector<std::string>& argv) {
+  std::vector<char*> args;
+  for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+  args.push_back(nullptr);
+  return args;
+}
+
+std::vector<char*> environmentWith(const std::vector<std::string>& extraEnv) {
+  std::vector<char*> env;
+  for (char** e = environ; *e; ++e) env.push_back(*e);
+  for (const auto& e : extraEnv) env.push_back(const_cast<char*>(e.c_str()));
+  env.push_back(nullptr);
+  return env;
+}
+
 // Reads the pipe into `output` until it closes; false when `timeoutMs` passed first.
 bool readAll(int fd, int timeoutMs, std::string* output) {
   const double end = monotonicMs() + timeoutMs;
@@ -91,12 +107,7 @@ bool runForOutput(const std::vector<std::string>& argv, const std::vector<std::s
     if (error) *error = "cannot start the program";
     return false;
   }
-  std::vector<char*> args, env;
-  for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-  args.push_back(nullptr);
-  for (char** e = environ; *e; ++e) env.push_back(*e);
-  for (const auto& e : extraEnv) env.push_back(const_cast<char*>(e.c_str()));
-  env.push_back(nullptr);
+  std::vector<char*> args = argumentsOf(argv), env = environmentWith(extraEnv);
   posix_spawn_file_actions_t files;
   posix_spawn_file_actions_init(&files);
   posix_spawn_file_actions_adddup2(&files, out[1], STDOUT_FILENO);
@@ -120,6 +131,29 @@ bool runForOutput(const std::vector<std::string>& argv, const std::vector<std::s
     return false;
   }
   return waitFor(pid, error);
+}
+
+bool spawnDetached(const std::vector<std::string>& argv, const std::vector<std::string>& extraEnv,
+                   std::string* error) {
+  if (argv.empty() || argv[0].empty()) {
+    if (error) *error = "no program to start";
+    return false;
+  }
+  std::vector<char*> args = argumentsOf(argv), env = environmentWith(extraEnv);
+  posix_spawn_file_actions_t files;
+  posix_spawn_file_actions_init(&files);
+  posix_spawn_file_actions_addopen(&files, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&files, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&files, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+  pid_t pid = 0;
+  int rc = posix_spawn(&pid, args[0], &files, nullptr, args.data(), env.data());
+  posix_spawn_file_actions_destroy(&files);
+  if (rc != 0) {
+    if (error) *error = "cannot start " + argv[0] + ": " + std::strerror(rc);
+    return false;
+  }
+  std::thread([pid] { waitFor(pid, nullptr); }).detach();
+  return true;
 }
 
 bool openInBrowser(const std::string& url, std::string* error) {

@@ -26,4 +26,9 @@ namespace kiln {
 bool runForOutput(const std::vector<std::string>& argv, const std::vector<std::string>& extraEnv,
                   int timeoutMs, std::string* output, std::string* error);
 
+// Starts `argv[0]` (a path) with `extraEnv` added, its outputs going nowhere, and does not wait
+// for it: a thread reaps it, and it runs on to its end when this process ends first.
+bool spawnDetached(const std::vector<std::string>& argv, const std::vector<std::string>& extraEnv,
+                   std::string* error);
+
 }  // namespace kiln

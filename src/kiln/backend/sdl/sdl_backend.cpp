@@ -4,7 +4,6 @@
 
 #include <cstdlib>
 #include <ctime>
-#include <thread>
 
 #include "kiln/backend/headless/headless_audio.h"
 #include "kiln/backend/sdl/gl_probe.h"
@@ -167,13 +166,21 @@ void SdlBackend::keepGlAnswer(Engine& engine, const std::string& renderer) {
 bool SdlBackend::glLooksHardware(Engine& engine) {
   // Asking the GL driver in this process would load it, and keep it loaded, even where its
   // answer is to draw without it: the answer is kept per machine, and asked for in a child
-  // process where there is none yet or it has grown old (then after the first frame).
+  // process once the first frame is out, for the next start, where there is none yet or it
+  // has grown old. Waiting for the child would hold the first frame up by its whole start.
   std::string file = glAnswerFile(engine);
   auto kept = file.empty() ? std::nullopt : readGlAnswer(file, videoDriver_);
   if (kept) {
     glRenderer_ = kept->renderer;
     if (std::time(nullptr) - kept->asked > kGlAnswerLifeSeconds) recheckGl_ = true;
+  } else if (!file.empty()) {
+    recheckGl_ = true;
+    log(LogLevel::Info,
+        "the GL driver has not been asked on this machine yet: drawing with the software "
+        "renderer, and asking it for the next start");
+    return false;
   } else {
+    // Nowhere to keep the answer: ask now.
     std::string why;
     auto name = glRendererNameInChild(videoDriver_, &why);
     if (!name) {
@@ -196,12 +203,10 @@ bool SdlBackend::glLooksHardware(Engine& engine) {
 void SdlBackend::recheckGlLater(Engine& engine) {
   if (!recheckGl_) return;
   recheckGl_ = false;
-  // The child runs beside the app; its answer is for the next start.
-  std::thread([file = glAnswerFile(engine), driver = videoDriver_] {
-    std::string error;
-    if (auto name = glRendererNameInChild(driver, &error))
-      writeGlAnswer(file, driver, {*name, std::time(nullptr)}, &error);
-  }).detach();
+  // The child runs beside the app and keeps its answer itself, for the next start.
+  std::string error;
+  if (!keepGlRendererNameFromChild(videoDriver_, glAnswerFile(engine), &error))
+    log(LogLevel::Warn, "cannot ask the GL driver: " + error);
 }
 
 bool SdlBackend::makeRenderer(bool gl) {

@@ -67,7 +67,7 @@ class SdlBackend : public Backend {
   bool glLooksHardware(Engine& engine);
   std::string glAnswerFile(Engine& engine);
   void keepGlAnswer(Engine& engine, const std::string& renderer);
-  // An old kept answer is asked again once the first frame is out.
+  // A missing or old kept answer is asked for once the first frame is out.
   void recheckGlLater(Engine& engine);
   static constexpr const char* kGlAnswerFile = "kiln_gl_renderer.txt";
   static constexpr long kGlAnswerLifeSeconds = 7 * 24 * 3600;

@@ -8,6 +8,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include "kiln/backend/sdl/launcher.h"
+
 namespace kiln {
 namespace {
 
@@ -87,6 +89,22 @@ TEST(GlProbe, TheChildAnswersWithTheDriversName) {
   auto none = glRendererNameInChild("no-such-video-driver", &error);
   ASSERT_TRUE(none) << error;
   EXPECT_EQ(*none, "") << "a video driver SDL does not have: no GL";
+}
+
+TEST_F(GlAnswerFile, TheChildKeepsItsAnswerBesideTheOthers) {
+  // What keepGlRendererNameFromChild() starts, waited for here.
+  std::string error, output;
+  ASSERT_TRUE(writeGlAnswer(file, "x11", {"Radeon", 7}, &error)) << error;
+  ASSERT_TRUE(
+      runForOutput({"/proc/self/exe"},
+                   {"KILN_GL_PROBE=1", "SDL_VIDEODRIVER=offscreen", "KILN_GL_PROBE_FILE=" + file},
+                   30000, &output, &error))
+      << error;
+  auto offscreen = readGlAnswer(file, "offscreen");
+  ASSERT_TRUE(offscreen);
+  EXPECT_EQ(offscreen->renderer, glRendererNameInChild("offscreen", &error).value_or("?"));
+  EXPECT_GT(offscreen->asked, 7);
+  EXPECT_EQ(readGlAnswer(file, "x11")->renderer, "Radeon");
 }
 
 TEST(GlProbe, SoftwareRasterisersAreKnownInAnyCase) {
