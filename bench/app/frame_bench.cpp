@@ -3,11 +3,13 @@
 // The first is what kiln costs; the difference to the others is the rasteriser's.
 //
 // Two moments: the main screen during a nag (the map, the dropped dashboard with its wheel
-// turned by a tilt, the raised car with its lamps lit, the banner), and the soundboard
-// scrolling (its rows moved by one unit each frame). Reports the whole process's CPU
-// milliseconds per frame (median and p99), the vertices and draw calls of a frame, and the
-// rasteriser's thread count as the environment sets it; iteration counts are left to
-// --benchmark_min_time.
+// turned by a tilt, the raised car, the banner), each frame toggling the car's lamps as their
+// timers do, and the soundboard scrolling (its rows moved by one unit each frame). So every
+// frame changes something: none is a frame with nothing to draw. Each renderer draws it twice:
+// repainting only what changed (full 0, as the app does) and repainting the whole frame
+// (full 1). Reports the whole process's CPU milliseconds per frame (median and p99), the
+// vertices and draw calls of a frame, and the rasteriser's thread count as the environment
+// sets it; iteration counts are left to --benchmark_min_time.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -24,6 +26,7 @@
 #include "vexmap/lib/cDebug.h"
 #include "vexmap/lib/cSettings.h"
 #include "vexmap/lib/utility.h"
+#include "vexmap/obj/cDodge.h"
 #include "vexmap/requires/AppGlobals.h"
 #include "vexmap/requires/modules.h"
 #include "vexmap/scene/main.h"
@@ -50,8 +53,9 @@ struct Moment {
 };
 
 Moment mainScreenDuringANag() {
+  auto dodge = std::make_shared<std::shared_ptr<vexmap::cDodge>>();
   Moment m;
-  m.reach = [](kiln::Engine& engine, std::string* error) {
+  m.reach = [dodge](kiln::Engine& engine, std::string* error) {
     vexmap::cCards::gotoScene("main");  // straight past the splash
     auto main = std::dynamic_pointer_cast<vexmap::cMainScene>(vexmap::cCards::getScene("main"));
     auto button = engine.stage().findById("nagButton");
@@ -63,9 +67,13 @@ Moment mainScreenDuringANag() {
     bool lit = turnUntil(engine, [&] { return car->objs.l_ind->isVisible(); });
     if (!up || !lit) return (*error = "the car did not rise with its lamps lit"), false;
     engine.tilt(0.5, -0.85);
+    *dodge = car;
     return true;
   };
-  m.step = [] {};
+  m.step = [dodge] {
+    (*dodge)->onIndicatorTimer();
+    (*dodge)->onHeadlightTimer();
+  };
   return m;
 }
 
@@ -85,10 +93,11 @@ Moment soundboardScrolling() {
   };
   // Up for 200 frames, then down again: the rows keep moving without reaching an end.
   m.step = [scroller, frame] {
+    // A step, as the scroller's timer takes: stopped, its moveUp() would move nothing.
     if ((*frame)++ / 200 % 2 == 0) {
-      (*scroller)->moveUp(1);
+      (*scroller)->stepUp(1);
     } else {
-      (*scroller)->moveDown(1);
+      (*scroller)->stepDown(1);
     }
   };
   return m;
@@ -161,7 +170,8 @@ void countedFrames(benchmark::State& state, kiln::Engine& engine, const Moment& 
   SDL_FreeSurface(target);
 }
 
-// Renderer 0: kiln's draw path only; 1: GL; 2: software; 3: auto.
+// Renderer 0: kiln's draw path only; 1: GL; 2: software; 3: auto. Full 1: the whole frame is
+// repainted each time.
 void frames(benchmark::State& state, const Moment& moment) {
   const char* renderers[] = {"software", "gl", "software", "auto"};
   bool counted = state.range(0) == 0;
@@ -170,6 +180,7 @@ void frames(benchmark::State& state, const Moment& moment) {
       .offscreen = true, .renderer = renderers[state.range(0)], .width = kWidth, .height = kHeight};
   auto backend = std::make_unique<kiln::SdlBackend>(choice);
   kiln::SdlBackend& sdl = *backend;
+  sdl.setFullRedraw(state.range(1) == 1);
   kiln::Engine engine(std::move(backend), configIn(folder));
   std::string error;
   if (!startAt(engine, moment, &error)) {
@@ -189,15 +200,21 @@ void BM_SoundboardScrolling(benchmark::State& state) {
   frames(state, soundboardScrolling());
 }
 
+// The counting sink always walks the whole tree.
+void rendererCases(benchmark::internal::Benchmark* b) {
+  b->ArgNames({"renderer", "full"});
+  b->Args({0, 1});
+  for (int full : {0, 1})
+    for (int renderer : {1, 2, 3}) b->Args({renderer, full});
+}
+
 BENCHMARK(BM_MainScreenDuringANag)
-    ->ArgName("renderer")
-    ->DenseRange(0, 3)
+    ->Apply(rendererCases)
     ->Unit(benchmark::kMillisecond)
     ->MeasureProcessCPUTime()
     ->UseRealTime();
 BENCHMARK(BM_SoundboardScrolling)
-    ->ArgName("renderer")
-    ->DenseRange(0, 3)
+    ->Apply(rendererCases)
     ->Unit(benchmark::kMillisecond)
     ->MeasureProcessCPUTime()
     ->UseRealTime();

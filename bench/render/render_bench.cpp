@@ -83,6 +83,8 @@ void BM_Frame(benchmark::State& state) {
   SDL_Init(SDL_INIT_VIDEO);  // for the sheet's surface (already started by the backend)
   makeSheet(folder);
   buildScene(engine, w, h, static_cast<int>(state.range(2)));
+  // Nothing moves between the frames: each is repainted whole, as if all of it had changed.
+  sdl.setFullRedraw(true);
   bench::measureFrames(state, sdl, engine);
   fs::remove_all(folder);
 }

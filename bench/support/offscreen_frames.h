@@ -34,8 +34,8 @@ inline void reportCpu(benchmark::State& state, std::vector<double>& samples) {
   state.counters["cpu_ms_p99"] = at(0.99);
 }
 
-// Draws the engine's whole scene once per iteration, as if every frame changed; `step` moves
-// the app on by a frame first.
+// Draws a frame of the engine's scene once per iteration; `step` moves the app on by a frame
+// first, and what it changed is drawn (all of it, where the backend repaints whole frames).
 inline void measureFrames(
     benchmark::State& state, kiln::SdlBackend& sdl, kiln::Engine& engine,
     const std::function<void()>& step = [] {}) {
@@ -54,7 +54,8 @@ inline void measureFrames(
   const char* lp = std::getenv("LP_NUM_THREADS");
   state.counters["threads"] =
       lp ? std::atof(lp) : static_cast<double>(std::thread::hardware_concurrency());
-  state.SetLabel(sdl.rendererName() + " on " + sdl.videoDriver());
+  state.SetLabel(sdl.rendererName() + " on " + sdl.videoDriver() +
+                 (sdl.fullRedraw() ? ", whole frames" : ", what changed"));
 }
 
 }  // namespace bench

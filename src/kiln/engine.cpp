@@ -28,9 +28,11 @@ Engine::Engine(std::unique_ptr<Backend> backend, EngineConfig config)
       net_(loop_, trace_),
       previous_(currentEngine) {
   currentEngine = this;
-  loop_.addFrameSystem([this](const FrameInfo& f) { transitions_.step(f); });
+  loop_.addFrameSystem([this](const FrameInfo& f) { transitions_.step(f); },
+                       [this] { return transitions_.runningCount() > 0; });
   // Physics after transitions: a body moved by a transition this frame is moved in the world.
-  loop_.addFrameSystem([this](const FrameInfo& f) { physics_.step(f); });
+  loop_.addFrameSystem([this](const FrameInfo& f) { physics_.step(f); },
+                       [this] { return physics_.started() && physics_.bodyCount() > 0; });
   loop_.setHooks({.pollInput = [this] { backend_->pollInput(*this); },
                   .draw = [this] { backend_->draw(*this); },
                   .waitForInput = [this](double ms) { backend_->waitForInput(ms); }});

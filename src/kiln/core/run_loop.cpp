@@ -46,8 +46,14 @@ void RunLoop::removeFrameListener(ListenerId id) {
   frameListeners_.remove(id);
 }
 
-void RunLoop::addFrameSystem(FrameListener fn) {
-  frameSystems_.push_back(std::move(fn));
+void RunLoop::addFrameSystem(FrameListener fn, std::function<bool()> busy) {
+  frameSystems_.push_back({std::move(fn), std::move(busy)});
+}
+
+bool RunLoop::framesWanted() const {
+  if (!frameListeners_.empty()) return true;
+  return std::any_of(frameSystems_.begin(), frameSystems_.end(),
+                     [](const FrameSystem& s) { return !s.busy || s.busy(); });
 }
 
 void RunLoop::post(Callback fn) {
@@ -91,7 +97,7 @@ void RunLoop::runFrameIfDue(bool force) {
   frameIndex_ =
       std::max<std::uint64_t>(frameIndex_ + 1, static_cast<std::uint64_t>(now / kFrameMs) + 1);
   frameListeners_.callEach([&](const FrameListener& fn) { guarded([&] { fn(info); }); });
-  for (auto& system : frameSystems_) guarded([&] { system(info); });
+  for (auto& system : frameSystems_) guarded([&] { system.step(info); });
 }
 
 void RunLoop::turn(bool forceFrame) {
@@ -138,7 +144,10 @@ void RunLoop::runFor(double ms) {
   while (!quitting_ && clock_.nowMs() < target) {
     turn();
     if (hasWorkNow()) continue;
-    double wait = std::min(nextWake(), target) - clock_.nowMs();
+    // With no frame work the next frame slot is no reason to wake: whatever starts some comes
+    // from a timer, input or posted work, and its frame then runs at once.
+    double next = framesWanted() ? nextWake() : timers_.nextDue().value_or(target);
+    double wait = std::min(next, target) - clock_.nowMs();
     if (wait <= 0) continue;
     if (hooks_.waitForInput) {
       hooks_.waitForInput(wait);

@@ -7,6 +7,9 @@
 //   4. frame:   when a 60 Hz frame slot has come: frame listeners, then the frame systems
 //               (transitions, physics) in the order they were added;
 //   5. draw:    the backend draws the display tree when it changed.
+// On the real clock the loop waits for the next frame slot only while a frame has work (a frame
+// listener, or a frame system that says it is busy); otherwise it sleeps until the next timer
+// or input, so an idle screen costs nothing. The virtual clock stops at every slot, as before.
 // Whatever a handler throws is caught, reported to the error handler, and the turn goes on.
 #pragma once
 
@@ -59,8 +62,11 @@ class RunLoop {
   // Per-frame listeners, run at every frame before the frame systems.
   ListenerId addFrameListener(FrameListener fn);
   void removeFrameListener(ListenerId id);
-  // Engine systems stepped each frame after the listeners (transitions, physics).
-  void addFrameSystem(FrameListener fn);
+  // Engine systems stepped each frame after the listeners (transitions, physics). `busy`
+  // tells whether the system has work at the next frame; a system without one always has.
+  void addFrameSystem(FrameListener fn, std::function<bool()> busy = nullptr);
+  // Whether the next frame has work: a frame listener, or a busy frame system.
+  bool framesWanted() const;
 
   // Thread-safe: runs `fn` on the loop's thread in a later turn.
   void post(Callback fn);
@@ -100,7 +106,11 @@ class RunLoop {
   TurnHooks hooks_;
 
   ListenerList<FrameListener> frameListeners_;
-  std::vector<FrameListener> frameSystems_;
+  struct FrameSystem {
+    FrameListener step;
+    std::function<bool()> busy;
+  };
+  std::vector<FrameSystem> frameSystems_;
   std::uint64_t frameIndex_ = 0;
   double lastFrameTime_ = 0;
 

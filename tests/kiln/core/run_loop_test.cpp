@@ -32,6 +32,50 @@ TEST_F(RunLoopTest, FramesComeAtSixtyHertz) {
   for (std::size_t i = 0; i < times.size(); ++i) EXPECT_DOUBLE_EQ(times[i], i * RunLoop::kFrameMs);
 }
 
+// A real-time clock that moves only as far as the loop asks to wait: each wait is seen.
+class WaitedClock final : public Clock {
+ public:
+  double nowMs() const override { return now; }
+  std::time_t wallTime() const override { return 0; }
+  bool isVirtual() const override { return false; }
+  double now = 0;
+};
+
+TEST(RealTimeLoop, WithoutFrameWorkItSleepsUntilTheNextTimer) {
+  struct Case {
+    const char* what;
+    bool listener;
+    bool systemBusy;
+    std::size_t mostWaits;  // in one second with a timer at 500 ms
+  };
+  const Case cases[] = {
+      {"idle: woken by the timer and the end only", false, false, 2},
+      {"a busy frame system: every frame slot", false, true, 70},
+      {"a frame listener: every frame slot", true, false, 70},
+  };
+  for (const Case& k : cases) {
+    WaitedClock clock;
+    RunLoop loop(clock);
+    std::vector<double> waits;
+    bool fired = false;
+    loop.setHooks({.pollInput = nullptr, .draw = nullptr, .waitForInput = [&](double ms) {
+                     waits.push_back(ms);
+                     clock.now += ms;
+                   }});
+    std::size_t frames = 0;
+    loop.addFrameSystem([&](const FrameInfo&) { ++frames; }, [&] { return k.systemBusy; });
+    if (k.listener) loop.addFrameListener([](const FrameInfo&) {});
+    loop.timers().after(500, [&] { fired = clock.now >= 500; });
+    loop.runFor(1000);
+    EXPECT_TRUE(fired) << k.what;
+    EXPECT_LE(waits.size(), k.mostWaits) << k.what;
+    if (k.mostWaits > 2) {
+      EXPECT_GE(waits.size(), 55u) << k.what;
+      EXPECT_GE(frames, 55u) << k.what;
+    }
+  }
+}
+
 TEST_F(RunLoopTest, AHandlerThatThrowsIsLoggedAndTheLoopCarriesOn) {
   std::vector<std::string> reported;
   loop.setErrorHandler([&](std::exception_ptr e) { reported.push_back(describeException(e)); });

@@ -2,6 +2,14 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <vector>
+
+#include "kiln/backend/sdl/launcher.h"
 
 namespace kiln {
 namespace {
@@ -36,6 +44,130 @@ bool isSoftwareRasteriser(const std::string& rendererName) {
   for (const char* soft : {"llvmpipe", "softpipe", "swrast"})
     if (lower.find(soft) != std::string::npos) return true;
   return false;
+}
+
+namespace {
+
+constexpr const char* kProbeVariable = "KILN_GL_PROBE";
+constexpr const char* kProbeFileVariable = "KILN_GL_PROBE_FILE";
+constexpr int kProbeTimeoutMs = 5000;
+constexpr std::size_t kLongestRenderer = 200;
+
+// The child's side: started with KILN_GL_PROBE=1, the program answers before its own main()
+// runs, and exits: into the file KILN_GL_PROBE_FILE names, or on its standard output.
+__attribute__((constructor)) void answerGlProbe() {
+  const char* probe = std::getenv(kProbeVariable);
+  if (!probe || std::string(probe) != "1") return;
+  std::optional<std::string> name;
+  if (SDL_Init(SDL_INIT_VIDEO) == 0) {
+    SDL_Window* w = SDL_CreateWindow("", 0, 0, 1, 1, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+    std::string why;
+    if (w) name = glRendererName(w, &why);
+    if (w) SDL_DestroyWindow(w);
+  }
+  const char* file = std::getenv(kProbeFileVariable);
+  const char* driver = std::getenv("SDL_VIDEODRIVER");
+  if (file && driver) {
+    std::string error;
+    bool kept = writeGlAnswer(file, driver, {name.value_or(""), std::time(nullptr)}, &error);
+    std::_Exit(kept ? 0 : 1);
+  }
+  std::printf("%s\n", name ? ("renderer " + *name).c_str() : "none");
+  std::fflush(stdout);
+  std::_Exit(0);
+}
+
+bool printable(const std::string& s) {
+  return std::all_of(s.begin(), s.end(), [](unsigned char c) { return c >= 32 && c < 127; });
+}
+
+// The file's lines for other drivers, and the one for `videoDriver`; false when any line is
+// not one of ours.
+bool readAnswers(const std::string& file, const std::string& videoDriver,
+                 std::vector<std::string>* others, std::optional<GlAnswer>* mine) {
+  std::ifstream in(file);
+  for (std::string line; std::getline(in, line);) {
+    auto tab1 = line.find('\t'), tab2 = line.find('\t', tab1 == std::string::npos ? 0 : tab1 + 1);
+    if (tab1 == std::string::npos || tab2 == std::string::npos || tab1 == 0) return false;
+    std::string driver = line.substr(0, tab1), seconds = line.substr(tab1 + 1, tab2 - tab1 - 1);
+    std::string renderer = line.substr(tab2 + 1);
+    if (seconds.empty() || seconds.size() > 12 ||
+        !std::all_of(seconds.begin(), seconds.end(), ::isdigit) ||
+        renderer.size() > kLongestRenderer || !printable(driver) || !printable(renderer))
+      return false;
+    if (driver != videoDriver) {
+      others->push_back(line);
+    } else {
+      *mine = GlAnswer{renderer, static_cast<std::time_t>(std::stoll(seconds))};
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+std::optional<std::string> glRendererNameInChild(const std::string& videoDriver,
+                                                 std::string* error) {
+  std::string output;
+  if (!runForOutput({"/proc/self/exe"},
+                    {std::string(kProbeVariable) + "=1", "SDL_VIDEODRIVER=" + videoDriver},
+                    kProbeTimeoutMs, &output, error))
+    return std::nullopt;
+  if (!output.empty() && output.back() == '\n') output.pop_back();
+  if (output == "none") return std::string();
+  if (output.rfind("renderer ", 0) == 0 && output.size() > 9) {
+    std::string name = output.substr(9);
+    if (name.size() <= kLongestRenderer && printable(name)) return name;
+  }
+  if (error) *error = "the GL probe answered something else than a renderer";
+  return std::nullopt;
+}
+
+bool keepGlRendererNameFromChild(const std::string& videoDriver, const std::string& file,
+                                 std::string* error) {
+  return spawnDetached({"/proc/self/exe"},
+                       {std::string(kProbeVariable) + "=1", "SDL_VIDEODRIVER=" + videoDriver,
+                        std::string(kProbeFileVariable) + "=" + file},
+                       error);
+}
+
+std::optional<GlAnswer> readGlAnswer(const std::string& file, const std::string& videoDriver) {
+  std::vector<std::string> others;
+  std::optional<GlAnswer> mine;
+  if (!readAnswers(file, videoDriver, &others, &mine)) return std::nullopt;
+  return mine;
+}
+
+bool writeGlAnswer(const std::string& file, const std::string& videoDriver, const GlAnswer& answer,
+                   std::string* error) {
+  if (videoDriver.empty() || !printable(videoDriver) ||
+      videoDriver.find('\t') != std::string::npos || !printable(answer.renderer) ||
+      answer.renderer.size() > kLongestRenderer) {
+    if (error) *error = "not an answer to keep";
+    return false;
+  }
+  std::vector<std::string> others;
+  std::optional<GlAnswer> old;
+  if (!readAnswers(file, videoDriver, &others, &old)) others.clear();  // not ours: start anew
+  std::string partial = file + ".partial";
+  {
+    std::ofstream out(partial, std::ios::trunc);
+    for (const auto& line : others) out << line << '\n';
+    out << videoDriver << '\t' << static_cast<long long>(answer.asked) << '\t' << answer.renderer
+        << '\n';
+    out.flush();
+    if (!out) {
+      if (error) *error = "cannot write " + partial;
+      std::remove(partial.c_str());
+      return false;
+    }
+  }
+  if (std::rename(partial.c_str(), file.c_str()) != 0) {
+    if (error) *error = "cannot replace " + file + ": " + std::strerror(errno);
+    std::remove(partial.c_str());
+    return false;
+  }
+  return true;
 }
 
 }  // namespace kiln

@@ -5,6 +5,7 @@
 
 #include <SDL.h>
 
+#include <ctime>
 #include <optional>
 #include <string>
 
@@ -17,5 +18,31 @@ std::optional<std::string> glRendererName(SDL_Window* window, std::string* error
 // True for the renderer strings of GL drivers that rasterise on the CPU (llvmpipe, softpipe,
 // swrast), in any case.
 bool isSoftwareRasteriser(const std::string& rendererName);
+
+// Asks the same in a short-lived child process, this program started again with
+// KILN_GL_PROBE=1 on `videoDriver`: it answers before its main() and exits, and the GL driver's
+// libraries leave with it. The renderer string, "" where no GL context can be made, or
+// nothing, with `error`, when the child gave no answer.
+std::optional<std::string> glRendererNameInChild(const std::string& videoDriver,
+                                                 std::string* error);
+
+// Asks the same in a child process started the same way that keeps the answer in `file`
+// itself (see writeGlAnswer), without waiting for it: the answer is there for the next start,
+// also when this process ends first.
+bool keepGlRendererNameFromChild(const std::string& videoDriver, const std::string& file,
+                                 std::string* error);
+
+// What the GL driver answered on a video driver, and when it was asked.
+struct GlAnswer {
+  std::string renderer;  // "": no GL context could be made
+  std::time_t asked = 0;
+};
+// The answer kept in `file` for `videoDriver`; nothing when there is none or the file is not
+// one this wrote (every line "driver TAB seconds TAB renderer", printable, of sensible length).
+std::optional<GlAnswer> readGlAnswer(const std::string& file, const std::string& videoDriver);
+// Keeps the answer for `videoDriver`, and the other drivers' answers as they were; the file is
+// replaced whole (written beside it, then renamed), so a failed write leaves the old one.
+bool writeGlAnswer(const std::string& file, const std::string& videoDriver, const GlAnswer& answer,
+                   std::string* error);
 
 }  // namespace kiln

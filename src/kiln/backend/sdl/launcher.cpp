@@ -1,7 +1,12 @@
 #include "kiln/backend/sdl/launcher.h"
 
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
@@ -47,6 +52,106 @@ bool spawnProgram(const std::vector<std::string>& argv, bool waitForExit, std::s
   }
   if (waitForExit) return waitFor(pid, error);
   // The browser opener returns quickly; reap it so it leaves no zombie behind.
+  std::thread([pid] { waitFor(pid, nullptr); }).detach();
+  return true;
+}
+
+namespace {
+
+double monotonicMs() {
+  timespec ts{};
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return static_cast<double>(ts.tv_sec) * 1e3 + static_cast<double>(ts.tv_nsec) / 1e6;
+}
+
+std::vector<char*> argumentsOf(const std::vector<std::string>& argv) {
+  std::vector<char*> args;
+  for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+  args.push_back(nullptr);
+  return args;
+}
+
+std::vector<char*> environmentWith(const std::vector<std::string>& extraEnv) {
+  std::vector<char*> env;
+  for (char** e = environ; *e; ++e) env.push_back(*e);
+  for (const auto& e : extraEnv) env.push_back(const_cast<char*>(e.c_str()));
+  env.push_back(nullptr);
+  return env;
+}
+
+// Reads the pipe into `output` until it closes; false when `timeoutMs` passed first.
+bool readAll(int fd, int timeoutMs, std::string* output) {
+  const double end = monotonicMs() + timeoutMs;
+  char buffer[512];
+  for (;;) {
+    int left = static_cast<int>(end - monotonicMs());
+    if (left <= 0) return false;
+    pollfd p{fd, POLLIN, 0};
+    int ready = poll(&p, 1, left);
+    if (ready < 0 && errno == EINTR) continue;
+    if (ready <= 0) return false;
+    ssize_t n = read(fd, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return true;
+    if (output->size() < 64 * 1024) output->append(buffer, static_cast<std::size_t>(n));
+  }
+}
+
+}  // namespace
+
+bool runForOutput(const std::vector<std::string>& argv, const std::vector<std::string>& extraEnv,
+                  int timeoutMs, std::string* output, std::string* error) {
+  output->clear();
+  int out[2];
+  if (argv.empty() || pipe(out) != 0) {
+    if (error) *error = "cannot start the program";
+    return false;
+  }
+  std::vector<char*> args = argumentsOf(argv), env = environmentWith(extraEnv);
+  posix_spawn_file_actions_t files;
+  posix_spawn_file_actions_init(&files);
+  posix_spawn_file_actions_adddup2(&files, out[1], STDOUT_FILENO);
+  posix_spawn_file_actions_addclose(&files, out[0]);
+  posix_spawn_file_actions_addclose(&files, out[1]);
+  pid_t pid = 0;
+  int rc = posix_spawn(&pid, args[0], &files, nullptr, args.data(), env.data());
+  posix_spawn_file_actions_destroy(&files);
+  close(out[1]);
+  if (rc != 0) {
+    close(out[0]);
+    if (error) *error = "cannot start " + argv[0] + ": " + std::strerror(rc);
+    return false;
+  }
+  bool finished = readAll(out[0], timeoutMs, output);
+  close(out[0]);
+  if (!finished) {
+    kill(pid, SIGKILL);
+    waitFor(pid, nullptr);
+    if (error) *error = argv[0] + " gave no answer within " + std::to_string(timeoutMs) + " ms";
+    return false;
+  }
+  return waitFor(pid, error);
+}
+
+bool spawnDetached(const std::vector<std::string>& argv, const std::vector<std::string>& extraEnv,
+                   std::string* error) {
+  if (argv.empty() || argv[0].empty()) {
+    if (error) *error = "no program to start";
+    return false;
+  }
+  std::vector<char*> args = argumentsOf(argv), env = environmentWith(extraEnv);
+  posix_spawn_file_actions_t files;
+  posix_spawn_file_actions_init(&files);
+  posix_spawn_file_actions_addopen(&files, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&files, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&files, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+  pid_t pid = 0;
+  int rc = posix_spawn(&pid, args[0], &files, nullptr, args.data(), env.data());
+  posix_spawn_file_actions_destroy(&files);
+  if (rc != 0) {
+    if (error) *error = "cannot start " + argv[0] + ": " + std::strerror(rc);
+    return false;
+  }
   std::thread([pid] { waitFor(pid, nullptr); }).detach();
   return true;
 }

@@ -16,3 +16,19 @@ bool spawnProgram(const std::vector<std::string>& argv, bool waitForExit, std::s
 bool openInBrowser(const std::string& url, std::string* error);
 
 }  // namespace kiln
+
+namespace kiln {
+
+// Starts `argv[0]` (a path) with `extraEnv` ("NAME=value") added to this process's
+// environment, and collects what it writes to its standard output until it exits. A program
+// still running after `timeoutMs` is killed. False, with `error`, when it cannot be started,
+// is killed, or does not exit with status 0.
+bool runForOutput(const std::vector<std::string>& argv, const std::vector<std::string>& extraEnv,
+                  int timeoutMs, std::string* output, std::string* error);
+
+// Starts `argv[0]` (a path) with `extraEnv` added, its outputs going nowhere, and does not wait
+// for it: a thread reaps it, and it runs on to its end when this process ends first.
+bool spawnDetached(const std::vector<std::string>& argv, const std::vector<std::string>& extraEnv,
+                   std::string* error);
+
+}  // namespace kiln

@@ -17,12 +17,53 @@ SceneRenderer::~SceneRenderer() {
 }
 
 void SceneRenderer::draw(const DisplayObject& root, const Matrix& toOutput) {
+  build(root, toOutput);
+  sink_->clear();
+  paint(nullptr);
+}
+
+std::vector<SDL_Rect> SceneRenderer::drawChanges(const DisplayObject& root, const Matrix& toOutput,
+                                                 int outputW, int outputH, bool everything) {
+  build(root, toOutput);
+  const SDL_Rect whole{0, 0, outputW, outputH};
+  std::vector<SDL_Rect> rects;
+  if (!everything) rects = coverDamage(damageBetween(previous_, list_), outputW, outputH);
+  if (wholeStretched_) rects = growOverStretched(std::move(rects), list_.items(), outputW, outputH);
+  long area = 0;
+  for (const SDL_Rect& r : rects) area += static_cast<long>(r.w) * r.h;
+  // Past about half the output, clipping and repainting piecemeal saves little.
+  if (everything || area * 2 > static_cast<long>(outputW) * outputH) rects.assign(1, whole);
+  for (const SDL_Rect& r : rects) {
+    sink_->clearArea(r);
+    paint(&r);
+  }
+  if (!rects.empty()) sink_->unclip();
+  return rects;
+}
+
+void SceneRenderer::build(const DisplayObject& root, const Matrix& toOutput) {
   ++frame_;
   drawCalls_ = 0;
-  sink_->clear();
+  std::swap(previous_, list_);
+  list_.clear();
   drawNode(root, toOutput, 1.0);
-  flush();
+  list_.end();
   dropIdleTexts();
+}
+
+void SceneRenderer::paint(const SDL_Rect* area) {
+  const Mesh& all = list_.mesh();
+  for (const DrawItem& item : list_.items()) {
+    if (area && !SDL_HasIntersection(&item.bounds, area)) continue;
+    use(item.texture);
+    auto first = all.vertices.begin() + static_cast<std::ptrdiff_t>(item.firstVertex);
+    int shift = static_cast<int>(mesh_.vertices.size()) - static_cast<int>(item.firstVertex);
+    mesh_.vertices.insert(mesh_.vertices.end(), first,
+                          first + static_cast<std::ptrdiff_t>(item.vertexCount));
+    for (std::size_t i = 0; i < item.indexCount; ++i)
+      mesh_.indices.push_back(all.indices[item.firstIndex + i] + shift);
+  }
+  flush();
 }
 
 void SceneRenderer::drawNode(const DisplayObject& node, const Matrix& parent, double parentAlpha) {
@@ -30,6 +71,7 @@ void SceneRenderer::drawNode(const DisplayObject& node, const Matrix& parent, do
   double alpha = parentAlpha * node.alpha();
   if (alpha <= 0) return;
   Matrix m = parent * node.localMatrix();
+  current_ = &node;
   switch (node.type()) {
     case ObjectType::Group:
       for (const auto& child : static_cast<const Group&>(node).children())
@@ -48,8 +90,9 @@ void SceneRenderer::drawNode(const DisplayObject& node, const Matrix& parent, do
     case ObjectType::RoundedRect: drawRect(static_cast<const Rect&>(node), m, alpha); break;
     case ObjectType::Line: {
       const auto& line = static_cast<const Line&>(node);
-      use(nullptr);
-      addPolyline(mesh_, m, line.points(), line.strokeWidth() * 1.0, toColor(line.colour(), alpha));
+      list_.begin(&node, nullptr);
+      addPolyline(list_.mesh(), m, line.points(), line.strokeWidth() * 1.0,
+                  toColor(line.colour(), alpha));
       break;
     }
     case ObjectType::Text: drawText(static_cast<const Text&>(node), m, alpha); break;
@@ -59,8 +102,8 @@ void SceneRenderer::drawNode(const DisplayObject& node, const Matrix& parent, do
 void SceneRenderer::drawPicture(SDL_Texture* texture, const TextureArea& area, const Matrix& m,
                                 const Bounds& box, double alpha) {
   if (!texture) return;
-  use(texture);
-  addTexturedQuad(mesh_, m, box, area, toColor({1, 1, 1, 1}, alpha));
+  list_.begin(current_, texture, {area.rect.w, area.rect.h});
+  addTexturedQuad(list_.mesh(), m, box, area, toColor({1, 1, 1, 1}, alpha));
 }
 
 void SceneRenderer::drawSprite(const Sprite& sprite, const Matrix& m, double alpha) {
@@ -82,20 +125,21 @@ void SceneRenderer::drawSprite(const Sprite& sprite, const Matrix& m, double alp
 }
 
 void SceneRenderer::drawRect(const Rect& rect, const Matrix& m, double alpha) {
-  use(nullptr);
+  list_.begin(&rect, nullptr);
   Bounds box = rect.geometry();
   int segments = cornerSegments(rect.cornerRadius() * matrixScale(m));
-  addFilledRect(mesh_, m, box, rect.cornerRadius(), toColor(rect.fill(), alpha), segments);
+  addFilledRect(list_.mesh(), m, box, rect.cornerRadius(), toColor(rect.fill(), alpha), segments);
   if (rect.strokeWidth() > 0)
-    addRectStroke(mesh_, m, box, rect.cornerRadius(), rect.strokeWidth(),
+    addRectStroke(list_.mesh(), m, box, rect.cornerRadius(), rect.strokeWidth(),
                   toColor(rect.stroke(), alpha), segments);
 }
 
 void SceneRenderer::drawText(const Text& text, const Matrix& m, double alpha) {
   const TextEntry* entry = this->text(text);
   if (!entry || !entry->texture) return;
-  use(entry->texture);
-  addTexturedQuad(mesh_, m, text.geometry(), {{0, 0, entry->size.w, entry->size.h}, entry->size},
+  list_.begin(&text, entry->texture, {entry->size.w, entry->size.h});
+  addTexturedQuad(list_.mesh(), m, text.geometry(),
+                  {{0, 0, entry->size.w, entry->size.h}, entry->size},
                   toColor(text.colour(), alpha));
 }
 
@@ -164,6 +208,19 @@ void SceneRenderer::SdlSink::clear() {
   SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
   SDL_RenderClear(renderer_);
   SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+}
+
+void SceneRenderer::SdlSink::clearArea(const SDL_Rect& area) {
+  SDL_RenderSetClipRect(renderer_, &area);
+  // A clear would ignore the clip: fill the area instead, replacing what was there.
+  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+  SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+  SDL_RenderFillRect(renderer_, &area);
+  SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+}
+
+void SceneRenderer::SdlSink::unclip() {
+  SDL_RenderSetClipRect(renderer_, nullptr);
 }
 
 void SceneRenderer::SdlSink::submit(SDL_Texture* texture, const Mesh& mesh) {

@@ -1,6 +1,8 @@
 // Draws the display tree with SDL_RenderGeometry: every object through its full transform and
 // alpha, pictures loaded once per file and shared, texts rendered once and kept as textures.
-// Consecutive triangles on one texture go to the renderer in one call.
+// Consecutive triangles on one texture go to the renderer in one call. The walk builds the
+// frame's draw list first; against the list of the frame before, it tells which pixels
+// changed, so that a frame can repaint only those.
 #pragma once
 
 #include <SDL.h>
@@ -9,7 +11,9 @@
 #include <map>
 #include <string>
 #include <tuple>
+#include <vector>
 
+#include "kiln/backend/sdl/draw_list.h"
 #include "kiln/backend/sdl/fonts.h"
 #include "kiln/backend/sdl/mesh.h"
 #include "kiln/display/group.h"
@@ -25,6 +29,9 @@ class GeometrySink {
  public:
   virtual ~GeometrySink() = default;
   virtual void clear() = 0;
+  // Limits what follows to `area` of the output and clears it there, until unclip().
+  virtual void clearArea(const SDL_Rect&) { clear(); }
+  virtual void unclip() {}
   // Triangles sampling `texture` (null: plain colour); the mesh is reused after the call.
   virtual void submit(SDL_Texture* texture, const Mesh& mesh) = 0;
 };
@@ -43,6 +50,11 @@ class SceneRenderer {
   // Clears the output and draws the tree under `root`, with `toOutput` taking content
   // coordinates to output pixels. Does not present.
   void draw(const DisplayObject& root, const Matrix& toOutput);
+  // Repaints only the pixels that differ from the frame drawn before (on an output that still
+  // holds it), and answers the output rectangles it repainted: none when nothing changed, the
+  // whole output when `everything` or when most of it changed.
+  std::vector<SDL_Rect> drawChanges(const DisplayObject& root, const Matrix& toOutput, int outputW,
+                                    int outputH, bool everything);
 
   // Decodes a picture file into its texture now, rather than in the first frame that shows it.
   void prepare(const std::string& path) { picture(path); }
@@ -50,6 +62,10 @@ class SceneRenderer {
   // Sends the frames to `sink` instead of the SDL renderer (null: back to it). Pictures and
   // texts are still made into textures of the SDL renderer.
   void setSink(GeometrySink* sink) { sink_ = sink ? sink : &sdlSink_; }
+
+  // For SDL's software renderer: a repainted rectangle takes in the whole of each upright
+  // picture drawn stretched that it reaches into (see growOverStretched).
+  void setWholeStretchedPictures(bool on) { wholeStretched_ = on; }
 
   std::size_t textureCount() const { return pictures_.size(); }
   std::size_t textCount() const { return texts_.size(); }
@@ -67,6 +83,10 @@ class SceneRenderer {
   };
   using TextKey = std::tuple<bool, int, std::string>;  // bold, pixel size, text
 
+  // Walks the tree into list_, after keeping the last frame's list in previous_.
+  void build(const DisplayObject& root, const Matrix& toOutput);
+  // Sends the items of list_ that reach into `area` (null: all), clipped to it.
+  void paint(const SDL_Rect* area);
   void drawNode(const DisplayObject& node, const Matrix& parent, double parentAlpha);
   void drawPicture(SDL_Texture* texture, const TextureArea& area, const Matrix& m,
                    const Bounds& box, double alpha);
@@ -85,6 +105,8 @@ class SceneRenderer {
    public:
     explicit SdlSink(SDL_Renderer* renderer) : renderer_(renderer) {}
     void clear() override;
+    void clearArea(const SDL_Rect& area) override;
+    void unclip() override;
     void submit(SDL_Texture* texture, const Mesh& mesh) override;
 
    private:
@@ -97,7 +119,10 @@ class SceneRenderer {
   GeometrySink* sink_ = &sdlSink_;
   std::map<std::string, TextureEntry> pictures_;
   std::map<TextKey, TextEntry> texts_;
-  Mesh mesh_;
+  DrawList list_, previous_;
+  const DisplayObject* current_ = nullptr;
+  bool wholeStretched_ = false;  // the object drawNode is drawing
+  Mesh mesh_;                    // the triangles of one call to the sink
   SDL_Texture* meshTexture_ = nullptr;
   std::uint64_t frame_ = 0;
   std::size_t drawCalls_ = 0;

@@ -3,6 +3,7 @@
 #include <SDL_image.h>
 
 #include <cstdlib>
+#include <ctime>
 
 #include "kiln/backend/headless/headless_audio.h"
 #include "kiln/backend/sdl/gl_probe.h"
@@ -42,7 +43,10 @@ std::unique_ptr<Backend> makeSdlBackend(const BackendChoice& choice, std::string
 }
 
 SdlBackend::SdlBackend(BackendChoice choice)
-    : choice_(std::move(choice)), virtual_(choice_.clock == "virtual" && choice_.offscreen) {}
+    : choice_(std::move(choice)), virtual_(choice_.clock == "virtual" && choice_.offscreen) {
+  const char* full = std::getenv("KILN_FULL_REDRAW");
+  fullRedraw_ = full && std::string(full) == "1";
+}
 
 SdlBackend::~SdlBackend() {
   mixer_ = nullptr;
@@ -106,7 +110,8 @@ bool SdlBackend::openVideo(Engine& engine, std::string* error) {
 
   int w = 0, h = 0;
   Presentation::windowSize(contentW_, contentH_, 0, &w, &h);
-  bool gl = choice_.renderer != "software";
+  // "auto" decides before the window is made: a GL window alone loads the GL driver.
+  bool gl = choice_.renderer == "gl" || (choice_.renderer == "auto" && glLooksHardware(engine));
   Uint32 flags = (gl ? SDL_WINDOW_OPENGL : 0) | (choice_.offscreen ? SDL_WINDOW_HIDDEN : 0);
   const std::string title = engine.config().device.appName;
   window_ =
@@ -115,7 +120,7 @@ bool SdlBackend::openVideo(Engine& engine, std::string* error) {
     *error = std::string("cannot open a window: ") + SDL_GetError();
     return false;
   }
-  if (choice_.renderer == "auto") gl = glIsHardware();
+  if (choice_.renderer == "auto" && gl) gl = glIsHardware(engine);
   if (!makeRenderer(gl)) {
     *error = std::string("cannot make a renderer: ") + SDL_GetError();
     return false;
@@ -124,16 +129,19 @@ bool SdlBackend::openVideo(Engine& engine, std::string* error) {
   SDL_RendererInfo info{};
   SDL_GetRendererInfo(renderer_, &info);
   rendererName_ = info.name ? info.name : "?";
+  if (keepsFrameInTarget()) fitWindowTarget();
   log(LogLevel::Info, "video driver " + videoDriver_ + ", renderer " + rendererName_ +
                           (glRenderer_.empty() ? "" : " (GL: " + glRenderer_ + ")") +
                           (virtual_ ? ", virtual clock" : ""));
   scene_ = std::make_unique<SceneRenderer>(renderer_, fonts_);
+  scene_->setWholeStretchedPictures(rendererName_ == "software");
   return true;
 }
 
-bool SdlBackend::glIsHardware() {
+bool SdlBackend::glIsHardware(Engine& engine) {
   std::string why;
   auto name = glRendererName(window_, &why);
+  if (name) keepGlAnswer(engine, *name);
   if (!name) {
     log(LogLevel::Info, why + ": drawing with the software renderer");
     return false;
@@ -143,6 +151,65 @@ bool SdlBackend::glIsHardware() {
   log(LogLevel::Info,
       "GL draws on the CPU here (" + *name + "): drawing with the software renderer instead");
   return false;
+}
+
+std::string SdlBackend::glAnswerFile(Engine& engine) {
+  auto folder = engine.device().stateFolder();
+  return folder ? *folder + "/" + kGlAnswerFile : std::string();
+}
+
+void SdlBackend::keepGlAnswer(Engine& engine, const std::string& renderer) {
+  std::string file = glAnswerFile(engine), error;
+  auto kept = file.empty() ? std::nullopt : readGlAnswer(file, videoDriver_);
+  if (file.empty() || (kept && kept->renderer == renderer)) return;
+  if (!writeGlAnswer(file, videoDriver_, {renderer, std::time(nullptr)}, &error))
+    log(LogLevel::Warn, "cannot keep the GL driver's name: " + error);
+}
+
+bool SdlBackend::glLooksHardware(Engine& engine) {
+  // Asking the GL driver in this process would load it, and keep it loaded, even where its
+  // answer is to draw without it: the answer is kept per machine, and asked for in a child
+  // process once the first frame is out, for the next start, where there is none yet or it
+  // has grown old. Waiting for the child would hold the first frame up by its whole start.
+  std::string file = glAnswerFile(engine);
+  auto kept = file.empty() ? std::nullopt : readGlAnswer(file, videoDriver_);
+  if (kept) {
+    glRenderer_ = kept->renderer;
+    if (std::time(nullptr) - kept->asked > kGlAnswerLifeSeconds) recheckGl_ = true;
+  } else if (!file.empty()) {
+    recheckGl_ = true;
+    log(LogLevel::Info,
+        "the GL driver has not been asked on this machine yet: drawing with the software "
+        "renderer, and asking it for the next start");
+    return false;
+  } else {
+    // Nowhere to keep the answer: ask now.
+    std::string why;
+    auto name = glRendererNameInChild(videoDriver_, &why);
+    if (!name) {
+      log(LogLevel::Info, "cannot ask the GL driver (" + why + "): asking it here");
+      return true;  // glIsHardware() asks in this process
+    }
+    glRenderer_ = *name;
+    keepGlAnswer(engine, *name);
+  }
+  if (glRenderer_.empty()) {
+    log(LogLevel::Info, "no GL here: drawing with the software renderer");
+    return false;
+  }
+  if (!isSoftwareRasteriser(glRenderer_)) return true;
+  log(LogLevel::Info,
+      "GL draws on the CPU here (" + glRenderer_ + "): drawing with the software renderer instead");
+  return false;
+}
+
+void SdlBackend::recheckGlLater(Engine& engine) {
+  if (!recheckGl_) return;
+  recheckGl_ = false;
+  // The child runs beside the app and keeps its answer itself, for the next start.
+  std::string error;
+  if (!keepGlRendererNameFromChild(videoDriver_, glAnswerFile(engine), &error))
+    log(LogLevel::Warn, "cannot ask the GL driver: " + error);
 }
 
 bool SdlBackend::makeRenderer(bool gl) {
@@ -222,34 +289,69 @@ bool SdlBackend::makeOffscreenTarget(int w, int h, std::string* error) {
   return true;
 }
 
+void SdlBackend::fitWindowTarget() {
+  SDL_SetRenderTarget(renderer_, nullptr);
+  int w = 0, h = 0;
+  SDL_GetRendererOutputSize(renderer_, &w, &h);
+  std::string error;
+  if (target_ && w == targetW_ && h == targetH_) {
+    SDL_SetRenderTarget(renderer_, target_);
+  } else if (!makeOffscreenTarget(w, h, &error)) {
+    // Without its kept frame the window is drawn whole, straight into the back buffer.
+    log(LogLevel::Warn, error + ": every frame is drawn whole");
+    if (target_) SDL_DestroyTexture(target_);
+    target_ = nullptr;
+    fullRedraw_ = true;
+  }
+  forceDraw_ = true;
+}
+
 Presentation SdlBackend::presentation() const {
   Presentation p{contentW_, contentH_, turns_, targetW_, targetH_};
   if (renderer_ && !target_) SDL_GetRendererOutputSize(renderer_, &p.outputW, &p.outputH);
   return p;
 }
 
-void SdlBackend::render(Engine& engine) {
+std::vector<SDL_Rect> SdlBackend::render(Engine& engine) {
+  if (forceDraw_ && keepsFrameInTarget() && target_) fitWindowTarget();
+  bool everything = forceDraw_ || fullRedraw_;
   drawnRevision_ = displayRevision();
   forceDraw_ = false;
-  scene_->draw(engine.stage().layers(), presentation().contentToOutput());
+  Presentation p = presentation();
+  return scene_->drawChanges(engine.stage().layers(), p.contentToOutput(), p.outputW, p.outputH,
+                             everything);
 }
 
-void SdlBackend::present() {
+void SdlBackend::present(const std::vector<SDL_Rect>& damaged) {
   if (choice_.offscreen) {
     // Offscreen, presenting flushes nothing: without waiting for the frame here, GL would
     // drop it unrasterised at the next clear, and an offscreen frame would cost nothing real.
     Uint32 pixel = 0;
     SDL_Rect one{0, 0, 1, 1};
     SDL_RenderReadPixels(renderer_, &one, SDL_PIXELFORMAT_ARGB8888, &pixel, sizeof pixel);
+    SDL_RenderPresent(renderer_);
+  } else if (target_) {
+    // The kept frame goes to the back buffer whole: after a swap its contents are undefined.
+    SDL_SetRenderTarget(renderer_, nullptr);
+    SDL_RenderCopy(renderer_, target_, nullptr, nullptr);
+    SDL_RenderPresent(renderer_);
+    SDL_SetRenderTarget(renderer_, target_);
+  } else if (rendererName_ == "software" && !damaged.empty()) {
+    // The window's surface is the frame: only the repainted parts go to the screen.
+    SDL_RenderFlush(renderer_);
+    SDL_UpdateWindowSurfaceRects(window_, damaged.data(), static_cast<int>(damaged.size()));
+  } else {
+    SDL_RenderPresent(renderer_);
   }
-  SDL_RenderPresent(renderer_);
   ++framesPresented_;
 }
 
 void SdlBackend::draw(Engine& engine) {
   if (!scene_ || (!forceDraw_ && displayRevision() == drawnRevision_)) return;
-  render(engine);
-  present();
+  std::vector<SDL_Rect> damaged = render(engine);
+  // A frame where nothing drawn changed is neither drawn nor presented.
+  if (!damaged.empty()) present(damaged);
+  recheckGlLater(engine);
 }
 
 SurfaceRef SdlBackend::readFrame(Engine& engine, std::string* error) {
@@ -258,7 +360,7 @@ SurfaceRef SdlBackend::readFrame(Engine& engine, std::string* error) {
     return nullptr;
   }
   // Read before presenting: after a present the back buffer's contents are undefined.
-  render(engine);
+  std::vector<SDL_Rect> damaged = render(engine);
   Presentation p = presentation();
   SurfaceRef frame(
       SDL_CreateRGBSurfaceWithFormat(0, p.outputW, p.outputH, 32, SDL_PIXELFORMAT_ARGB8888));
@@ -267,7 +369,7 @@ SurfaceRef SdlBackend::readFrame(Engine& engine, std::string* error) {
     if (error) *error = std::string("cannot read the frame: ") + SDL_GetError();
     frame.reset();
   }
-  present();
+  if (!damaged.empty()) present(damaged);
   return frame;
 }
 

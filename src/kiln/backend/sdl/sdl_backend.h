@@ -56,16 +56,33 @@ class SdlBackend : public Backend {
   const std::string& glRenderer() const { return glRenderer_; }
   const SceneRenderer* sceneRenderer() const { return scene_.get(); }
   Presentation presentation() const;
+  // Repaints the whole frame whenever anything changed, rather than only what changed.
+  void setFullRedraw(bool on) { fullRedraw_ = on; }
+  bool fullRedraw() const { return fullRedraw_; }
 
  private:
   bool openVideo(Engine& engine, std::string* error);
   // Asked by the "auto" renderer: false where GL is missing or draws on the CPU.
-  bool glIsHardware();
+  bool glIsHardware(Engine& engine);
+  // The same from the answer kept in the state folder, or from a child process.
+  bool glLooksHardware(Engine& engine);
+  std::string glAnswerFile(Engine& engine);
+  void keepGlAnswer(Engine& engine, const std::string& renderer);
+  // A missing or old kept answer is asked for once the first frame is out.
+  void recheckGlLater(Engine& engine);
+  static constexpr const char* kGlAnswerFile = "kiln_gl_renderer.txt";
+  static constexpr long kGlAnswerLifeSeconds = 7 * 24 * 3600;
+  bool recheckGl_ = false;
   bool makeRenderer(bool gl);
   void openAudio(Engine& engine);
   void openSensors();
-  void render(Engine& engine);
-  void present();
+  // Draws what changed since the last frame (everything when forced) and answers the output
+  // rectangles repainted.
+  std::vector<SDL_Rect> render(Engine& engine);
+  void present(const std::vector<SDL_Rect>& damaged);
+  // A GL window's frame is kept in target_, of the window's output size.
+  bool keepsFrameInTarget() const { return !choice_.offscreen && rendererName_ == "opengl"; }
+  void fitWindowTarget();
   void handle(Engine& engine, const SDL_Event& event);
   void stopOnSignal(Engine& engine);
   void handleWindow(Engine& engine, const SDL_WindowEvent& event);
@@ -87,7 +104,8 @@ class SdlBackend : public Backend {
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
   // Offscreen, frames are drawn into this texture of the presented size: a hidden window's GL
-  // surface keeps its first size when the device turns.
+  // surface keeps its first size when the device turns. A GL window draws into one too, as
+  // its back buffer does not keep the last frame for the next to change only parts of it.
   SDL_Texture* target_ = nullptr;
   int targetW_ = 0, targetH_ = 0;
   std::unique_ptr<SceneRenderer> scene_;
@@ -100,6 +118,8 @@ class SdlBackend : public Backend {
   int turns_ = 0;       // quarter turns of the device since the start
   std::uint64_t drawnRevision_ = 0;
   bool forceDraw_ = true;
+  // KILN_FULL_REDRAW=1 repaints the whole frame whenever anything changed: for comparing.
+  bool fullRedraw_ = false;
   bool mouseDown_ = false;
   std::uint64_t framesPresented_ = 0;
 };

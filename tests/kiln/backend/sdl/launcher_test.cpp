@@ -35,6 +35,33 @@ TEST(SdlLauncher, ArgumentsReachTheProgramAsGivenWithoutAShell) {
   fs::remove_all(dir);
 }
 
+TEST(SdlLauncher, OutputIsCollectedAndAProgramThatHangsOrFailsIsReported) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> argv;
+    bool ok;
+    const char* output;  // what is collected
+    const char* error;   // in the error, when not ok
+  };
+  const Case cases[] = {
+      {"answers", {"/bin/sh", "-c", "printf \"$KILN_T\""}, true, "seen", ""},
+      {"fails", {"/bin/sh", "-c", "echo half; exit 3"}, false, "half\n", "status 3"},
+      {"hangs", {"/bin/sh", "-c", "exec sleep 30"}, false, "", "no answer within 200 ms"},
+      {"missing", {"/kiln/no/such/program"}, false, "", "cannot start"},
+  };
+  for (const Case& k : cases) {
+    std::string output = "stale", error;
+    RealClock clock;
+    bool ok = runForOutput(k.argv, {"KILN_T=seen"}, 200, &output, &error);
+    EXPECT_EQ(ok, k.ok) << k.what << ": " << error;
+    EXPECT_EQ(output, k.output) << k.what;
+    if (!k.ok) {
+      EXPECT_NE(error.find(k.error), std::string::npos) << k.what << ": " << error;
+    }
+    EXPECT_LT(clock.nowMs(), 5000) << k.what << ": a hung program is killed, not waited for";
+  }
+}
+
 TEST(SdlLauncher, MissingProgramIsAPlainError) {
   std::string error;
   EXPECT_FALSE(spawnProgram({"kiln-no-such-program"}, true, &error));

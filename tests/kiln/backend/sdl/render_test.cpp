@@ -172,9 +172,21 @@ TEST(SdlRender, FrameIsPresentedOnlyWhenTheTreeChanged) {
   rect->setX(20);
   loop.turn();
   EXPECT_EQ(sdl.backend().framesPresented(), after + 1);
+  rect->setX(20);
+  loop.turn();
+  EXPECT_EQ(sdl.backend().framesPresented(), after + 1) << "touched, but nothing shown changed";
   std::string error;
-  ASSERT_TRUE(sdl.backend().shot(sdl.engine(), (sdl.folder() / "s.png").string(), &error)) << error;
-  EXPECT_EQ(sdl.backend().framesPresented(), after + 2) << "a screenshot draws regardless";
+  auto frame = sdl.backend().readFrame(sdl.engine(), &error);
+  ASSERT_TRUE(frame) << error;
+  EXPECT_EQ(sdl.backend().framesPresented(), after + 1) << "a screenshot reads the kept frame";
+  auto pixel = [&](int x, int y) {
+    return static_cast<Uint32*>(frame->pixels)[y * frame->pitch / 4 + x] & 0xFFFFFF;
+  };
+  auto box = rect->contentBounds();
+  int x = static_cast<int>(box.xMin + 5), y = static_cast<int>(box.yMin + 5);
+  ASSERT_GE(y, 0);
+  EXPECT_EQ(pixel(x, y), 0xFFFFFFu) << "the rectangle where it moved to";
+  EXPECT_EQ(pixel(x - 20, y), 0u) << "and not where it was";
 }
 
 TEST(SdlRender, ALayerAboveTheScenesIsDrawnOverAViewInsertedAfterIt) {

@@ -1,0 +1,68 @@
+// A frame as a list of drawn objects, each with its triangles and the output pixels they can
+// touch, and what differs between two such frames: the damage that a frame drawing only what
+// changed must repaint.
+#pragma once
+
+#include <SDL.h>
+
+#include <cstddef>
+#include <vector>
+
+#include "kiln/backend/sdl/mesh.h"
+
+namespace kiln {
+
+class DisplayObject;
+
+// One object's triangles in a frame: a range of the list's mesh, all on one texture.
+struct DrawItem {
+  const DisplayObject* object = nullptr;
+  SDL_Texture* texture = nullptr;  // null: plain colour
+  std::size_t firstVertex = 0, vertexCount = 0;
+  std::size_t firstIndex = 0, indexCount = 0;
+  SDL_Rect bounds{};  // output pixels it may touch (empty: none)
+  // An upright picture drawn at another size than its pixels: see growOverStretched().
+  bool stretched = false;
+};
+
+class DrawList {
+ public:
+  void clear();
+  // Starts the item of `object` on `texture`; the triangles that follow in mesh() are its own.
+  // `source` is the size in texture pixels of the picture it shows, if it shows one.
+  void begin(const DisplayObject* object, SDL_Texture* texture, SDL_Point source = {0, 0});
+  // Ends it; an object that added no triangles leaves no item.
+  void end();
+
+  Mesh& mesh() { return mesh_; }
+  const Mesh& mesh() const { return mesh_; }
+  const std::vector<DrawItem>& items() const { return items_; }
+  // Whether two items draw the same pixels: same texture, same triangles.
+  bool sameDrawing(const DrawItem& mine, const DrawList& other, const DrawItem& theirs) const;
+
+ private:
+  Mesh mesh_;
+  std::vector<DrawItem> items_;
+  bool open_ = false;
+  SDL_Point source_{0, 0};
+};
+
+// The output rectangles whose pixels differ between a frame drawn from `before` and one drawn
+// from `after`: an object that appeared, went, changed its triangles or texture, or changed
+// places in the drawing order, damages where it was and where it is.
+std::vector<SDL_Rect> damageBetween(const DrawList& before, const DrawList& after);
+
+// Few rectangles covering `rects` inside the output: overlapping ones are joined, and past
+// `kMostRects` all are joined into one.
+std::vector<SDL_Rect> coverDamage(std::vector<SDL_Rect> rects, int outputW, int outputH);
+constexpr std::size_t kMostRects = 8;
+
+// SDL's software renderer draws an upright picture shown at another size with a stretching
+// blit, and a clipped stretching blit rounds its source to whole pixels, so it samples other
+// pixels than the same picture drawn whole. Grows each rectangle until no stretched item of
+// `items` reaches into it without lying wholly inside it; then joins them again.
+std::vector<SDL_Rect> growOverStretched(std::vector<SDL_Rect> rects,
+                                        const std::vector<DrawItem>& items, int outputW,
+                                        int outputH);
+
+}  // namespace kiln

@@ -1,0 +1,102 @@
+// What two frames' draw lists tell apart: the damage a frame repaints, and how it is covered.
+#include "kiln/backend/sdl/draw_list.h"
+
+#include <gtest/gtest.h>
+
+#include "kiln/display/shapes.h"
+
+namespace kiln {
+namespace {
+
+// Objects stand for themselves by address only.
+Rect a(1, 1), b(1, 1), c(1, 1);
+
+struct Square {
+  const DisplayObject* object;
+  float x, y, size;
+  Uint8 alpha = 255;
+};
+
+DrawList listOf(const std::vector<Square>& squares) {
+  DrawList list;
+  for (const Square& s : squares) {
+    list.begin(s.object, nullptr);
+    addQuad(list.mesh(), Matrix{}, Bounds::box(s.x, s.y, s.size, s.size), {255, 255, 255, s.alpha});
+    list.end();
+  }
+  return list;
+}
+
+bool same(const SDL_Rect& r, int x, int y, int w, int h) {
+  return r.x == x && r.y == y && r.w == w && r.h == h;
+}
+
+TEST(DrawList, DamageIsWhereWhatChangedWasAndIs) {
+  struct Case {
+    const char* what;
+    std::vector<Square> before, after;
+    std::size_t rects;  // damaged rectangles, each the square grown by a pixel
+  };
+  const Case cases[] = {
+      {"nothing changed",
+       {{&a, 0, 0, 10}, {&b, 50, 50, 10}},
+       {{&a, 0, 0, 10}, {&b, 50, 50, 10}},
+       0},
+      {"moved: old and new place", {{&a, 0, 0, 10}}, {{&a, 30, 0, 10}}, 2},
+      {"faded", {{&a, 0, 0, 10}}, {{&a, 0, 0, 10, 128}}, 2},
+      {"appeared", {{&a, 0, 0, 10}}, {{&a, 0, 0, 10}, {&b, 50, 50, 10}}, 1},
+      {"went", {{&a, 0, 0, 10}, {&b, 50, 50, 10}}, {{&a, 0, 0, 10}}, 1},
+      {"changed places in the order",
+       {{&a, 0, 0, 10}, {&b, 5, 5, 10}, {&c, 80, 80, 5}},
+       {{&b, 5, 5, 10}, {&a, 0, 0, 10}, {&c, 80, 80, 5}},
+       2},
+  };
+  for (const Case& k : cases) {
+    auto damage = damageBetween(listOf(k.before), listOf(k.after));
+    EXPECT_EQ(damage.size(), k.rects) << k.what;
+  }
+  auto moved = damageBetween(listOf({{&a, 0, 0, 10}}), listOf({{&a, 30, 0, 10}}));
+  ASSERT_EQ(moved.size(), 2u);
+  EXPECT_TRUE(same(moved[0], -1, -1, 12, 12));
+  EXPECT_TRUE(same(moved[1], 29, -1, 12, 12));
+}
+
+TEST(DrawList, DamageIsJoinedWhereItOverlapsAndClippedToTheOutput) {
+  auto rects = coverDamage({{-5, -5, 10, 10}, {3, 3, 10, 10}, {50, 50, 5, 5}}, 100, 100);
+  ASSERT_EQ(rects.size(), 2u);
+  EXPECT_TRUE(same(rects[0], 0, 0, 13, 13));
+  EXPECT_TRUE(same(rects[1], 50, 50, 5, 5));
+  EXPECT_TRUE(coverDamage({{200, 200, 5, 5}}, 100, 100).empty()) << "off the output";
+  // Apart, up to the limit they stay apart; one more and they become one.
+  std::vector<SDL_Rect> apart;
+  for (std::size_t i = 0; i <= kMostRects; ++i)
+    apart.push_back({static_cast<int>(i) * 10, 0, 5, 5});
+  EXPECT_EQ(coverDamage({apart.begin(), apart.end() - 1}, 200, 100).size(), kMostRects);
+  auto one = coverDamage(apart, 200, 100);
+  ASSERT_EQ(one.size(), 1u);
+  EXPECT_TRUE(same(one[0], 0, 0, static_cast<int>(kMostRects) * 10 + 5, 5));
+}
+
+TEST(DrawList, RepaintsTakeInWholeStretchedPictures) {
+  // A 10-pixel picture shown 40 wide, partly off the output's left edge, and one shown at its
+  // own size: only the first makes a rectangle that reaches into it grow.
+  SDL_Texture* texture = reinterpret_cast<SDL_Texture*>(&c);  // compared, never used
+  DrawList list;
+  list.begin(&a, texture, {10, 10});
+  addTexturedQuad(list.mesh(), Matrix{}, Bounds::box(-10, 0, 40, 40), {{0, 0, 10, 10}, {10, 10}},
+                  {255, 255, 255, 255});
+  list.begin(&b, texture, {10, 10});
+  addTexturedQuad(list.mesh(), Matrix{}, Bounds::box(60, 0, 10, 10), {{0, 0, 10, 10}, {10, 10}},
+                  {255, 255, 255, 255});
+  list.end();
+  ASSERT_EQ(list.items().size(), 2u);
+  EXPECT_TRUE(list.items()[0].stretched);
+  EXPECT_FALSE(list.items()[1].stretched);
+  auto grown = growOverStretched({{5, 5, 2, 2}, {62, 2, 2, 2}}, list.items(), 100, 100);
+  ASSERT_EQ(grown.size(), 2u);
+  EXPECT_TRUE(same(grown[0], 0, 0, 31, 41)) << "the stretched picture's part inside the output";
+  EXPECT_TRUE(same(grown[1], 62, 2, 2, 2));
+}
+
+}  // namespace
+}  // namespace kiln
