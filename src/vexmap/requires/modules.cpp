@@ -40,7 +40,9 @@ ModulesState& state() {
   return s;
 }
 
-// The headings' lettering: frame n of the chrome sheet is the n-th capital letter.
+}  // namespace
+
+// Frame n of the chrome sheet is the n-th capital letter.
 void registerChrome() {
   kiln::CharacterSetDef chrome{.frames = tex::chromefont::getSpriteSheetData(),
                                .image = "images/fonts/chromefont.png",
@@ -51,8 +53,6 @@ void registerChrome() {
     cDebug::throw_(error);
   }
 }
-
-}  // namespace
 
 void setConfigOverrides(std::vector<std::pair<std::string, std::string>> overrides) {
   state().overrides = std::move(overrides);

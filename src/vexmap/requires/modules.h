@@ -16,6 +16,10 @@ void loadEverything();
 // Sets the class values that made objects copy (after loading, before any such object exists).
 void setClassValues();
 
+// Registers the headings' lettering "chrome" with the text effects (a step of loading; tests
+// that build popups or headings without the rest use it alone).
+void registerChrome();
+
 bool everythingLoaded();
 void resetModules();  // tests
 

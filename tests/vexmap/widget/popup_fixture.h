@@ -8,9 +8,8 @@
 #include <vector>
 
 #include "kiln/display/shapes.h"
-#include "kiln/widgets/bitmap_text.h"
 #include "vexmap/lib/utility.h"
-#include "vexmap/tex/chromefont.h"
+#include "vexmap/requires/modules.h"
 #include "vexmap/widget/cPopup.h"
 #include "widget_fixture.h"
 
@@ -29,16 +28,6 @@ class PopupTest : public WidgetTest {
     place(scene, utility::Screen.Centre.x, utility::Screen.Centre.y);
     scene->addEventListener("tap", [this](kiln::TouchEvent&) { return ++sceneTaps, true; });
     scene->addEventListener("touch", [this](kiln::TouchEvent&) { return ++sceneTouches, true; });
-  }
-
-  // The headings' lettering as start-up registers it.
-  void registerChrome() {
-    kiln::CharacterSetDef chrome{.frames = tex::chromefont::getSpriteSheetData(),
-                                 .image = "images/fonts/chromefont.png",
-                                 .characters = "ABCDEFGHIJKLMNOPQRSTUVWXYZ",
-                                 .spaceWidth = 50};
-    std::string error;
-    ASSERT_TRUE(engine->textEffects().registerSet("chrome", chrome, &error)) << error;
   }
 
   // Taps at the screen's centre and at a corner the veil covers only once it has grown.
