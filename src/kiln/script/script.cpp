@@ -108,11 +108,10 @@ ParsedScript parseScript(std::string_view text) {
     std::istringstream words(line);
     words >> c.verb;
     auto verbEnd = line.find(c.verb, first) + c.verb.size();
+    // The rest of the line after the one space or tab that ends the verb, as written: text to
+    // type may begin with spaces.
     c.rest = line.substr(std::min(line.size(), verbEnd));
-    if (auto p = c.rest.find_first_not_of(" \t"); p != std::string::npos)
-      c.rest = c.rest.substr(p);
-    else
-      c.rest.clear();
+    if (!c.rest.empty() && (c.rest[0] == ' ' || c.rest[0] == '\t')) c.rest.erase(0, 1);
     const Shape* shape = nullptr;
     for (const auto& s : kShapes)
       if (c.verb == s.verb) shape = &s;

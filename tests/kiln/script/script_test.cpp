@@ -171,6 +171,7 @@ TEST(ScriptRun, TypeEntersKeystrokesIntoTheFocusedBoxAndFailsWithoutOne) {
       {"type a # b", "a # b"},                        // the rest of the line, '#' too
       {"type back\\\\slash \\x", "back\\slash \\x"},  // \\ is one backslash
       {"type café ✓", "café ✓"},
+      {"type   two first", "  two first"},  // one space ends the verb; the others are typed
   };
   for (const auto& c : cases) {
     box->setText("");
@@ -185,7 +186,7 @@ TEST(ScriptRun, TypeEntersKeystrokesIntoTheFocusedBoxAndFailsWithoutOne) {
   engine->keyboard().clearFocus();
   auto after = runScript(*engine, parseScript("type more\n").commands, {});
   EXPECT_EQ(after.status, 1);
-  EXPECT_EQ(box->text(), "café ✓");
+  EXPECT_EQ(box->text(), "  two first");  // what the last case typed
 }
 
 }  // namespace
