@@ -12,7 +12,7 @@ namespace vexmap {
 // Runs the entry sequence on a started engine. False, with the message, when start-up fails.
 bool startApp(kiln::Engine& engine, const Options& options, std::string* error);
 
-// The app's part of the script commands (the scene shown, text entry).
+// The app's part of the script commands (the scene shown).
 kiln::ScriptHooks scriptHooks();
 
 }  // namespace vexmap

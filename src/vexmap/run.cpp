@@ -55,7 +55,7 @@ kiln::EngineConfig engineConfig(const Options& o, const char* argv0) {
   return c;
 }
 
-// --frames N: N frames back to back, each with a full draw, then one line of timings: wall and
+// --frames N: N frames back to back, each drawn (what changed), then one line of timings: wall and
 // CPU time, read through kiln's clocks, and how far the app's clock moved. The whole process's
 // CPU time counts (a GL rasteriser runs on threads of its own). On a virtual clock each frame
 // moves time by one 60 Hz period, so that the app's logic runs as it would at 60 frames a
@@ -65,7 +65,7 @@ int runTimedFrames(kiln::Engine& engine, int frames) {
   kiln::RealClock wall;
   double cpu0 = kiln::processCpuMs(), clock0 = loop.now();
   for (int i = 0; i < frames && !loop.quitting(); ++i) {
-    kiln::markDisplayChanged();  // draw every frame, changed or not
+    kiln::markDisplayChanged();  // a frame every turn; the renderer repaints what changed
     if (engine.clock().isVirtual()) {
       loop.runFor(kiln::RunLoop::kFrameMs);
     } else {
