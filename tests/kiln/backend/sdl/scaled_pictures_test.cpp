@@ -91,6 +91,19 @@ TEST(ScaledPictures, NoCopyIsMadePastThePixelBudgetAndAGoneTextureLeavesNone) {
   SDL_DestroyTexture(texture);
 }
 
+TEST(ScaledPictures, ACopyThatCannotBeMadeLeavesThePictureStretched) {
+  SoftwareOutput out(8, 8), other(8, 8);
+  ASSERT_TRUE(out.renderer && other.renderer) << SDL_GetError();
+  SDL_Texture* foreign = other.texture(4, 4);  // no renderer draws another's texture
+  ScaledPictures copies(out.renderer);
+  const ScaledKey key{foreign, {0, 0, 4, 4}, 9, 9};
+  for (std::uint64_t f = 1; f <= ScaledPictures::kStableFrames + 2; ++f)
+    EXPECT_FALSE(copies.find(key, f)) << "frame " << f;
+  EXPECT_EQ(copies.count(), 1u) << "remembered as failed";
+  EXPECT_EQ(copies.pixels(), 0);
+  SDL_DestroyTexture(foreign);
+}
+
 TEST(ScaledPictures, OnlyAnUprightUnmirroredQuadIsPlaced) {
   SoftwareOutput out(8, 8);
   ASSERT_TRUE(out.renderer) << SDL_GetError();
