@@ -111,6 +111,10 @@ class CountingSink : public kiln::GeometrySink {
     vertices += mesh.vertices.size();
     ++calls;
   }
+  void copy(SDL_Texture*, const SDL_FRect&, SDL_Color) override {
+    vertices += 4;
+    ++calls;
+  }
   std::size_t vertices = 0, calls = 0;
 };
 

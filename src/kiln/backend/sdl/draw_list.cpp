@@ -65,7 +65,7 @@ void add(std::vector<SDL_Rect>& out, const SDL_Rect& r) {
 void DrawList::clear() {
   mesh_.clear();
   items_.clear();
-  open_ = false;
+  open_ = lastKept_ = false;
 }
 
 void DrawList::begin(const DisplayObject* object, SDL_Texture* texture, SDL_Point source) {
@@ -83,6 +83,7 @@ void DrawList::begin(const DisplayObject* object, SDL_Texture* texture, SDL_Poin
 void DrawList::end() {
   if (!open_) return;
   open_ = false;
+  lastKept_ = false;
   DrawItem& item = items_.back();
   item.vertexCount = mesh_.vertices.size() - item.firstVertex;
   item.indexCount = mesh_.indices.size() - item.firstIndex;
@@ -93,14 +94,23 @@ void DrawList::end() {
   }
   const SDL_Vertex* v = mesh_.vertices.data() + item.firstVertex;
   item.bounds = pixelBounds(v, item.vertexCount);
+  lastKept_ = true;
   item.stretched = item.texture && source_.x > 0 && item.vertexCount == 4 && item.indexCount == 6 &&
                    isStretchedUpright(v, source_);
 }
 
+void DrawList::drawScaled(SDL_Texture* copy, const SDL_FRect& place) {
+  if (open_ || !lastKept_) return;
+  DrawItem& item = items_.back();
+  item.scaled = copy;
+  item.place = place;
+  item.stretched = false;
+}
+
 bool DrawList::sameDrawing(const DrawItem& mine, const DrawList& other,
                            const DrawItem& theirs) const {
-  if (mine.texture != theirs.texture || mine.vertexCount != theirs.vertexCount ||
-      mine.indexCount != theirs.indexCount)
+  if (mine.texture != theirs.texture || mine.scaled != theirs.scaled ||
+      mine.vertexCount != theirs.vertexCount || mine.indexCount != theirs.indexCount)
     return false;
   // SDL_Vertex is floats and bytes without padding: equal bytes are equal vertices.
   if (std::memcmp(mesh_.vertices.data() + mine.firstVertex,

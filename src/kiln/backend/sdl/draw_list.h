@@ -23,6 +23,9 @@ struct DrawItem {
   SDL_Rect bounds{};  // output pixels it may touch (empty: none)
   // An upright picture drawn at another size than its pixels: see growOverStretched().
   bool stretched = false;
+  // A copy of the picture at the drawn size, drawn one to one at `place` instead (null: none).
+  SDL_Texture* scaled = nullptr;
+  SDL_FRect place{};
 };
 
 class DrawList {
@@ -33,17 +36,21 @@ class DrawList {
   void begin(const DisplayObject* object, SDL_Texture* texture, SDL_Point source = {0, 0});
   // Ends it; an object that added no triangles leaves no item.
   void end();
+  // The item just ended is drawn as `copy`, its picture at the drawn size, at `place`: it is
+  // no longer stretched.
+  void drawScaled(SDL_Texture* copy, const SDL_FRect& place);
 
   Mesh& mesh() { return mesh_; }
   const Mesh& mesh() const { return mesh_; }
   const std::vector<DrawItem>& items() const { return items_; }
-  // Whether two items draw the same pixels: same texture, same triangles.
+  // Whether two items draw the same pixels: same texture, same copy of it, same triangles.
   bool sameDrawing(const DrawItem& mine, const DrawList& other, const DrawItem& theirs) const;
 
  private:
   Mesh mesh_;
   std::vector<DrawItem> items_;
   bool open_ = false;
+  bool lastKept_ = false;  // the last item ended has triangles
   SDL_Point source_{0, 0};
 };
 

@@ -7,7 +7,7 @@
 namespace kiln {
 
 SceneRenderer::SceneRenderer(SDL_Renderer* renderer, Fonts& fonts)
-    : renderer_(renderer), fonts_(fonts), sdlSink_(renderer) {}
+    : renderer_(renderer), fonts_(fonts), sdlSink_(renderer), scaled_(renderer) {}
 
 SceneRenderer::~SceneRenderer() {
   for (auto& [path, e] : pictures_)
@@ -48,6 +48,7 @@ void SceneRenderer::build(const DisplayObject& root, const Matrix& toOutput) {
   list_.clear();
   drawNode(root, toOutput, 1.0);
   list_.end();
+  scaled_.dropIdle(frame_);
   dropIdleTexts();
 }
 
@@ -55,6 +56,12 @@ void SceneRenderer::paint(const SDL_Rect* area) {
   const Mesh& all = list_.mesh();
   for (const DrawItem& item : list_.items()) {
     if (area && !SDL_HasIntersection(&item.bounds, area)) continue;
+    if (item.scaled) {
+      flush();
+      sink_->copy(item.scaled, item.place, all.vertices[item.firstVertex].color);
+      ++drawCalls_;
+      continue;
+    }
     use(item.texture);
     auto first = all.vertices.begin() + static_cast<std::ptrdiff_t>(item.firstVertex);
     int shift = static_cast<int>(mesh_.vertices.size()) - static_cast<int>(item.firstVertex);
@@ -104,6 +111,20 @@ void SceneRenderer::drawPicture(SDL_Texture* texture, const TextureArea& area, c
   if (!texture) return;
   list_.begin(current_, texture, {area.rect.w, area.rect.h});
   addTexturedQuad(list_.mesh(), m, box, area, toColor({1, 1, 1, 1}, alpha));
+  endPicture();
+}
+
+void SceneRenderer::endPicture() {
+  list_.end();
+  if (!wholeStretched_ || list_.items().empty()) return;
+  const DrawItem& item = list_.items().back();
+  ScaledKey key;
+  SDL_FRect place{};
+  if (item.object != current_ || !item.stretched ||
+      !uprightPlacement(list_.mesh().vertices.data() + item.firstVertex, item.texture, &key,
+                        &place))
+    return;
+  if (SDL_Texture* copy = scaled_.find(key, frame_)) list_.drawScaled(copy, place);
 }
 
 void SceneRenderer::drawSprite(const Sprite& sprite, const Matrix& m, double alpha) {
@@ -141,6 +162,7 @@ void SceneRenderer::drawText(const Text& text, const Matrix& m, double alpha) {
   addTexturedQuad(list_.mesh(), m, text.geometry(),
                   {{0, 0, entry->size.w, entry->size.h}, entry->size},
                   toColor(text.colour(), alpha));
+  endPicture();
 }
 
 const SceneRenderer::TextureEntry& SceneRenderer::picture(const std::string& path) {
@@ -183,7 +205,10 @@ void SceneRenderer::dropIdleTexts() {
   if (texts_.size() < kTextCacheSoftLimit) return;
   for (auto it = texts_.begin(); it != texts_.end();) {
     if (frame_ - it->second.lastUsed > kTextIdleFrames) {
-      if (it->second.texture) SDL_DestroyTexture(it->second.texture);
+      if (it->second.texture) {
+        scaled_.forget(it->second.texture);
+        SDL_DestroyTexture(it->second.texture);
+      }
       it = texts_.erase(it);
     } else {
       ++it;
@@ -217,6 +242,12 @@ void SceneRenderer::SdlSink::clearArea(const SDL_Rect& area) {
   SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
   SDL_RenderFillRect(renderer_, &area);
   SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+}
+
+void SceneRenderer::SdlSink::copy(SDL_Texture* texture, const SDL_FRect& place, SDL_Color colour) {
+  SDL_SetTextureColorMod(texture, colour.r, colour.g, colour.b);
+  SDL_SetTextureAlphaMod(texture, colour.a);
+  SDL_RenderCopyF(renderer_, texture, nullptr, &place);
 }
 
 void SceneRenderer::SdlSink::unclip() {

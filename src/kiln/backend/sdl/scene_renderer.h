@@ -16,6 +16,7 @@
 #include "kiln/backend/sdl/draw_list.h"
 #include "kiln/backend/sdl/fonts.h"
 #include "kiln/backend/sdl/mesh.h"
+#include "kiln/backend/sdl/scaled_pictures.h"
 #include "kiln/display/group.h"
 #include "kiln/display/image.h"
 #include "kiln/display/shapes.h"
@@ -34,6 +35,8 @@ class GeometrySink {
   virtual void unclip() {}
   // Triangles sampling `texture` (null: plain colour); the mesh is reused after the call.
   virtual void submit(SDL_Texture* texture, const Mesh& mesh) = 0;
+  // All of `texture` one to one at `place`, tinted and faded by `colour`.
+  virtual void copy(SDL_Texture* texture, const SDL_FRect& place, SDL_Color colour) = 0;
 };
 
 class SceneRenderer {
@@ -63,13 +66,16 @@ class SceneRenderer {
   // texts are still made into textures of the SDL renderer.
   void setSink(GeometrySink* sink) { sink_ = sink ? sink : &sdlSink_; }
 
-  // For SDL's software renderer: a repainted rectangle takes in the whole of each upright
-  // picture drawn stretched that it reaches into (see growOverStretched).
+  // For SDL's software renderer: an upright picture drawn stretched at one size for a few
+  // frames is drawn from a copy at that size (see ScaledPictures), and a repainted rectangle
+  // takes in the whole of each upright picture still drawn stretched that it reaches into
+  // (see growOverStretched).
   void setWholeStretchedPictures(bool on) { wholeStretched_ = on; }
 
   std::size_t textureCount() const { return pictures_.size(); }
   std::size_t textCount() const { return texts_.size(); }
   std::size_t drawCalls() const { return drawCalls_; }  // in the last frame
+  const ScaledPictures& scaledPictures() const { return scaled_; }
 
  private:
   struct TextureEntry {
@@ -93,6 +99,9 @@ class SceneRenderer {
   void drawSprite(const Sprite& sprite, const Matrix& m, double alpha);
   void drawRect(const Rect& rect, const Matrix& m, double alpha);
   void drawText(const Text& text, const Matrix& m, double alpha);
+  // Ends the item of a picture just drawn, drawing it from its copy at the drawn size if
+  // there is one.
+  void endPicture();
   const TextureEntry& picture(const std::string& path);
   const TextEntry* text(const Text& text);
   void dropIdleTexts();
@@ -108,6 +117,7 @@ class SceneRenderer {
     void clearArea(const SDL_Rect& area) override;
     void unclip() override;
     void submit(SDL_Texture* texture, const Mesh& mesh) override;
+    void copy(SDL_Texture* texture, const SDL_FRect& place, SDL_Color colour) override;
 
    private:
     SDL_Renderer* renderer_;
@@ -119,10 +129,11 @@ class SceneRenderer {
   GeometrySink* sink_ = &sdlSink_;
   std::map<std::string, TextureEntry> pictures_;
   std::map<TextKey, TextEntry> texts_;
+  ScaledPictures scaled_;
   DrawList list_, previous_;
-  const DisplayObject* current_ = nullptr;
-  bool wholeStretched_ = false;  // the object drawNode is drawing
-  Mesh mesh_;                    // the triangles of one call to the sink
+  const DisplayObject* current_ = nullptr;  // the object drawNode is drawing
+  bool wholeStretched_ = false;
+  Mesh mesh_;  // the triangles of one call to the sink
   SDL_Texture* meshTexture_ = nullptr;
   std::uint64_t frame_ = 0;
   std::size_t drawCalls_ = 0;
