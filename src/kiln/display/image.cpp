@@ -8,6 +8,8 @@ Image::Image(PictureRef picture)
 
 Sprite::Sprite(SpriteSheetRef sheet, int frame)
     : BoxObject(ObjectType::Sprite, 0, 0), sheet_(std::move(sheet)), frame_(1) {
+  // The sheet may have been loaded without decoding it: it is needed from now on.
+  if (sheet_) preparePicture(sheet_->picture());
   setFrame(frame);
 }
 

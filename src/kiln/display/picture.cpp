@@ -32,7 +32,7 @@ void clearPictureCache() {
   cache().clear();
 }
 
-PictureRef loadPicture(const std::string& path, std::string* error) {
+PictureRef loadPicture(const std::string& path, std::string* error, bool prepare) {
   const auto& s = services();
   std::string file = s.resolveResource ? s.resolveResource(path) : path;
   if (auto it = cache().find(file); it != cache().end()) return it->second;
@@ -47,8 +47,12 @@ PictureRef loadPicture(const std::string& path, std::string* error) {
   }
   auto picture = std::make_shared<const Picture>(Picture{file, *size});
   cache()[file] = picture;
-  if (s.preparePicture) s.preparePicture(file);
+  if (prepare) preparePicture(picture);
   return picture;
+}
+
+void preparePicture(const PictureRef& picture) {
+  if (picture && services().preparePicture) services().preparePicture(picture->path);
 }
 
 TextMetrics estimateText(const TextStyle& style, const std::string& text) {

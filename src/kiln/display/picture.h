@@ -43,8 +43,12 @@ void setDisplayServices(DisplayServices services);
 const DisplayServices& displayServices();
 
 // Loads (once) the picture at a path inside the resource folder, decoded for drawing; null, with
-// a logged message, when the file cannot be read as an image.
-PictureRef loadPicture(const std::string& path, std::string* error = nullptr);
+// a logged message, when the file cannot be read as an image. `prepare` false only measures it:
+// a sheet loaded at start-up is decoded when the first sprite of it is made, not before the
+// first frame.
+PictureRef loadPicture(const std::string& path, std::string* error = nullptr, bool prepare = true);
+// Decodes a loaded picture for drawing, if it is not yet.
+void preparePicture(const PictureRef& picture);
 void clearPictureCache();
 
 // A rough text size for backends that cannot measure type.

@@ -20,7 +20,7 @@ bool TextEffects::registerSet(const std::string& name, const CharacterSetDef& de
                 std::to_string(def.frames.frames.size()) + " frames");
   }
   std::string why;
-  PictureRef picture = loadPicture(def.image, &why);
+  PictureRef picture = loadPicture(def.image, &why, /*prepare=*/false);  // with the first text
   if (!picture) return fail("cannot read " + def.image + (why.empty() ? "" : ": " + why));
   SpriteSheetRef sheet = SpriteSheet::fromFrameList(picture, def.frames, &why);
   if (!sheet) return fail(why);

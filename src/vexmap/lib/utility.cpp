@@ -253,13 +253,14 @@ bool utility::isSimulator() {
 }
 
 std::map<std::string, cSpriteSet> utility::getSpriteSets(const std::string& imageFile,
-                                                         const cFrameListModule& module) {
+                                                         const cFrameListModule& module,
+                                                         bool prepare) {
   if (imageFile.empty()) cDebug::throw_("no image file");
   if (!module) cDebug::throw_("no sprite data");
   kiln::FrameList frames = module();
   if (frames.frames.empty()) cDebug::throw_("no Spritesheetdata");
   std::string why;
-  kiln::PictureRef picture = kiln::loadPicture(imageFile, &why);
+  kiln::PictureRef picture = kiln::loadPicture(imageFile, &why, prepare);
   kiln::SpriteSheetRef sheet =
       picture ? kiln::SpriteSheet::fromFrameList(picture, frames, &why) : nullptr;
   if (!sheet) cDebug::throw_("bad spritesheet");

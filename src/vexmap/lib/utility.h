@@ -88,9 +88,11 @@ class utility {
   static double getAngle(double a, double b);
   static bool isSimulator();
 
-  // One sprite set per frame of the sheet, by the frame's name.
+  // One sprite set per frame of the sheet, by the frame's name. The picture is decoded when the
+  // first sprite of it is made (`prepare` false: a sheet loaded at start-up) or now.
   static std::map<std::string, cSpriteSet> getSpriteSets(const std::string& imageFile,
-                                                         const cFrameListModule& module);
+                                                         const cFrameListModule& module,
+                                                         bool prepare = true);
 
   // The gravity the listeners set for an orientation, or nothing for an unlisted one.
   static std::optional<std::array<double, 2>> gravityFor(std::string_view orientation);

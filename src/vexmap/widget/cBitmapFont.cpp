@@ -42,7 +42,8 @@ std::shared_ptr<cBitmapFont> cBitmapFont::create(const std::string& imageFile,
   auto font = cClass::createInstance<cBitmapFont>();
   // Throws "no Spritesheetdata" for an empty list and "bad spritesheet" for one that does not
   // cut the image.
-  font->spriteSets = utility::getSpriteSets(imageFile, frameListModule);
+  // Built at start-up: its picture is decoded with the first text, not before the first frame.
+  font->spriteSets = utility::getSpriteSets(imageFile, frameListModule, /*prepare=*/false);
 
   // Every frame of the list counts, also one whose name a later frame took over in the sets.
   const kiln::SpriteSheet& sheet = *font->spriteSets.begin()->second.sheet;
