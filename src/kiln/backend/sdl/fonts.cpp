@@ -48,11 +48,23 @@ TTF_Font* Fonts::face(const TextStyle& style) {
   return font;
 }
 
+namespace {
+
+// A text object is one line: a line break or a tab in it stands as a space, not as the face's
+// box for a character it cannot draw.
+std::string asOneLine(std::string text) {
+  for (char& c : text)
+    if (c == '\n' || c == '\r' || c == '\t') c = ' ';
+  return text;
+}
+
+}  // namespace
+
 TextMetrics Fonts::measure(const TextStyle& style, const std::string& text) {
   TTF_Font* font = face(style);
   if (!font) return estimateText(style, text);
   int w = 0, h = 0;
-  if (!text.empty() && TTF_SizeUTF8(font, text.c_str(), &w, &h) != 0)
+  if (!text.empty() && TTF_SizeUTF8(font, asOneLine(text).c_str(), &w, &h) != 0)
     return estimateText(style, text);
   return {static_cast<double>(w), static_cast<double>(TTF_FontHeight(font))};
 }
@@ -61,7 +73,7 @@ SDL_Surface* Fonts::render(const TextStyle& style, const std::string& text) {
   if (text.empty()) return nullptr;  // SDL_ttf gives no surface for an empty text
   TTF_Font* font = face(style);
   if (!font) return nullptr;
-  return TTF_RenderUTF8_Blended(font, text.c_str(), SDL_Color{255, 255, 255, 255});
+  return TTF_RenderUTF8_Blended(font, asOneLine(text).c_str(), SDL_Color{255, 255, 255, 255});
 }
 
 }  // namespace kiln

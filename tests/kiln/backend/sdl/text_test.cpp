@@ -40,5 +40,18 @@ TEST(SdlText, DrawnPictureHasTheMeasuredSize) {
   SDL_FreeSurface(s);
 }
 
+TEST(SdlText, ALineBreakOrATabInALineStandsAsASpace) {
+  Fonts fonts;
+  TextStyle style{"", 24, false};
+  double spaced = fonts.measure(style, "nagging please").width;
+  for (const char* text : {"nagging\nplease", "nagging\rplease", "nagging\tplease"}) {
+    EXPECT_EQ(fonts.measure(style, text).width, spaced) << text;
+    SDL_Surface* s = fonts.render(style, text);
+    ASSERT_TRUE(s);
+    EXPECT_EQ(s->w, static_cast<int>(spaced)) << text;
+    SDL_FreeSurface(s);
+  }
+}
+
 }  // namespace
 }  // namespace kiln
