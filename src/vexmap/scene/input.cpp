@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "kiln/engine.h"
+#include "kiln/widgets/text_box.h"
 #include "vexmap/lib/cColours.h"
 #include "vexmap/lib/cDebug.h"
 #include "vexmap/lib/utility.h"

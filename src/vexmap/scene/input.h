@@ -14,7 +14,6 @@
 
 #include "kiln/device/runtime_events.h"
 #include "kiln/widgets/bitmap_text.h"
-#include "kiln/widgets/text_box.h"
 #include "vexmap/lib/cCards.h"
 #include "vexmap/widget/cButtonWidget.h"
 #include "vexmap/widget/ccBackground.h"
