@@ -35,6 +35,8 @@
 #include <string>
 #include <vector>
 
+#include "kiln/core/json.h"
+#include "kiln/core/value.h"
 #include "support/local_server.h"
 
 namespace kiln::testing {
@@ -131,14 +133,7 @@ class FakeGraphServer {
     Reply reply;
   };
 
-  static std::string quoted(const std::string& text) {
-    std::string out = "\"";
-    for (char c : text) {
-      if (c == '"' || c == '\\') out += '\\';
-      out += c;
-    }
-    return out + "\"";
-  }
+  static std::string quoted(const std::string& text) { return toJson(Value(text)); }
 
   void serve(const httplib::Request& req, httplib::Response& res) {
     Received got{req.method, req.path.substr(1), {}, req.headers, req.target, req.body};
@@ -171,7 +166,8 @@ class FakeGraphServer {
     if (got.method == "POST" && path == "device/login")
       return json(R"({"code":)" + quoted(deviceCode) + R"(,"user_code":)" + quoted(userCode) +
                   R"(,"verification_uri":)" + quoted(verificationUri) + R"(,"expires_in":)" +
-                  number(expiresInSeconds) + R"(,"interval":)" + number(intervalSeconds) + "}");
+                  formatNumber(expiresInSeconds) + R"(,"interval":)" +
+                  formatNumber(intervalSeconds) + "}");
     if (got.method == "POST" && path == "device/login_status") return pollAnswer();
     static const std::regex objectPath("[A-Za-z0-9_]+/(comments|likes)");
     bool known =
@@ -204,13 +200,6 @@ class FakeGraphServer {
       case Login::Expire: return loginError(1349152, "the device code has expired");
     }
     return {500, ""};
-  }
-
-  static std::string number(double n) {
-    std::string text = std::to_string(n);
-    text.erase(text.find_last_not_of('0') + 1);
-    if (text.back() == '.') text.pop_back();
-    return text;
   }
 
   LocalServer server_;

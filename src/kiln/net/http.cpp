@@ -41,6 +41,19 @@ struct ListDeleter {
 using Easy = std::unique_ptr<CURL, EasyDeleter>;
 using List = std::unique_ptr<curl_slist, ListDeleter>;
 
+// What every request starts with: an http or https address, and a handle to send it with
+// (empty, with `error` set, when either is missing).
+Easy startRequest(const std::string& url, std::string* error) {
+  if (!isOpenableUrl(url)) {
+    *error = "not an http or https address: " + url;
+    return nullptr;
+  }
+  initCurl();
+  Easy c(curl_easy_init());
+  if (!c) *error = "the HTTP library could not start a request";
+  return c;
+}
+
 // Options every request shares: the limits, http/https only (redirects too), no signals (the
 // request may run on any thread).
 void setCommon(CURL* c, const std::string& url, const HttpLimits& limits, char* errorBuffer) {
@@ -135,16 +148,8 @@ std::optional<std::string> HttpResponse::header(const std::string& name) const {
 
 HttpResponse httpRequest(const HttpRequest& request, const HttpLimits& limits) {
   HttpResponse response;
-  if (!isOpenableUrl(request.url)) {
-    response.error = "not an http or https address: " + request.url;
-    return response;
-  }
-  initCurl();
-  Easy c(curl_easy_init());
-  if (!c) {
-    response.error = "the HTTP library could not start a request";
-    return response;
-  }
+  Easy c = startRequest(request.url, &response.error);
+  if (!c) return response;
   char errorBuffer[CURL_ERROR_SIZE] = {};
   setCommon(c.get(), request.url, limits, errorBuffer);
   if (!setMethod(c.get(), request)) {
@@ -190,16 +195,8 @@ HttpResponse httpRequest(const HttpRequest& request, const HttpLimits& limits) {
 FetchResult httpFetchToFile(const std::string& url, const std::string& path, std::size_t maxBytes,
                             const HttpLimits& limits) {
   FetchResult result;
-  if (!isOpenableUrl(url)) {
-    result.error = "not an http or https address: " + url;
-    return result;
-  }
-  initCurl();
-  Easy c(curl_easy_init());
-  if (!c) {
-    result.error = "the HTTP library could not start a request";
-    return result;
-  }
+  Easy c = startRequest(url, &result.error);
+  if (!c) return result;
   std::FILE* file = std::fopen(path.c_str(), "wb");
   if (!file) {
     result.error = "cannot write " + path;

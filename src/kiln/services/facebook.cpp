@@ -17,6 +17,12 @@ Table sessionRecord(const std::string& phase) {
   return Table{{"type", "session"}, {"phase", phase}};
 }
 
+Table loginFailed(const std::string& why) {
+  Table record = sessionRecord("loginFailed");
+  record.set("error", why);
+  return record;
+}
+
 Table failedRequest(const std::string& why) {
   return Table{{"type", "request"}, {"isError", true}, {"error", why}};
 }
@@ -125,9 +131,7 @@ void FacebookService::Impl::startLogin(const std::string& appId,
                                        const std::vector<std::string>& permissions) {
   if (appId.empty() || config.clientToken.empty()) {
     log(LogLevel::Warn, "facebook: login needs the application id and the client token");
-    Table failed = sessionRecord("loginFailed");
-    failed.set("error", "the application id or the client token is not set");
-    deliver(failed);
+    deliver(loginFailed("the application id or the client token is not set"));
     return;
   }
   login.emplace();
@@ -141,9 +145,7 @@ void FacebookService::Impl::onDeviceCode(const HttpResponse& response) {
   DeviceCodeReply reply = readDeviceCode(response);
   if (!reply.code) {
     log(LogLevel::Warn, "facebook: the login could not start: " + reply.error);
-    Table failed = sessionRecord("loginFailed");
-    failed.set("error", reply.error);
-    endLogin(failed);
+    endLogin(loginFailed(reply.error));
     return;
   }
   const DeviceCode& code = *reply.code;
@@ -205,13 +207,10 @@ void FacebookService::Impl::onLoginStatus(const HttpResponse& response) {
       log(LogLevel::Info, "facebook: the login code expired");
       endLogin(sessionRecord("loginExpired"));
       return;
-    case LoginPoll::Failed: {
+    case LoginPoll::Failed:
       log(LogLevel::Warn, "facebook: the login failed: " + status.error);
-      Table failed = sessionRecord("loginFailed");
-      failed.set("error", status.error);
-      endLogin(failed);
+      endLogin(loginFailed(status.error));
       return;
-    }
   }
 }
 
