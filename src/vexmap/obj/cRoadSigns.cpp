@@ -2,7 +2,6 @@
 
 #include <optional>
 
-#include "kiln/engine.h"
 #include "vexmap/lib/cClass.h"
 #include "vexmap/lib/cDebug.h"
 #include "vexmap/lib/cJson.h"

@@ -54,7 +54,8 @@ kiln::DisplayObjectRef makeHeading(const std::string& text, double spacing, doub
 }
 
 kiln::DisplayObjectRef makeTextRow(const std::string& text, double size) {
-  auto row = std::make_shared<kiln::Text>(text, kiln::TextStyle{.font = "", .size = size, .bold = true});
+  auto row =
+      std::make_shared<kiln::Text>(text, kiln::TextStyle{.font = "", .size = size, .bold = true});
   auto [r, g, b, a] = cColours::get(kTextColour);
   row->setColour(kiln::Colour::rgb255(r, g, b, a));
   return row;
@@ -81,7 +82,7 @@ void fitToScreenWidth(kiln::DisplayObject& row) {
   double width = row.width() * row.xScale();
   if (width <= utility::Screen.w || width <= 0) return;
   double shrink = utility::Screen.w / width;
-  row.setScale(row.xScale() * shrink, row.yScale() * shrink);
+  row.scaleBy(shrink, shrink);
 }
 
 std::optional<double> gapSize(const std::string& name) {

@@ -98,18 +98,18 @@ std::shared_ptr<cBitmapText> cBitmapFont::newText(const kiln::Value& text) const
   return out;
 }
 
-bool cBitmapFont::prv_placeChar(cBitmapText& line, char c, double& x) const {
+void cBitmapFont::prv_placeChar(cBitmapText& line, char c, double& x) const {
   const std::string key(1, c);
   const kiln::Value& entry = charMapping.get(key);
   if (entry.isNil()) {
     cDebug::print(DEBUG__ERROR, "Char ", key, " mapping is not defined");
-    return false;
+    return;
   }
   const std::string ref = entry["ref"].asText();
   auto set = spriteSets.find(ref);
   if (set == spriteSets.end()) {
     cDebug::print(DEBUG__ERROR, "no sprite with ref ", ref);
-    return false;
+    return;
   }
   x += entry["dx_pre"].asNumber();
   auto letter = std::make_shared<kiln::Sprite>(set->second.sheet, set->second.frame);
@@ -117,7 +117,6 @@ bool cBitmapFont::prv_placeChar(cBitmapText& line, char c, double& x) const {
   letter->setPosition(x, entry["dy"].asNumber());
   line.insert(letter);
   x += letter->width() + entry["dx_post"].asNumber() + charSpacing.get();
-  return true;
 }
 
 }  // namespace vexmap

@@ -76,8 +76,8 @@ class cBitmapFont {
   kiln::Table charMapping;
 
  private:
-  // Places one mapped character at the pen; false (logged) when it cannot be drawn.
-  bool prv_placeChar(cBitmapText& line, char c, double& x) const;
+  // Places one mapped character at the pen; one that cannot be drawn is logged and left out.
+  void prv_placeChar(cBitmapText& line, char c, double& x) const;
 };
 
 // The diamond lettering of the About screen's names, built at the end of start-up; null

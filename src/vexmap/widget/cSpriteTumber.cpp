@@ -5,7 +5,6 @@
 
 #include "kiln/engine.h"
 #include "vexmap/lib/cClass.h"
-#include "vexmap/lib/cDebug.h"
 #include "vexmap/lib/utility.h"
 
 namespace vexmap {
