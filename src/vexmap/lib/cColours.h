@@ -10,11 +10,15 @@
 #include <string_view>
 #include <tuple>
 
+#include "kiln/display/display_object.h"
+
 namespace vexmap {
 
 struct cRGB {
   int r = 0, g = 0, b = 0;
   bool operator==(const cRGB&) const = default;
+  // The same, opaque, as the display fills and colours with it.
+  kiln::Colour toColour() const { return kiln::Colour::rgb255(r, g, b); }
 };
 
 class cColours {

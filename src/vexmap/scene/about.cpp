@@ -56,8 +56,7 @@ kiln::DisplayObjectRef makeHeading(const std::string& text, double spacing, doub
 kiln::DisplayObjectRef makeTextRow(const std::string& text, double size) {
   auto row =
       std::make_shared<kiln::Text>(text, kiln::TextStyle{.font = "", .size = size, .bold = true});
-  auto [r, g, b, a] = cColours::get(kTextColour);
-  row->setColour(kiln::Colour::rgb255(r, g, b, a));
+  row->setColour(cColours::getRGB(kTextColour).toColour());
   return row;
 }
 

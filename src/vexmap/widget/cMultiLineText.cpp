@@ -57,8 +57,7 @@ void cMultiLineText::setText(const std::string& newText) {
 std::shared_ptr<kiln::Text> cMultiLineText::prv_newLine(const std::string& lineText) {
   auto line =
       std::make_shared<kiln::Text>(lineText, kiln::TextStyle{.font = font, .size = fontsize});
-  if (textColour)
-    line->setColour(kiln::Colour::rgb255(textColour->r, textColour->g, textColour->b));
+  if (textColour) line->setColour(textColour->toColour());
   insert(line);
   return line;
 }

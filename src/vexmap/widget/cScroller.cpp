@@ -16,7 +16,7 @@ namespace {
 std::shared_ptr<kiln::Rect> makeBand(double top, double height, const cRGB& rgb) {
   const cScreen& screen = utility::Screen;
   auto band = std::make_shared<kiln::Rect>(screen.w, height);
-  band->setFill(kiln::Colour::rgb255(rgb.r, rgb.g, rgb.b));
+  band->setFill(rgb.toColour());
   band->setPosition(screen.x + screen.w / 2, top + height / 2);
   return band;
 }

@@ -6,14 +6,6 @@
 #include "vexmap/lib/utility.h"
 
 namespace vexmap {
-namespace {
-
-kiln::Colour colourOf(const cRGB& rgb) {
-  return kiln::Colour::rgb255(rgb.r, rgb.g, rgb.b);
-}
-
-}  // namespace
-
 std::shared_ptr<cWidgetDecorator> cWidgetDecorator::create(const std::optional<Props>& props) {
   if (!props) cDebug::throw_("decorator must have some properties");
   if (!props->widget) cDebug::throw_("decorator: no widget");
@@ -47,8 +39,8 @@ void cWidgetDecorator::decorate() {
       std::make_shared<kiln::Rect>(bgWidth, bgHeight, cornerRadius > 0 ? cornerRadius : 0);
   background->setReferencePoint(kiln::ReferencePoint::TopLeft);
   background->setPosition(-padding, -padding);
-  background->setFill(colourOf(backColour));
-  if (borderWidth > 0 && borderColour) background->setStroke(colourOf(*borderColour), borderWidth);
+  background->setFill(backColour.toColour());
+  if (borderWidth > 0 && borderColour) background->setStroke(borderColour->toColour(), borderWidth);
   decorGrp->insert(background);
 }
 
