@@ -222,19 +222,14 @@ void cAboutScene::enterScene() {
   objs.scroller->start();
   objs.signs->resume();
   objs.background->resume();
-  std::weak_ptr<cAboutScene> self = weak_from_this();
-  keyListener_ = kiln::Engine::current().events().onKey([self](const kiln::KeyEvent& event) {
-    auto scene = self.lock();
-    return scene && scene->key(event);
-  });
+  keys_.take(shared_from_this());
 }
 
 void cAboutScene::exitScene() {
   stopMusic();
   objs.scroller->stop();
   objs.background->pause();
-  if (keyListener_) kiln::Engine::current().events().remove(keyListener_);
-  keyListener_ = 0;
+  keys_.release();
   objs.signs->pause();
 }
 

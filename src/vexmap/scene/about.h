@@ -16,6 +16,7 @@
 
 #include "kiln/device/runtime_events.h"
 #include "vexmap/lib/cCards.h"
+#include "vexmap/lib/cKeyHold.h"
 #include "vexmap/lib/cSoundPlayer.h"
 #include "vexmap/obj/cRoadSigns.h"
 #include "vexmap/widget/cButtonWidget.h"
@@ -97,7 +98,7 @@ class cAboutScene : public cScene, public std::enable_shared_from_this<cAboutSce
   void prv_createScroller(double bottomMargin);
   void prv_insertRow(const kiln::Table& row, std::optional<double>& section);
 
-  std::uint64_t keyListener_ = 0;
+  cKeyHold keys_;  // while the screen shows
 };
 
 }  // namespace vexmap

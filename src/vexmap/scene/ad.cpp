@@ -87,17 +87,12 @@ bool cAdScene::key(const kiln::KeyEvent& event) {
 void cAdScene::enterScene() {
   cDebug::print(DEBUG__INFO, "enter scene: ad");
   cInnerActive::showFullScreenAd(AppGlobals::get().InnerActive_APP_ID, view);
-  std::weak_ptr<cAdScene> self = weak_from_this();
-  keyListener_ = kiln::Engine::current().events().onKey([self](const kiln::KeyEvent& event) {
-    auto scene = self.lock();
-    return scene && scene->key(event);
-  });
+  keys_.take(shared_from_this());
 }
 
 void cAdScene::exitScene() {
   cInnerActive::hide();
-  if (keyListener_) kiln::Engine::current().events().remove(keyListener_);
-  keyListener_ = 0;
+  keys_.release();
 }
 
 }  // namespace vexmap

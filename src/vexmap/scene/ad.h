@@ -11,6 +11,7 @@
 #include "kiln/device/runtime_events.h"
 #include "kiln/widgets/push_button.h"
 #include "vexmap/lib/cCards.h"
+#include "vexmap/lib/cKeyHold.h"
 
 namespace vexmap {
 
@@ -51,7 +52,7 @@ class cAdScene : public cScene, public std::enable_shared_from_this<cAdScene> {
   cMethod classMethod(std::string_view name) override;
 
  private:
-  std::uint64_t keyListener_ = 0;
+  cKeyHold keys_;  // while the screen shows
   kiln::TimerId countdown_ = 0;
 };
 

@@ -62,11 +62,7 @@ void cInputScene::createView() {
 
 void cInputScene::enterScene() {
   if (background_) background_->resume();
-  std::weak_ptr<cInputScene> self = weak_from_this();
-  keyListener_ = kiln::Engine::current().events().onKey([self](const kiln::KeyEvent& event) {
-    auto scene = self.lock();
-    return scene && scene->key(event);
-  });
+  keys_.take(shared_from_this());
   native.control = utility::isSimulator() ? prv_makeSubstitute() : prv_makeTextBox();
   native.control->setId("textBox");
   // Over the scene's view, in the scene layer: not part of the view, so a tap on it is not a
@@ -115,8 +111,7 @@ void cInputScene::exitScene() {
   // A focused box leaving the display takes the keyboard with it.
   if (native.control) native.control->removeSelf();
   native.control = nullptr;
-  if (keyListener_) kiln::Engine::current().events().remove(keyListener_);
-  keyListener_ = 0;
+  keys_.release();
 }
 
 void cInputScene::onDoneButtonPress(const kiln::Table&) {

@@ -15,6 +15,7 @@
 #include "kiln/device/runtime_events.h"
 #include "kiln/widgets/bitmap_text.h"
 #include "vexmap/lib/cCards.h"
+#include "vexmap/lib/cKeyHold.h"
 #include "vexmap/widget/cButtonWidget.h"
 #include "vexmap/widget/ccBackground.h"
 
@@ -78,7 +79,7 @@ class cInputScene : public cScene,
   void prv_goBack();
 
   std::shared_ptr<ccBackground> background_;
-  std::uint64_t keyListener_ = 0;
+  cKeyHold keys_;  // while the screen shows
 };
 
 }  // namespace vexmap

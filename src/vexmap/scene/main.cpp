@@ -53,18 +53,13 @@ void cMainScene::enterScene() {
     cAds::resume();
   }
   objects.bg->resume();
-  std::weak_ptr<cMainScene> self = weak_from_this();
-  keyListener_ = kiln::Engine::current().events().onKey([self](const kiln::KeyEvent& event) {
-    auto scene = self.lock();
-    return scene && scene->key(event);
-  });
+  keys_.take(shared_from_this());
   // The About screen is built afresh on its next visit. It is only purged once it exists.
   if (cCards::getScene("about")) cCards::purgeScene("about");
 }
 
 void cMainScene::exitScene() {
-  if (keyListener_) kiln::Engine::current().events().remove(keyListener_);
-  keyListener_ = 0;
+  keys_.release();
   objects.bg->pause();
   objects.nagger->pause();
   cAds::pause();

@@ -12,6 +12,7 @@
 
 #include "kiln/device/runtime_events.h"
 #include "vexmap/lib/cCards.h"
+#include "vexmap/lib/cKeyHold.h"
 #include "vexmap/obj/cNagger.h"
 #include "vexmap/widget/ccBackground.h"
 
@@ -57,7 +58,7 @@ class cMainScene : public cScene, public std::enable_shared_from_this<cMainScene
   cMethod classMethod(std::string_view name) override;
 
  private:
-  std::uint64_t keyListener_ = 0;
+  cKeyHold keys_;  // while the screen shows
 };
 
 }  // namespace vexmap

@@ -149,18 +149,13 @@ void cSocialScene::prv_layOutColumn() {
 void cSocialScene::enterScene() {
   paused = false;
   if (background_) background_->resume();
-  std::weak_ptr<cSocialScene> self = weak_from_this();
-  keyListener_ = kiln::Engine::current().events().onKey([self](const kiln::KeyEvent& event) {
-    auto scene = self.lock();
-    return scene && scene->key(event);
-  });
+  keys_.take(shared_from_this());
   refresh();
 }
 
 void cSocialScene::exitScene() {
   if (background_) background_->pause();
-  if (keyListener_) kiln::Engine::current().events().remove(keyListener_);
-  keyListener_ = 0;
+  keys_.release();
 }
 
 void cSocialScene::refresh() {

@@ -19,6 +19,7 @@
 
 #include "kiln/device/runtime_events.h"
 #include "vexmap/lib/cCards.h"
+#include "vexmap/lib/cKeyHold.h"
 #include "vexmap/widget/cButtonWidget.h"
 #include "vexmap/widget/cMultiLineText.h"
 #include "vexmap/widget/cSending.h"
@@ -113,7 +114,7 @@ class cSocialScene : public cScene, public std::enable_shared_from_this<cSocialS
   void prv_goBack();
 
   std::shared_ptr<ccBackground> background_;
-  std::uint64_t keyListener_ = 0;
+  cKeyHold keys_;  // while the screen shows
 };
 
 }  // namespace vexmap

@@ -99,19 +99,14 @@ void cSoundboardScene::prv_buildList(double bottomMargin) {
 void cSoundboardScene::enterScene() {
   background->resume();
   scroller->start();
-  std::weak_ptr<cSoundboardScene> self = weak_from_this();
-  keyListener_ = kiln::Engine::current().events().onKey([self](const kiln::KeyEvent& event) {
-    auto scene = self.lock();
-    return scene && scene->key(event);
-  });
+  keys_.take(shared_from_this());
 }
 
 void cSoundboardScene::exitScene() {
   inTap = false;
   background->pause();
   scroller->stop();
-  if (keyListener_) kiln::Engine::current().events().remove(keyListener_);
-  keyListener_ = 0;
+  keys_.release();
 }
 
 void cSoundboardScene::destroyScene() {

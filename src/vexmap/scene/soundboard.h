@@ -14,6 +14,7 @@
 #include "kiln/device/runtime_events.h"
 #include "vexmap/lib/cAnimator.h"
 #include "vexmap/lib/cCards.h"
+#include "vexmap/lib/cKeyHold.h"
 #include "vexmap/lib/cSpriteGenerator.h"
 #include "vexmap/widget/cButtonWidget.h"
 #include "vexmap/widget/cScroller.h"
@@ -85,7 +86,7 @@ class cSoundboardScene : public cScene, public std::enable_shared_from_this<cSou
   void prv_playNag(const kiln::DisplayObjectRef& tile, int index);
   void prv_goBack();
 
-  std::uint64_t keyListener_ = 0;
+  cKeyHold keys_;  // while the screen shows
 };
 
 }  // namespace vexmap
