@@ -63,4 +63,9 @@ TextMetrics estimateText(const TextStyle& style, const std::string& text) {
   return {0.55 * style.size * static_cast<double>(chars), 1.17 * style.size};
 }
 
+TextMetrics measuredText(const TextStyle& style, const std::string& text) {
+  const auto& s = services();
+  return s.measureText ? s.measureText(style, text) : estimateText(style, text);
+}
+
 }  // namespace kiln

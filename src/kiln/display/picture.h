@@ -53,5 +53,7 @@ void clearPictureCache();
 
 // A rough text size for backends that cannot measure type.
 TextMetrics estimateText(const TextStyle& style, const std::string& text);
+// The size of a text as the backend draws it, or the rough one where it cannot measure type.
+TextMetrics measuredText(const TextStyle& style, const std::string& text);
 
 }  // namespace kiln

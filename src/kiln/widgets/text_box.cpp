@@ -68,9 +68,7 @@ void TextBox::makeLines() {
   for (auto& line : shown_) line->removeSelf();
   shown_.clear();
   TextStyle style{.font = def_.font, .size = def_.size};
-  const auto& s = displayServices();
-  lineHeight_ = (s.measureText ? s.measureText(style, "Ag") : estimateText(style, "Ag")).height;
-  lineHeight_ = std::max(1.0, lineHeight_);
+  lineHeight_ = std::max(1.0, measuredText(style, "Ag").height);
   double room = def_.height - 2 * def_.padding;
   auto count = static_cast<std::size_t>(std::max(1.0, std::floor(room / lineHeight_)));
   for (std::size_t i = 0; i < count; ++i) {
@@ -85,10 +83,7 @@ void TextBox::makeLines() {
 }
 
 double TextBox::measure(std::string_view text) const {
-  TextStyle style{.font = def_.font, .size = def_.size};
-  std::string piece(text);
-  const auto& s = displayServices();
-  return (s.measureText ? s.measureText(style, piece) : estimateText(style, piece)).width;
+  return measuredText({.font = def_.font, .size = def_.size}, std::string(text)).width;
 }
 
 double TextBox::wrapWidth() const {

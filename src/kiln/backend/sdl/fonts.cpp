@@ -29,9 +29,13 @@ int Fonts::pixelSize(const TextStyle& style) {
   return std::clamp(static_cast<int>(std::lround(size)), 1, 1000);
 }
 
+bool Fonts::isBold(const TextStyle& style) {
+  return style.bold || style.font == "native.systemFontBold";
+}
+
 TTF_Font* Fonts::face(const TextStyle& style) {
   if (!init()) return nullptr;
-  bool bold = style.bold || style.font == "native.systemFontBold";
+  bool bold = isBold(style);
   if (!style.font.empty() && style.font != "native.systemFont" &&
       style.font != "native.systemFontBold")
     logOnce(LogLevel::Info, "font '" + style.font + "' is drawn in the system font");

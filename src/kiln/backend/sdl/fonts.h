@@ -32,6 +32,8 @@ class Fonts {
 
   // The pixel size a style is set in (whole pixels, at least 1).
   static int pixelSize(const TextStyle& style);
+  // Whether a style is set in the bold face.
+  static bool isBold(const TextStyle& style);
 
  private:
   bool init();

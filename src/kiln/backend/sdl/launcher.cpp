@@ -34,6 +34,13 @@ bool waitFor(pid_t pid, std::string* error) {
   return false;
 }
 
+std::vector<char*> argumentsOf(const std::vector<std::string>& argv) {
+  std::vector<char*> args;
+  for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+  args.push_back(nullptr);
+  return args;
+}
+
 }  // namespace
 
 bool spawnProgram(const std::vector<std::string>& argv, bool waitForExit, std::string* error) {
@@ -41,9 +48,7 @@ bool spawnProgram(const std::vector<std::string>& argv, bool waitForExit, std::s
     if (error) *error = "no program to start";
     return false;
   }
-  std::vector<char*> args;
-  for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-  args.push_back(nullptr);
+  std::vector<char*> args = argumentsOf(argv);
   pid_t pid = 0;
   int rc = posix_spawnp(&pid, args[0], nullptr, nullptr, args.data(), environ);
   if (rc != 0) {
@@ -62,13 +67,6 @@ double monotonicMs() {
   timespec ts{};
   clock_gettime(CLOCK_MONOTONIC, &ts);
   return static_cast<double>(ts.tv_sec) * 1e3 + static_cast<double>(ts.tv_nsec) / 1e6;
-}
-
-std::vector<char*> argumentsOf(const std::vector<std::string>& argv) {
-  std::vector<char*> args;
-  for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-  args.push_back(nullptr);
-  return args;
 }
 
 std::vector<char*> environmentWith(const std::vector<std::string>& extraEnv) {

@@ -184,9 +184,9 @@ const SceneRenderer::TextureEntry& SceneRenderer::picture(const std::string& pat
 const SceneRenderer::TextEntry* SceneRenderer::text(const Text& text) {
   if (text.text().empty()) return nullptr;
   const TextStyle& style = text.style();
-  TextKey key{style.bold || style.font == "native.systemFontBold", Fonts::pixelSize(style),
-              text.text()};
-  auto it = texts_.find(key);
+  const bool bold = Fonts::isBold(style);
+  const int size = Fonts::pixelSize(style);
+  auto it = texts_.find(TextKeyView{bold, size, text.text()});
   if (it == texts_.end()) {
     TextEntry entry;
     if (SDL_Surface* surface = fonts_.render(style, text.text())) {
@@ -195,7 +195,7 @@ const SceneRenderer::TextEntry* SceneRenderer::text(const Text& text) {
       SDL_FreeSurface(surface);
       if (entry.texture) SDL_SetTextureBlendMode(entry.texture, SDL_BLENDMODE_BLEND);
     }
-    it = texts_.emplace(std::move(key), entry).first;
+    it = texts_.emplace(TextKey{bold, size, text.text()}, entry).first;
   }
   it->second.lastUsed = frame_;
   return &it->second;

@@ -8,8 +8,10 @@
 #include <SDL.h>
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
+#include <string_view>
 #include <tuple>
 #include <vector>
 
@@ -88,6 +90,8 @@ class SceneRenderer {
     std::uint64_t lastUsed = 0;
   };
   using TextKey = std::tuple<bool, int, std::string>;  // bold, pixel size, text
+  // The same, looked up every frame without copying the text.
+  using TextKeyView = std::tuple<bool, int, std::string_view>;
 
   // Walks the tree into list_, after keeping the last frame's list in previous_.
   void build(const DisplayObject& root, const Matrix& toOutput);
@@ -128,7 +132,7 @@ class SceneRenderer {
   SdlSink sdlSink_;
   GeometrySink* sink_ = &sdlSink_;
   std::map<std::string, TextureEntry> pictures_;
-  std::map<TextKey, TextEntry> texts_;
+  std::map<TextKey, TextEntry, std::less<>> texts_;
   ScaledPictures scaled_;
   DrawList list_, previous_;
   const DisplayObject* current_ = nullptr;  // the object drawNode is drawing

@@ -52,8 +52,6 @@ class SdlBackend : public Backend {
   std::uint64_t framesPresented() const { return framesPresented_; }
   const std::string& videoDriver() const { return videoDriver_; }
   const std::string& rendererName() const { return rendererName_; }
-  // The GL driver's renderer string, where the "auto" renderer asked for it.
-  const std::string& glRenderer() const { return glRenderer_; }
   const SceneRenderer* sceneRenderer() const { return scene_.get(); }
   Presentation presentation() const;
   // Repaints the whole frame whenever anything changed, rather than only what changed.
