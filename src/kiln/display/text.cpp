@@ -8,8 +8,7 @@ Text::Text(std::string text, TextStyle style)
 }
 
 void Text::measure() {
-  const auto& s = displayServices();
-  TextMetrics m = s.measureText ? s.measureText(style_, text_) : estimateText(style_, text_);
+  TextMetrics m = measuredText(style_, text_);
   resize(m.width, m.height);
 }
 
