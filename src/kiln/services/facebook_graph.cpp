@@ -46,11 +46,14 @@ bool positiveNumber(const Value& v) {
   return v.isNumber() && std::isfinite(v.asNumber()) && v.asNumber() > 0;
 }
 
-// The subcode of a Graph error object (0 when there is none or it is not a number).
+// The subcode of a Graph error object (0 when there is none, it is not a number, or it is too
+// large to be one: the subcodes are seven digits).
 long errorSubcode(const Table& reply) {
   const Value& subcode = reply.get("error")["error_subcode"];
-  if (!subcode.isNumber() || !std::isfinite(subcode.asNumber())) return 0;
-  return static_cast<long>(subcode.asNumber());
+  if (!subcode.isNumber()) return 0;
+  double n = subcode.asNumber();
+  if (!std::isfinite(n) || std::fabs(n) > 1e15) return 0;
+  return static_cast<long>(n);
 }
 
 bool isGraphError(const std::string& body) {

@@ -27,5 +27,23 @@ TEST(FacebookGraphTest, APathAtTheLengthLimitIsAcceptedAndOnePastItRefused) {
   EXPECT_TRUE(isGraphPath("1234_5678/comments"));
 }
 
+TEST(FacebookGraphTest, AnErrorSubcodeOutOfAnyRangeIsAFailedPollNotAWrongOne) {
+  struct Case {
+    const char* subcode;
+    LoginPoll outcome;
+  } cases[] = {
+      {"1349174", LoginPoll::Pending}, {"1349152", LoginPoll::Expired},
+      {"1e62", LoginPoll::Failed},  // found by the fuzzer: past what a long holds
+      {"-1e62", LoginPoll::Failed},    {"\"1349174\"", LoginPoll::Failed},  // text, not a number
+  };
+  for (const auto& c : cases) {
+    HttpResponse reply;
+    reply.replied = true;
+    reply.status = 400;
+    reply.body = std::string(R"({"error":{"code":31,"error_subcode":)") + c.subcode + "}}";
+    EXPECT_EQ(readLoginStatus(reply).outcome, c.outcome) << c.subcode;
+  }
+}
+
 }  // namespace
 }  // namespace kiln
