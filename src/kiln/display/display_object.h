@@ -97,7 +97,6 @@ class DisplayObject : public Object, public std::enable_shared_from_this<Display
   void setVisible(bool v);
   void translate(double dx, double dy) { setPosition(x_ + dx, y_ + dy); }
   void scaleBy(double sx, double sy) { setScale(xScale_ * sx, yScale_ * sy); }
-  void rotateBy(double degrees) { setRotation(rotation_ + degrees); }
 
   // Unscaled size of the object's own geometry.
   virtual double width() const { return geometry().width(); }

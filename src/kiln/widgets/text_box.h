@@ -54,7 +54,6 @@ class TextBox : public Group, public TextField {
   const std::string& text() const { return text_; }
   // Cleaned and capped as typed text is; the caret goes to the end.
   void setText(std::string_view text);
-  bool isEditable() const { return def_.editable; }
   // A box made read-only gives up the focus.
   void setEditable(bool editable);
   void setFont(std::string font, double size);

@@ -49,8 +49,6 @@ class cAnimatorItem : public std::enable_shared_from_this<cAnimatorItem> {
   bool wait() const { return wait_; }
   bool waitSFX() const { return waitSFX_; }
   bool isSetup() const { return isSetup_; }
-  bool inTransition() const { return inTransition_; }
-  bool SFXEnded() const { return SFXEnded_; }
 
   // Puts every property of the record on the object at once.
   void applyAll() const;
@@ -100,8 +98,6 @@ class cAnimator : public cEventSource, public std::enable_shared_from_this<cAnim
   void stopSounds();
 
   bool completed() const { return completed_; }
-  int animCounter() const { return animCounter_; }
-  int animSerialNo() const { return animSerialNo_; }
 
  private:
   friend class cAnimatorItem;

@@ -40,7 +40,6 @@ class cShared {
     own_ = std::move(value);
     return *this;
   }
-  bool isOwn() const { return own_.has_value(); }
 
  private:
   const T* class_;

@@ -30,7 +30,6 @@ class cSoundPlayer : public std::enable_shared_from_this<cSoundPlayer> {
   void stop();
 
   const std::vector<std::string>& files() const { return files_; }
-  int nowPlaying() const { return nowPlaying_; }  // counted from 1; 0 before the first
   int channel() const { return channel_; }        // 0 between files, after the end or a stop
   bool looped() const { return looped_; }
   bool stopped() const { return stopped_; }

@@ -75,7 +75,6 @@ class SceneRenderer {
   void setWholeStretchedPictures(bool on) { wholeStretched_ = on; }
 
   std::size_t textureCount() const { return pictures_.size(); }
-  std::size_t textCount() const { return texts_.size(); }
   std::size_t drawCalls() const { return drawCalls_; }  // in the last frame
   const ScaledPictures& scaledPictures() const { return scaled_; }
 
