@@ -16,6 +16,19 @@ namespace {
 
 constexpr double kMainAt = 7000;
 
+// Every object of a tree in the order it is drawn.
+std::vector<const kiln::DisplayObject*> drawOrder(const kiln::GroupRef& group) {
+  std::vector<const kiln::DisplayObject*> out;
+  for (const auto& child : group->children()) {
+    out.push_back(child.get());
+    if (auto inner = std::dynamic_pointer_cast<kiln::Group>(child)) {
+      auto below = drawOrder(inner);
+      out.insert(out.end(), below.begin(), below.end());
+    }
+  }
+  return out;
+}
+
 class AdSceneTest : public testing::StartupTest {
  protected:
   void SetUp() override {
@@ -117,7 +130,15 @@ TEST_F(AdSceneTest, AnAdvertOfTheWholeScreenLeavesSkipOnTopAndTappable) {
   answer();
   ASSERT_TRUE(ready);
   ready(std::make_shared<const kiln::Picture>(kiln::Picture{"screen.png", {480, 800}}));
-  ASSERT_TRUE(engine->stage().findById("advert"));
+  auto advert = engine->stage().findById("advert");
+  ASSERT_TRUE(advert);
+  // Drawn in tree order: the advert comes before (beneath) the caption and SKIP.
+  auto order = drawOrder(ad->view);
+  auto place = [&order](const kiln::DisplayObject* o) {
+    return std::find(order.begin(), order.end(), o) - order.begin();
+  };
+  EXPECT_LT(place(advert.get()), place(ad->Button.get()));
+  EXPECT_LT(place(advert.get()), place(ad->view->child(2).get()));  // the caption
   engine->loop().runFor(5000);
   ASSERT_EQ(label(), "SKIP");
   kiln::Point at = ad->Button->localToContent({0, 0});
