@@ -5,6 +5,8 @@
 #include <fstream>
 #include <vector>
 
+#include "kiln/display/image_decode.h"
+
 namespace kiln {
 namespace {
 
@@ -70,6 +72,22 @@ std::optional<IntSize> probeImageSize(const std::string& path, std::string* erro
     return probeJpeg(in, error);
   }
   return fail(error, "not a PNG or JPEG file");
+}
+
+std::optional<IntSize> checkImageFile(const std::string& path, std::string* error, int maxSide) {
+  std::optional<IntSize> size = probeImageSize(path, error);
+  if (!size) return std::nullopt;
+  if (size->w > maxSide || size->h > maxSide) {
+    if (error)
+      *error = "a picture of " + std::to_string(size->w) + "x" + std::to_string(size->h) +
+               " pixels, larger than " + std::to_string(maxSide) + "x" + std::to_string(maxSide);
+    return std::nullopt;
+  }
+  std::ifstream in(path, std::ios::binary);
+  const bool png = in.get() == 0x89;
+  in.close();
+  if (!(png ? decodesPng(path, error) : decodesJpeg(path, error))) return std::nullopt;
+  return size;
 }
 
 }  // namespace kiln

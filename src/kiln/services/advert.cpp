@@ -54,16 +54,23 @@ void AdvertService::hide() {
 }
 
 void AdvertService::put(const Banner& banner, const Table& options) {
+  if (banner.picture->size.w <= 0 || banner.picture->size.h <= 0) return;  // nothing to draw
   if (banner_) takeDown();
   auto image = std::make_shared<Image>(banner.picture);
   image->setId(kBannerId);
   image->setReferencePoint(ReferencePoint::TopLeft);
-  image->setPosition(numberOr(options, "x", 0), numberOr(options, "y", 0));
-  // As wide as the screen held upright, in either orientation: a banner across a turned screen
-  // would cover a sixth of it.
+  // Fitted whole into its strip, which is as wide as the screen held upright (in either
+  // orientation: a banner across a turned screen would cover a sixth of it) and a banner's
+  // height. A served picture of another shape keeps its proportions, centred in the strip: it
+  // never reaches beyond it, so it never takes a touch meant for the scene.
   const Stage& stage = engine_.stage();
-  double scale = std::min(stage.width(), stage.height()) / banner.picture->size.w;
+  const double stripW = std::min(stage.width(), stage.height());
+  const double stripH = stripW * kBannerAspect;
+  const IntSize& pixels = banner.picture->size;
+  const double scale = std::min(stripW / pixels.w, stripH / pixels.h);
   image->setScale(scale, scale);
+  image->setPosition(numberOr(options, "x", 0) + (stripW - pixels.w * scale) / 2,
+                     numberOr(options, "y", 0) + (stripH - pixels.h * scale) / 2);
   // Touches too, so that a scene listening to touches beneath never sees a tap on the banner.
   image->addEventListener("touch", [](TouchEvent&) { return true; });
   image->addEventListener("tap", [this, url = banner.clickUrl](TouchEvent&) { return onTap(url); });

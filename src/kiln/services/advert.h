@@ -51,8 +51,9 @@ class AdvertService {
   const std::string& applicationId() const { return applicationId_; }
 
   // Shows an advert of `type`; "banner" is the one type. `x` and `y` of the options are the
-  // banner's top-left corner in content units (0 when absent); the banner is as wide as the
-  // stage's shorter side (the screen held upright), keeping its picture's proportions. The whole
+  // top-left corner of the banner's strip in content units (0 when absent); the strip is as wide
+  // as the stage's shorter side (the screen held upright) and kBannerAspect of that high, and
+  // the picture is fitted whole into it, keeping its proportions, centred. The whole
   // options record goes to the source unchanged. A banner on show stays until the new one is ready,
   // which replaces it.
   void show(const std::string& type, const Table& options);

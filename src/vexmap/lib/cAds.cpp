@@ -55,7 +55,10 @@ void cAds::showBannerAd() {
   if (!service() || !sType || !aArgs) cDebug::throw_("cAds: showBannerAd before init");
   // Also when this timer is the one running now: it has just fired, and cancelling is harmless.
   prv_replaceTimer(0);
-  service()->show(*sType, *aArgs);
+  // The main screen starts the cycle when it is built and resumes it when it is entered, at
+  // the same moment: one banner, one request.
+  if (!showing_) service()->show(*sType, *aArgs);
+  showing_ = true;
   prv_replaceTimer(timers().after(hideDelay, [] { hideBannerAd(); }));
 }
 
@@ -63,12 +66,14 @@ void cAds::hideBannerAd() {
   if (paused) return;
   // Usually this timer has just fired; cancelling also keeps a direct call from leaving two.
   prv_replaceTimer(0);
+  showing_ = false;
   if (service()) service()->hide();
   prv_replaceTimer(timers().after(showDelay, [] { showBannerAd(); }));
 }
 
 void cAds::pause() {
   paused = true;
+  showing_ = false;
   prv_replaceTimer(0);
   if (service()) service()->hide();
 }
@@ -80,6 +85,10 @@ bool cAds::yesNoFullScreenAd() {
     return true;
   }
   return false;
+}
+
+kiln::AdvertService* cAds::advertService() {
+  return service().get();
 }
 
 void cAds::prv_replaceTimer(kiln::TimerId timer) {
@@ -98,6 +107,7 @@ void cAds::reset() {
   sType.reset();
   aArgs.reset();
   paused = false;
+  showing_ = false;
 }
 
 }  // namespace vexmap

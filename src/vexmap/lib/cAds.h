@@ -9,6 +9,10 @@
 #include "kiln/core/scheduler.h"
 #include "kiln/core/value.h"
 
+namespace kiln {
+class AdvertService;
+}
+
 namespace vexmap {
 
 class cAds {
@@ -32,7 +36,8 @@ class cAds {
   // starts the banner cycle.
   static void init(const std::string& provider, const std::string& type,
                    const kiln::Table& options);
-  // Starts or restarts the cycle: the banner at once, hidden hideDelay later.
+  // Starts or restarts the cycle: the banner at once, hidden hideDelay later. A banner already
+  // on show (or on its way) stays and is not asked for again: only its time starts again.
   static void resume();
   // Stops the cycle and hides the banner.
   static void pause();
@@ -41,11 +46,15 @@ class cAds {
   // True when a full-screen advert is due now.
   static bool yesNoFullScreenAd();
 
+  // The engine's advert service, once init has made it; null before.
+  static kiln::AdvertService* advertService();
+
   // Cancels the pending timer and forgets the service and every member's value (tests).
   static void reset();
 
  private:
   static void prv_replaceTimer(kiln::TimerId timer);
+  static inline bool showing_ = false;  // in the shown half of the cycle
 };
 
 }  // namespace vexmap

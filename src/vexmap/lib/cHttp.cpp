@@ -93,17 +93,22 @@ void cHttp::init() {
   });
 }
 
-bool cHttp::checkConnectivity() {
-  bool reachable = false;
-  if (kiln::isHostAndPort(reachableDomain)) {
-    reachable = kiln::Engine::current().net().get("http://" + reachableDomain + "/").replied;
-  } else {
+void cHttp::checkConnectivity(std::function<void(bool)> done) {
+  auto answer = [done = std::move(done)](bool reachable) {
+    isNetReachable = reachable;
+    cDebug::print(DEBUG__INFO, "cHttp: checkConnectivity Net is reachable: ", isNetReachable);
+    if (done) done(reachable);
+  };
+  if (!kiln::isHostAndPort(reachableDomain)) {
     cDebug::print(DEBUG__WARN,
                   "cHttp: reachableDomain is not a host or host:port: ", reachableDomain);
+    // Like any answer, on a later turn.
+    kiln::Engine::current().timers().after(0, [answer] { answer(false); });
+    return;
   }
-  isNetReachable = reachable;
-  cDebug::print(DEBUG__INFO, "cHttp: checkConnectivity Net is reachable: ", isNetReachable);
-  return isNetReachable;
+  kiln::Engine::current().net().requestAsync(
+      {.url = "http://" + reachableDomain + "/"},
+      [answer](const kiln::HttpResponse& response) { answer(response.replied); });
 }
 
 void cHttp::netWorkListener(const kiln::Table& event) {
@@ -113,20 +118,26 @@ void cHttp::netWorkListener(const kiln::Table& event) {
   cDebug::console(std::string("network is reachable ") + (isNetReachable ? "true" : "false"));
 }
 
-std::optional<std::string> cHttp::get(const std::string& url) {
+void cHttp::get(const std::string& url, Reply done) {
   if (url.empty()) cDebug::throw_("cHttp:get -- No Url");
   cDebug::print(DEBUG__INFO, "cHttp: URL:", url);
-  const kiln::HttpHeaders headers = {
+  // The agent is taken now: a forced one belongs to this request, not to whichever comes next.
+  kiln::HttpHeaders headers = {
       {"Accept", accept}, {"Accept-Language", acceptLanguage}, {"User-Agent", getUserAgent()}};
-  kiln::HttpResponse response = kiln::Engine::current().net().get(url, headers);
-  cDebug::print(DEBUG__DEBUG, "cHttp: response=", response.body);
-  cDebug::print(DEBUG__DEBUG, "cHttp: headers=", headerDump(response.headers));
-  cDebug::print(DEBUG__DEBUG, "cHttp: code=", static_cast<double>(response.status));
-  if (!response.replied || !hasData(response)) {
-    cDebug::print(DEBUG__ERROR, "no data returned");
-    return std::nullopt;
-  }
-  return response.body;
+  kiln::Engine::current().net().requestAsync(
+      {.url = url, .headers = std::move(headers)},
+      [done = std::move(done)](const kiln::HttpResponse& response) {
+        cDebug::print(DEBUG__DEBUG, "cHttp: response=", response.body);
+        cDebug::print(DEBUG__DEBUG, "cHttp: headers=", headerDump(response.headers));
+        cDebug::print(DEBUG__DEBUG, "cHttp: code=", static_cast<double>(response.status));
+        std::optional<std::string> body;
+        if (response.replied && hasData(response)) {
+          body = response.body;
+        } else {
+          cDebug::print(DEBUG__ERROR, "no data returned");
+        }
+        if (done) done(body);
+      });
 }
 
 std::string cHttp::getUserAgent() {

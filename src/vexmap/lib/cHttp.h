@@ -2,11 +2,14 @@
 // User-Agent chosen for the platform, and keeps whether the network can be reached, following
 // the engine's reachability reports for reachableDomain.
 //
-// A request never waits for ever: the engine's limits apply (connect 2 s, whole request 4 s,
+// Requests run off the loop's thread and their answers arrive on it, in a later turn: nothing
+// here holds the loop while the network is slow. A request never waits for ever: the engine's
+// limits apply (connect 2 s, whole request 4 s,
 // replies over 1 MiB count as no reply). The configuration keys Http_CONNECT_TIMEOUT_MS and
 // Http_TIMEOUT_MS change the two time-outs for a run.
 #pragma once
 
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -38,13 +41,16 @@ class cHttp {
   // Reads reachableDomain and the time-outs from the configuration and starts the engine's
   // reachability monitor, whose reports go to netWorkListener. Never waits for a probe.
   static void init();
-  // A synchronous GET of "/" on reachableDomain: reachable when any reply came back.
-  static bool checkConnectivity();
+  // A GET of "/" on reachableDomain: reachable when any reply came back. The answer is kept in
+  // isNetReachable and handed to `done` (if given) on the loop, in a later turn.
+  static void checkConnectivity(std::function<void(bool)> done = {});
   // A reachability report: a record with `isReachable`.
   static void netWorkListener(const kiln::Table& event);
-  // The reply body, or nothing when there was no reply or its declared length is 0. An empty
-  // url is a programming error.
-  static std::optional<std::string> get(const std::string& url);
+  // The reply body, or nothing when there was no reply or its declared length is 0.
+  using Reply = std::function<void(const std::optional<std::string>& body)>;
+  // Sends a GET with the headers (and the agent) of this moment and hands its body to `done` on
+  // the loop, in a later turn. An empty url is a programming error.
+  static void get(const std::string& url, Reply done);
   static std::string getUserAgent();
   // The agent for a platform, as getUserAgent computes it (without the cache).
   static std::string prv_buildUserAgent(const std::string& platform, const std::string& version,

@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "kiln/device/device.h"
+#include "kiln/display/image_probe.h"
 #include "kiln/engine.h"
 #include "vexmap/lib/cDebug.h"
 #include "vexmap/lib/cHttp.h"
@@ -29,18 +30,20 @@ std::optional<std::string> storedClientId() {
   return std::nullopt;
 }
 
-// The file as it is now: each download overwrites the same file, so the picture cache (which
-// keeps the first size seen at a path) is not asked.
+// The file as it is now, checked: each download overwrites the same file, so the picture cache
+// (which keeps the first size seen at a path) is not asked. A picture from outside is refused
+// when it is larger than a screen needs (before decoding: a small file can claim gigabytes) or
+// does not decode whole: one that is not drawn must not be shown, take taps or count as shown.
 kiln::PictureRef pictureOf(const std::string& path) {
-  const kiln::DisplayServices& services = kiln::displayServices();
-  std::string why = "no image reader";
-  std::optional<kiln::IntSize> size;
-  if (services.measureImage) size = services.measureImage(path, &why);
+  std::string why;
+  std::optional<kiln::IntSize> size = kiln::checkImageFile(path, &why);
   if (!size) {
-    cDebug::print(DEBUG__WARN, "advert image unreadable: ", why);
+    cDebug::print(DEBUG__WARN, "advert image refused: ", why);
     return nullptr;
   }
-  return std::make_shared<const kiln::Picture>(kiln::Picture{path, *size});
+  auto picture = std::make_shared<const kiln::Picture>(kiln::Picture{path, *size});
+  kiln::preparePicture(picture);
+  return picture;
 }
 
 }  // namespace
@@ -50,9 +53,9 @@ void cInnerActive::load() {
   // advert agent for that one request.
   cHttp::load();
   network.isNetReachable = [] { return cHttp::isNetReachable; };
-  network.get = [](const std::string& url, const std::string& agent) {
+  network.get = [](const std::string& url, const std::string& agent, Network::Reply done) {
     cHttp::forceUserAgent = agent;
-    return cHttp::get(url);
+    cHttp::get(url, std::move(done));
   };
   // Images come through the engine's downloader, which checks them and delivers on the loop.
   network.loadRemoteImage = [](const std::string& url, const std::string& path, ImageReady ready) {
@@ -112,15 +115,33 @@ void cInnerActive::getFullScreenAd() {
   double w = screen.w - 2 * adBorder;
   double h = screen.h - 2 * adBorder;
   cDebug::print(DEBUG__INFO, "about to get ad");
-  adData = prv__fetchAd(_buildUrl({.w = w, .h = h, .fullScreen = true}));
-  if (!adData) return;
-  cDebug::print(DEBUG__INFO, "about to load image");
-  prv_download(adData->imageUrl, [](kiln::PictureRef picture) { onLoadRemoteImage(picture); });
+  const std::uint64_t request = ++requests_;
+  prv__fetchAd(_buildUrl({.w = w, .h = h, .fullScreen = true}),
+               [request](std::optional<cIaAdData> ad) {
+                 if (request != requests_) {
+                   cDebug::print(DEBUG__INFO, "advert reply of an older request dropped");
+                   return;
+                 }
+                 adData = std::move(ad);
+                 if (!adData) return;
+                 cDebug::print(DEBUG__INFO, "about to load image");
+                 prv_download(adData->imageUrl, request,
+                              [](kiln::PictureRef picture) { onLoadRemoteImage(picture); });
+               });
 }
 
-std::optional<cIaAdData> cInnerActive::prv__fetchAd(const std::string& url) {
-  std::optional<std::string> body;
-  if (network.get) body = network.get(url, forceUserAgent);
+void cInnerActive::prv__fetchAd(const std::string& url, AdReady done) {
+  if (!network.get) {
+    done(prv_readReply(std::nullopt));
+    return;
+  }
+  network.get(url, forceUserAgent,
+              [done = std::move(done)](const std::optional<std::string>& body) {
+                done(prv_readReply(body));
+              });
+}
+
+std::optional<cIaAdData> cInnerActive::prv_readReply(const std::optional<std::string>& body) {
   if (!body) {
     cDebug::print(DEBUG__ERROR, "no ad returned");
     return std::nullopt;
@@ -147,7 +168,8 @@ void cInnerActive::prv_keepClientId(const cIaAdData& ad) {
   cSettings::commit();
 }
 
-void cInnerActive::prv_download(const std::string& imageUrl, ImageReady ready) {
+void cInnerActive::prv_download(const std::string& imageUrl, std::uint64_t request,
+                                ImageReady ready) {
   // Only web addresses are fetched: a reply must not make the app read a local file.
   if (!kiln::isOpenableUrl(imageUrl)) {
     cDebug::print(DEBUG__WARN, "advert image address refused (not http or https): ", imageUrl);
@@ -159,11 +181,10 @@ void cInnerActive::prv_download(const std::string& imageUrl, ImageReady ready) {
     return;
   }
   std::string path = (std::filesystem::path(*folder) / remoteImageFile).string();
-  // Only the newest download is shown: an older one finishing late would bring back an advert
-  // already replaced, in a file that the newer one has overwritten.
-  std::uint64_t download = ++downloads_;
-  network.loadRemoteImage(imageUrl, path, [download, ready](kiln::PictureRef picture) {
-    if (download != downloads_) {
+  // Only the newest advert's image is shown: an older one finishing late would bring back an
+  // advert already replaced (in a file that the newer one has overwritten) or hidden.
+  network.loadRemoteImage(imageUrl, path, [request, ready](kiln::PictureRef picture) {
+    if (request != requests_) {
       cDebug::print(DEBUG__INFO, "advert image of an older request dropped");
       return;
     }
@@ -201,6 +222,7 @@ bool cInnerActive::tap() {
 }
 
 void cInnerActive::hide() {
+  ++requests_;  // what is still on its way is for an advert no longer wanted
   if (!fullScreenAd) return;
   fullScreenAd->removeSelf();  // its tap listener goes with it
   fullScreenAd = nullptr;
@@ -214,14 +236,17 @@ kiln::BannerSource cInnerActive::bannerSource(kiln::BannerSource fallback) {
     const kiln::Stage& stage = kiln::Engine::current().stage();
     double w = std::min(stage.width(), stage.height());
     double h = std::round(w * kiln::AdvertService::kBannerAspect);
-    std::optional<cIaAdData> ad = prv__fetchAd(_buildUrl({.w = w, .h = h}));
-    if (!ad || !kiln::isOpenableUrl(ad->imageUrl)) return fallback(options, ready);
-    std::optional<std::string> folder = kiln::Engine::current().device().documentsFolder();
-    if (!folder || !network.loadRemoteImage) return fallback(options, ready);
-    std::string path = (std::filesystem::path(*folder) / "bannerfile").string();
-    network.loadRemoteImage(ad->imageUrl, path, [ready, click = ad->clickUrl](kiln::PictureRef p) {
-      if (p) ready({p, click});
-    });
+    prv__fetchAd(
+        _buildUrl({.w = w, .h = h}), [fallback, options, ready](std::optional<cIaAdData> ad) {
+          if (!ad || !kiln::isOpenableUrl(ad->imageUrl)) return fallback(options, ready);
+          std::optional<std::string> folder = kiln::Engine::current().device().documentsFolder();
+          if (!folder || !network.loadRemoteImage) return fallback(options, ready);
+          std::string path = (std::filesystem::path(*folder) / "bannerfile").string();
+          network.loadRemoteImage(ad->imageUrl, path,
+                                  [ready, click = ad->clickUrl](kiln::PictureRef p) {
+                                    if (p) ready({p, click});
+                                  });
+        });
   };
 }
 
@@ -234,7 +259,7 @@ void cInnerActive::reset() {
   adGroup.reset();
   adData.reset();
   network = Network{};
-  downloads_ = 0;
+  requests_ = 0;
 }
 
 }  // namespace vexmap

@@ -5,7 +5,10 @@
 // opens the click address when the image is tapped.
 //
 // The network is reached through `network`, whose parts the HTTP client supplies; without it
-// the network counts as unreachable and nothing is requested.
+// the network counts as unreachable and nothing is requested. Nothing waits for the network:
+// the reply and the image each arrive later, on the loop's thread, and one that belongs to an
+// advert already hidden or replaced is dropped. A downloaded image is shown only once it has
+// been checked: no larger than kiln::kMaxPictureSide either way, and decoding whole.
 #pragma once
 
 #include <cstdint>
@@ -46,8 +49,9 @@ class cInnerActive {
   using ImageReady = std::function<void(kiln::PictureRef)>;
   struct Network {
     std::function<bool()> isNetReachable;
-    // A synchronous GET with `agent` as its User-Agent: the body, or nothing.
-    std::function<std::optional<std::string>(const std::string& url, const std::string& agent)> get;
+    // A GET with `agent` as its User-Agent; `done` gets the body, or nothing, later.
+    using Reply = std::function<void(const std::optional<std::string>& body)>;
+    std::function<void(const std::string& url, const std::string& agent, Reply done)> get;
     // Starts downloading `url` into the file `path`; `ready` is called once, later.
     std::function<void(const std::string& url, const std::string& path, ImageReady ready)>
         loadRemoteImage;
@@ -71,7 +75,10 @@ class cInnerActive {
   static void hide();
 
   static std::string _buildUrl(const UrlRequest& request);
-  static std::optional<cIaAdData> prv__fetchAd(const std::string& url);
+  // Asks for an advert; `done` gets it (or nothing, logged) when the reply is in.
+  using AdReady = std::function<void(std::optional<cIaAdData>)>;
+  static void prv__fetchAd(const std::string& url, AdReady done);
+  static std::optional<cIaAdData> prv_readReply(const std::optional<std::string>& body);
 
   // The banner of the engine's advert service from the same server (banner size, not full
   // screen) while the network is reachable; the house advert otherwise.
@@ -85,8 +92,10 @@ class cInnerActive {
 
  private:
   static void prv_keepClientId(const cIaAdData& ad);
-  static void prv_download(const std::string& imageUrl, ImageReady ready);
-  static inline std::uint64_t downloads_ = 0;  // the newest download started
+  static void prv_download(const std::string& imageUrl, std::uint64_t request, ImageReady ready);
+  // The newest full-screen advert asked for; bumped by hide too, so that whatever is still on
+  // its way for an older one is dropped.
+  static inline std::uint64_t requests_ = 0;
 };
 
 }  // namespace vexmap

@@ -31,6 +31,8 @@ void cAdScene::createView() {
   page->setFill(kiln::Colour{1, 1, 1, 1});
   page->setPosition(screen.Centre.x, screen.Centre.y);
   view->insert(page);
+  AdLayer = std::make_shared<kiln::Group>();
+  view->insert(AdLayer);
 
   auto caption =
       std::make_shared<kiln::Text>(captionText, kiln::TextStyle{.font = "", .size = captionSize});
@@ -86,7 +88,7 @@ bool cAdScene::key(const kiln::KeyEvent& event) {
 
 void cAdScene::enterScene() {
   cDebug::print(DEBUG__INFO, "enter scene: ad");
-  cInnerActive::showFullScreenAd(AppGlobals::get().InnerActive_APP_ID, view);
+  cInnerActive::showFullScreenAd(AppGlobals::get().InnerActive_APP_ID, AdLayer);
   keys_.take(shared_from_this());
 }
 

@@ -1,7 +1,8 @@
 // The advert screen ("ad"): a white page with a caption, the advert server's full-screen
-// advert over it, and a SKIP button that works once a five-second countdown has run out. Any
-// hardware key leaves at once. The scene is never purged, so the countdown runs only on the
-// first visit.
+// advert over the page but under the caption and SKIP (an advert of the whole screen's size
+// must not hide the way out), and a SKIP button that works once a five-second countdown has run
+// out. Any hardware key leaves at once. The scene is never purged, so the countdown runs only on
+// the first visit.
 #pragma once
 
 #include <cstdint>
@@ -29,6 +30,8 @@ class cAdScene : public cScene, public std::enable_shared_from_this<cAdScene> {
   int StopWatch = 0;       // seconds still to count; SKIP works at 0 or less
   std::string Caption = "SKIP";
   std::shared_ptr<kiln::PushButton> Button;
+  // Where the advert goes: above the page, below the caption and SKIP.
+  std::shared_ptr<kiln::Group> AdLayer;
 
   cAdScene() { sceneName = "ad"; }
 

@@ -160,6 +160,50 @@ TEST_F(AdvertTest, ATapOnTheBannerNeverFallsThroughToTheScene) {
   EXPECT_EQ(got, (std::vector<std::string>{"touch", "touch", "tap"}));
 }
 
+// A served picture of any shape is fitted whole into the strip, centred; only the strip takes
+// taps, so a tall one does not cover the scene and open the browser for a tap meant for it.
+TEST_F(AdvertTest, AServedPictureOfAnyShapeFitsItsStripAndTakesOnlyItsTaps) {
+  struct Case {
+    int w, h;
+    Bounds expected;
+  } cases[] = {
+      {400, 600, {215, 0, 265, 75}},        // tall: as high as the strip
+      {1280, 100, {0, 18.75, 480, 56.25}},  // wide: as wide as the strip
+      {320, 50, {0, 0, 480, 75}},           // a banner's own shape fills it
+  };
+  auto& ads = start();
+  auto scene = std::make_shared<Rect>(480, 800);
+  scene->setPosition(240, 400);
+  engine->stage().root()->insert(scene);
+  int sceneTaps = 0;
+  scene->addEventListener("tap", [&sceneTaps](TouchEvent&) {
+    ++sceneTaps;
+    return true;
+  });
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h));
+    trace.lines.clear();
+    auto picture = std::make_shared<const Picture>(Picture{"served.png", {c.w, c.h}});
+    ads.setBannerSource([&](const Table&, BannerReady ready) {
+      ready({picture, "https://ads.example/click"});
+    });
+    ads.show("banner", Table{{"x", 0}, {"y", 0}});
+    ASSERT_TRUE(ads.banner());
+    Bounds b = ads.banner()->contentBounds();
+    EXPECT_NEAR(b.xMin, c.expected.xMin, 1e-9);
+    EXPECT_NEAR(b.yMin, c.expected.yMin, 1e-9);
+    EXPECT_NEAR(b.xMax, c.expected.xMax, 1e-9);
+    EXPECT_NEAR(b.yMax, c.expected.yMax, 1e-9);
+    const int before = sceneTaps;
+    engine->tap(240, 400);  // below the strip: the scene's
+    EXPECT_EQ(sceneTaps, before + 1);
+    EXPECT_TRUE(trace.of("browser").empty());
+    engine->tap(240, 40);  // in the middle of the strip: the banner's
+    EXPECT_EQ(sceneTaps, before + 1);
+    EXPECT_EQ(trace.of("browser").size(), 1u);
+  }
+}
+
 TEST_F(AdvertTest, OptionsReachTheSourceUnchangedAndItsAddressOpensOnATap) {
   auto& ads = start();
   Table received;

@@ -142,7 +142,30 @@ TEST_F(AdsTest, ResumeTwiceLeavesOneTimerAndHidesTwentySecondsAfterTheSecond) {
   EXPECT_TRUE(bannerShown());
   runTo(25000);
   EXPECT_FALSE(bannerShown());
-  EXPECT_EQ(cycle(), (Cycle{{"show", 0}, {"show", 5000}, {"hide", 25000}}));
+  // The banner on show stays: it is not asked for again.
+  EXPECT_EQ(cycle(), (Cycle{{"show", 0}, {"hide", 25000}}));
+}
+
+// The main screen starts the cycle as its view is built and resumes it as it is entered: the
+// banner is asked of its source once, and again only when the cycle brings it back.
+TEST_F(AdsTest, InitAndTheEntryAtTheSameMomentAskForOneBanner) {
+  int asked = 0;
+  cAds::init("inneractive", "banner", mainOptions());
+  cAds::pause();
+  // The service now exists: count what its source is asked from here on.
+  cAds::advertService()->setBannerSource([&asked, house = kiln::AdvertService::housePicture()](
+                                             const kiln::Table& o, kiln::BannerReady r) {
+    ++asked;
+    house(o, r);
+  });
+  cAds::init("inneractive", "banner", mainOptions());
+  cAds::resume();
+  EXPECT_EQ(asked, 1);
+  runTo(30000);
+  EXPECT_EQ(asked, 2);
+  cAds::pause();
+  cAds::resume();  // entered again after a pause: a new banner
+  EXPECT_EQ(asked, 3);
 }
 
 TEST_F(AdsTest, PauseWhileHiddenCancelsThePendingShowUntilTheNextResume) {

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -45,6 +49,18 @@ class HttpTest : public AppTest {
       server.stall();
       res.set_content("late", "text/plain");
     });
+    // Answers once the loop has run work posted to it while this request was in flight (or
+    // after a second without: then the loop was held).
+    s.Get("/slow", [this](const httplib::Request&, httplib::Response& res) {
+      std::unique_lock lock(probeMutex);
+      engine->loop().post([this] {
+        std::lock_guard inner(probeMutex);
+        loopRanInFlight = true;
+        probeSignal.notify_all();
+      });
+      probeSignal.wait_for(lock, std::chrono::seconds(1), [this] { return loopRanInFlight; });
+      res.set_content("slow", "text/plain");
+    });
     server.start();
   }
   void TearDown() override {
@@ -65,6 +81,23 @@ class HttpTest : public AppTest {
     overrides.emplace_back("reachableDomain", server.host());
     AppGlobals::create(overrides);
   }
+  // A GET through cHttp: it returns at once and its answer comes on the loop.
+  std::optional<std::string> fetched(const std::string& url) {
+    std::optional<std::optional<std::string>> got;
+    cHttp::get(url, [&got](const std::optional<std::string>& body) { got = body; });
+    EXPECT_FALSE(got) << url << " answered before the loop ran";
+    engine->loop().runFor(0);
+    EXPECT_TRUE(got) << url << ": no answer";
+    return got.value_or(std::nullopt);
+  }
+  bool connectivity() {
+    std::optional<bool> got;
+    cHttp::checkConnectivity([&got](bool reachable) { got = reachable; });
+    EXPECT_FALSE(got) << "answered before the loop ran";
+    engine->loop().runFor(0);
+    EXPECT_TRUE(got) << "no answer";
+    return got.value_or(false);
+  }
   std::string seenHeader(std::size_t request, const char* name) {
     auto seen = server.seen();
     if (request >= seen.size()) return "(no request)";
@@ -73,13 +106,16 @@ class HttpTest : public AppTest {
   }
 
   kiln::testing::LocalServer server;
+  std::mutex probeMutex;
+  std::condition_variable probeSignal;
+  bool loopRanInFlight = false;
 };
 
 TEST_F(HttpTest, SendsTheHeadersAndAForcedAgentForOneRequestOnly) {
   startApp(false);
   cHttp::forceUserAgent = "advert-agent/1";
-  EXPECT_EQ(cHttp::get(server.url("/ad")), "<ad/>");
-  EXPECT_EQ(cHttp::get(server.url("/ad")), "<ad/>");
+  EXPECT_EQ(fetched(server.url("/ad")), "<ad/>");
+  EXPECT_EQ(fetched(server.url("/ad")), "<ad/>");
   EXPECT_EQ(seenHeader(0, "Accept"),
             "text/html,application/xhtml+xml,application/xml;q=0.9,*/*;q=0.8");
   EXPECT_EQ(seenHeader(0, "Accept-Language"), "en-GB,en-US;q=0.8,en;q=0.6");
@@ -119,7 +155,7 @@ TEST_F(HttpTest, TheDeclaredLengthDecidesWhetherThereIsData) {
   };
   for (const auto& c : cases) {
     trace.lines.clear();
-    EXPECT_EQ(cHttp::get(c.url), c.body) << c.url;
+    EXPECT_EQ(fetched(c.url), c.body) << c.url;
     auto errors = messages("ERROR");
     EXPECT_EQ(errors,
               c.body ? std::vector<std::string>{} : std::vector<std::string>{"no data returned"})
@@ -129,7 +165,7 @@ TEST_F(HttpTest, TheDeclaredLengthDecidesWhetherThereIsData) {
 
 TEST_F(HttpTest, AnEmptyUrlIsAProgrammingError) {
   startApp(false);
-  EXPECT_EQ(thrown([] { cHttp::get(""); }), "cHttp:get -- No Url");
+  EXPECT_EQ(thrown([] { cHttp::get("", {}); }), "cHttp:get -- No Url");
   EXPECT_TRUE(server.seen().empty());
 }
 
@@ -138,8 +174,29 @@ TEST_F(HttpTest, AStalledServerIsGivenUpOnWithinTheConfiguredTimeOut) {
   cHttp::load();
   EXPECT_EQ(engine->net().limits().totalTimeoutMs, 200);
   EXPECT_EQ(engine->net().limits().connectTimeoutMs, 150);
-  EXPECT_EQ(cHttp::get(server.url("/stall")), std::nullopt);
+  EXPECT_EQ(fetched(server.url("/stall")), std::nullopt);
   EXPECT_EQ(messages("ERROR"), std::vector<std::string>{"no data returned"});
+}
+
+// A slow server holds nothing up: the GET returns at once, the loop runs work while the
+// request is in flight, and the answer arrives later on the loop.
+TEST_F(HttpTest, TheLoopRunsWhileARequestIsInFlight) {
+  startApp(false);
+  cHttp::load();
+  std::optional<std::string> body;
+  int answers = 0;
+  cHttp::get(server.url("/slow"), [&](const std::optional<std::string>& b) {
+    body = b;
+    ++answers;
+  });
+  EXPECT_EQ(answers, 0);
+  engine->loop().runFor(0);
+  {
+    std::lock_guard lock(probeMutex);
+    EXPECT_TRUE(loopRanInFlight);
+  }
+  EXPECT_EQ(answers, 1);
+  EXPECT_EQ(body, "slow");
 }
 
 TEST_F(HttpTest, TimeOutsDefaultToTwoAndFourSeconds) {
@@ -186,19 +243,19 @@ TEST_F(HttpTest, UserAgentsByPlatform) {
 
 TEST_F(HttpTest, TheSimulatorOnThisPlatformSendsItsDesktopAgent) {
   startApp(true);
-  EXPECT_EQ(cHttp::get(server.url("/ad")), "<ad/>");
+  EXPECT_EQ(fetched(server.url("/ad")), "<ad/>");
   EXPECT_EQ(seenHeader(0, "User-Agent"), cHttp::userAgents.at(engine->device().platformName()));
 }
 
 TEST_F(HttpTest, CheckConnectivityCountsAnyReply) {
   startApp(false);
   cHttp::reachableDomain = server.host();  // "/" answers 503: still a reply
-  EXPECT_TRUE(cHttp::checkConnectivity());
+  EXPECT_TRUE(connectivity());
   EXPECT_TRUE(cHttp::isNetReachable);
   cHttp::reachableDomain = kiln::testing::closedPortHost();
-  EXPECT_FALSE(cHttp::checkConnectivity());
+  EXPECT_FALSE(connectivity());
   cHttp::reachableDomain = "example.com/@evil";
-  EXPECT_FALSE(cHttp::checkConnectivity());
+  EXPECT_FALSE(connectivity());
   EXPECT_EQ(trace.of("http").size(), 2u);  // the last one was never sent
   auto info = messages("INFO");
   EXPECT_EQ(info.back(), "cHttp: checkConnectivity Net is reachable: {boolean}false");

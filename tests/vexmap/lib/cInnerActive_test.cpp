@@ -30,7 +30,7 @@ class InnerActiveTest : public AppTest {
     AppTest::SetUp();
     cInnerActive::reset();
     testing::writeFile(root / "resources/ad.png",
-              testing::readFile(fs::path(VEXMAP_ASSETS_DIR) / "images/ads/house.png"));
+                       testing::readFile(fs::path(VEXMAP_ASSETS_DIR) / "images/ads/house.png"));
     start(false);
   }
   void TearDown() override {
@@ -46,10 +46,13 @@ class InnerActiveTest : public AppTest {
     utility::load();
     cInnerActive::baseUrl = "http://ads.test/simpleM2M/";
     cInnerActive::network.isNetReachable = [this] { return reachable; };
-    cInnerActive::network.get = [this](const std::string& url, const std::string& agent) {
+    // The server answers at once (a later turn makes no difference here; see the ad scene's
+    // tests for a reply that takes its time).
+    cInnerActive::network.get = [this](const std::string& url, const std::string& agent,
+                                       cInnerActive::Network::Reply done) {
       urls.push_back(url);
       agents.push_back(agent);
-      return body;
+      done(body);
     };
     cInnerActive::network.loadRemoteImage = [this](const std::string& url, const std::string& path,
                                                    cInnerActive::ImageReady ready) {

@@ -4,12 +4,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
 #include <filesystem>
 #include <mutex>
 #include <string>
 #include <vector>
 
 #include "../../support/local_server.h"
+#include "../../support/picture_files.h"
 #include "kiln/script/script.h"
 #include "startup_fixture.h"
 #include "vexmap/app.h"
@@ -29,6 +32,7 @@ class AdServerTest : public testing::StartupTest {
     testing::StartupTest::SetUp();
     linkAppAssets();
     image = testing::readFile(std::filesystem::path(VEXMAP_ASSETS_DIR) / "images/ads/house.png");
+    advertImage = image;
     auto& s = server.server();
     s.Get(kPath, [this](const httplib::Request& req, httplib::Response& res) {
       bool fullScreen = req.has_param("fs");
@@ -38,13 +42,14 @@ class AdServerTest : public testing::StartupTest {
         agents.push_back(req.get_header_value("User-Agent"));
       }
       if (fullScreen && stallFullScreen) server.stall();
+      if (fullScreen && probeTheLoop) probeLoopInFlight();
       // The banner's picture is its own, so the break's download can be told apart.
       std::string body = reply;
       if (!fullScreen) body.replace(body.find("/ad.png"), 7, "/banner.png");
       res.set_content(body, "text/xml");
     });
-    s.Get("/ad.png|/banner.png", [this](const httplib::Request&, httplib::Response& res) {
-      res.set_content(image, "image/png");
+    s.Get("/ad.png|/banner.png", [this](const httplib::Request& req, httplib::Response& res) {
+      res.set_content(req.path == "/ad.png" ? advertImage : image, "image/png");
     });
     server.start();
     reply = replyWith(R"(<tns:Client ID="C-1"/>)");
@@ -62,7 +67,8 @@ class AdServerTest : public testing::StartupTest {
 
   // Starts the app pointed at the local server (or at `reachable` for the probe) with short
   // request time-outs, and waits for its first screen.
-  void startPointedAtServer(bool simulator, const std::string& reachable = "") {
+  void startPointedAtServer(bool simulator, const std::string& reachable = "",
+                            const char* timeoutMs = "300") {
     makeEngine(simulator);
     Options options;
     options.headless = true;
@@ -70,7 +76,7 @@ class AdServerTest : public testing::StartupTest {
     options.settings = {{"InnerActive_BASE_URL", server.url("/simpleM2M/")},
                         {"reachableDomain", reachable.empty() ? server.host() : reachable},
                         {cHttp::connectTimeoutKey, "200"},
-                        {cHttp::timeoutKey, "300"}};
+                        {cHttp::timeoutKey, timeoutMs}};
     ASSERT_TRUE(startApp(*engine, options, &error)) << error;
     runTo(simulator ? 100 : kMainAt);
   }
@@ -129,8 +135,28 @@ class AdServerTest : public testing::StartupTest {
     return advert && advert->isVisible();
   }
 
+  // On the server's thread, while the advert request is in flight: posts work to the loop and
+  // waits (a second at most) for the loop to run it, noting what the break showed then.
+  void probeLoopInFlight() {
+    std::unique_lock lock(mutex);
+    engine->loop().post([this] {
+      std::lock_guard inner(mutex);
+      auto skip = engine->stage().findById("skip");
+      seenInFlight = cCards::getCurrentSceneName().value_or("none") +
+                     (skip && skip->isVisible() ? " skip" : "");
+      probed.notify_all();
+    });
+    probed.wait_for(lock, std::chrono::seconds(1), [this] { return !seenInFlight.empty(); });
+    ranInFlight = !seenInFlight.empty();
+  }
+
   kiln::testing::LocalServer server;
   std::string image;
+  std::string advertImage;  // the break's picture
+  bool probeTheLoop = false;
+  std::condition_variable probed;
+  std::string seenInFlight;
+  bool ranInFlight = false;
   std::string reply;
   bool stallFullScreen = false;
   std::mutex mutex;
@@ -227,6 +253,65 @@ TEST_F(AdServerTest, AStalledServerIsGivenUpOnAndTheBreakGoesOn) {
   script("wait 5000\ntap-id skip\nexpect-scene main\n");
 }
 
+// The request of the break runs off the loop: while it is in flight the loop runs, the break
+// and its SKIP already show, and the advert arrives later without holding the countdown up.
+TEST_F(AdServerTest, TheLoopRunsWhileTheBreaksRequestIsInFlight) {
+  probeTheLoop = true;
+  startPointedAtServer(false, "", "3000");
+  thirdNagOnMain();
+  ASSERT_EQ(fullScreen().size(), 1u);
+  {
+    std::lock_guard lock(mutex);
+    EXPECT_TRUE(ranInFlight);
+    EXPECT_EQ(seenInFlight, "ad skip");
+  }
+  EXPECT_TRUE(advertShown());
+  script("wait 5000\ntap-id skip\nexpect-scene main\n");
+}
+
+// Entering the main screen starts the banner cycle once: one banner request, not two.
+TEST_F(AdServerTest, TheMainScreenAsksForItsBannerOnce) {
+  startPointedAtServer(false);
+  EXPECT_EQ(banner().size(), 1u);
+  EXPECT_EQ(httpLines(server.url("/banner.png")).size(), 1u);
+  engine->loop().runFor(30000);  // shown 20 s, hidden 10 s, shown again
+  EXPECT_EQ(banner().size(), 2u);
+}
+
+// A picture is checked before it is shown: one larger than a screen needs is refused from its
+// header; one that does not decode is refused too. Neither is shown, traced or tappable.
+struct PictureCase {
+  const char* label;
+  unsigned side;  // the size the header claims; 0: a good header followed by garbage
+};
+
+class AdServerPictureTest : public AdServerTest,
+                            public ::testing::WithParamInterface<PictureCase> {};
+
+TEST_P(AdServerPictureTest, APictureThatIsTooLargeOrDoesNotDecodeIsNotShown) {
+  const PictureCase& c = GetParam();
+  advertImage = c.side ? kiln::testing::claimingSize(image, c.side, c.side)
+                       : image.substr(0, 33) + std::string(5000, '\x5a');
+  startPointedAtServer(false);
+  thirdNagOnMain();
+  EXPECT_EQ(httpLines(server.url("/ad.png")).size(), 1u);  // it was fetched
+  EXPECT_FALSE(engine->stage().findById(cInnerActive::advertId));
+  EXPECT_EQ(fullScreenShows(), 0u);
+  auto warnings = messages("WARN");
+  EXPECT_TRUE(std::any_of(warnings.begin(), warnings.end(), [](const std::string& m) {
+    return m.rfind("advert image refused: ", 0) == 0;
+  }));
+  script("tap 240 400\nwait 100\n");
+  EXPECT_TRUE(trace.of("browser").empty());
+  script("wait 5000\ntap-id skip\nexpect-scene main\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(Pictures, AdServerPictureTest,
+                         ::testing::Values(PictureCase{"Claims12000", 12000},
+                                           PictureCase{"Claims30000", 30000},
+                                           PictureCase{"GarbageAfterTheHeader", 0}),
+                         [](const auto& info) { return info.param.label; });
+
 TEST_F(AdServerTest, TheThirdNagBringsTheBreakWithTheServersAdvertAndSkipWorksAfterFiveSeconds) {
   startPointedAtServer(false);
   thirdNagOnMain();
@@ -269,7 +354,8 @@ TEST_F(AdServerTest, AHostileClientIdIsEncodedInTheNextRequestAndKeptAcrossARest
   reply = replyWith(R"(<tns:Client ID="x&amp;aid=evil#"/>)");
   startPointedAtServer(false);
   const std::string encoded = "&cid=x%26aid%3Devil%23&";
-  // The banner asks at once and again as the screen is entered: the second carries the id.
+  // The banner asks at once and again when the cycle brings it back: the second carries the id.
+  engine->loop().runFor(30000);
   ASSERT_GE(banner().size(), 2u);
   EXPECT_EQ(banner()[0].find("&cid="), std::string::npos);
   EXPECT_NE(banner()[1].find(encoded), std::string::npos) << banner()[1];
