@@ -83,6 +83,7 @@ class Value {
   Value(long long n) : v_(static_cast<double>(n)) {}
   Value(unsigned n) : v_(static_cast<double>(n)) {}
   Value(unsigned long n) : v_(static_cast<double>(n)) {}
+  Value(unsigned long long n) : v_(static_cast<double>(n)) {}
   Value(const char* s) : v_(std::string(s)) {}
   Value(std::string s) : v_(std::move(s)) {}
   Value(std::string_view s) : v_(std::string(s)) {}

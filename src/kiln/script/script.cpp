@@ -1,10 +1,11 @@
 #include "kiln/script/script.h"
 
-#include <charconv>
 #include <cmath>
+#include <optional>
 #include <set>
 #include <sstream>
 
+#include "kiln/core/decimal.h"
 #include "kiln/core/utf8.h"
 #include "kiln/engine.h"
 
@@ -24,10 +25,9 @@ constexpr Shape kShapes[] = {
 };
 
 bool isNumber(const std::string& s, double* out = nullptr) {
-  double v = 0;
-  auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
-  if (ec != std::errc() || p != s.data() + s.size() || !std::isfinite(v)) return false;
-  if (out) *out = v;
+  std::optional<double> v = parseDecimal(s);
+  if (!v) return false;
+  if (out) *out = *v;
   return true;
 }
 

@@ -1,9 +1,9 @@
 #include "vexmap/lib/cInnerActive.h"
 
-#include <charconv>
 #include <cmath>
 #include <filesystem>
 
+#include "kiln/core/decimal.h"
 #include "kiln/device/device.h"
 #include "kiln/display/image_probe.h"
 #include "kiln/engine.h"
@@ -19,9 +19,7 @@ namespace {
 std::string decimal(double n) {
   if (std::isfinite(n) && n == std::floor(n) && std::fabs(n) < 1e15)
     return std::to_string(static_cast<long long>(n));
-  char buffer[32];
-  auto end = std::to_chars(buffer, buffer + sizeof buffer, n).ptr;
-  return std::string(buffer, end);
+  return kiln::shortestDecimal(n);
 }
 
 std::optional<std::string> storedClientId() {
