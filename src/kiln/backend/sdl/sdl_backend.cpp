@@ -66,7 +66,7 @@ SdlBackend::~SdlBackend() {
 bool SdlBackend::start(Engine& engine, std::string* error) {
   contentW_ = engine.config().width;
   contentH_ = engine.config().height;
-  if (choice_.landscape) engine.events().setCurrentOrientation("landscapeRight");
+  if (choice_.landscape) engine.events().setStartOrientation("landscapeRight");
   startTurns_ = quarterTurns(engine.events().currentOrientation()).value_or(0);
   if (!openVideo(engine, error)) return false;
   openSensors();
