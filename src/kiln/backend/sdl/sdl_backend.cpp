@@ -135,6 +135,7 @@ bool SdlBackend::openVideo(Engine& engine, std::string* error) {
                           (virtual_ ? ", virtual clock" : ""));
   scene_ = std::make_unique<SceneRenderer>(renderer_, fonts_);
   scene_->setWholeStretchedPictures(rendererName_ == "software");
+  scene_->setSoftwareRasteriser(rendererName_ == "software");
   return true;
 }
 
