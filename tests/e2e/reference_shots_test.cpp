@@ -57,6 +57,13 @@ const ReferenceShot kShots[] = {
     // app's random numbers are the same every run).
     {"about", "", "wait 7500\nkey menu\nwait 1500\ntap-id optInfo\nwait 3000"},
     {"about-landscape", "--landscape", "wait 7500\nkey menu\nwait 1500\ntap-id optInfo\nwait 3000"},
+    // Started sideways, then turned: the map stands upright to the one holding the device in
+    // each orientation, while the controls turn with the screen.
+    {"main-landscape-turned-portrait", "--landscape", "wait 7100\norient portrait\nwait 500"},
+    {"main-landscape-turned-upside-down", "--landscape",
+     "wait 7100\norient portraitUpsideDown\nwait 500"},
+    {"main-landscape-turned-left", "--landscape", "wait 7100\norient landscapeLeft\nwait 500"},
+    {"main-landscape-turned-right", "--landscape", "wait 7100\norient landscapeRight\nwait 500"},
 };
 
 // Per colour channel. The renderer is exact; the JPEG decoder may round a step differently

@@ -53,6 +53,14 @@ class RuntimeEvents {
   // The orientation the device is in now.
   const std::string& currentOrientation() const { return orientation_; }
   void setCurrentOrientation(std::string o) { orientation_ = std::move(o); }
+  // The orientation the device started in: the content size is that of the screen held so, and
+  // a turn to it shows the content unturned.
+  const std::string& startOrientation() const { return start_; }
+  // Set by the backend at start, before any turn: the current orientation too.
+  void setStartOrientation(std::string o) {
+    start_ = o;
+    orientation_ = std::move(o);
+  }
 
  private:
   ListenerList<KeyListener> keys_;
@@ -60,6 +68,7 @@ class RuntimeEvents {
   ListenerList<AccelerometerListener> accelerometers_;
   ListenerList<SystemListener> systems_;
   std::string orientation_ = "portrait";
+  std::string start_ = "portrait";
 };
 
 }  // namespace kiln

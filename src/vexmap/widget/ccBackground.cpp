@@ -1,5 +1,7 @@
 #include "vexmap/widget/ccBackground.h"
 
+#include <cmath>
+
 #include "kiln/engine.h"
 #include "vexmap/lib/cClass.h"
 #include "vexmap/lib/cDebug.h"
@@ -85,8 +87,18 @@ void ccBackground::orientation(const kiln::OrientationEvent& event) {
     if (image) image->setVisible(true);
   }
   if (!image) return;  // its picture was left out
-  image->setRotation(rotation);
+  image->setRotation(prv_turnFromStart(rotation));
   prv_fit();
+}
+
+double ccBackground::prv_turnFromStart(double rotation) const {
+  // The screen keeps the shape it had at start and the device shows it turned by the turn
+  // since then: the picture is turned by the difference, so that it stands upright to the
+  // one holding the device. Started upright, that is the table's angle itself.
+  auto start = trans.find(engine_->events().startOrientation());
+  if (start == trans.end()) return rotation;
+  double turn = std::fmod(rotation - start->second.rotation, 360.0);
+  return turn < 0 ? turn + 360 : turn;
 }
 
 void ccBackground::prv_fit() {

@@ -3,9 +3,10 @@
 // background shows the one that matches the device's orientation, turned by the angle that
 // orientation calls for, enlarged until it covers the screen and centred on it.
 //
-// The screen rectangle stays as it was at start; the picture turns instead. While paused, turns
-// of the device are missed; after resume the picture that was current shows again until the
-// next turn.
+// The screen rectangle stays as it was at start; the picture turns instead, by its angle less
+// that of the orientation the app started in (started sideways, the landscape picture shows
+// unturned while the device is held as it started). While paused, turns of the device are
+// missed; after resume the picture that was current shows again until the next turn.
 #pragma once
 
 #include <cstdint>
@@ -56,6 +57,9 @@ class ccBackground : public kiln::Group {
 
  private:
   std::shared_ptr<kiln::Image> pictureFor(const std::string& letter) const;
+  // The angle of `rotation` (degrees, from `trans`) measured from the orientation the app
+  // started in, in [0, 360).
+  double prv_turnFromStart(double rotation) const;
   void prv_fit();
 
   kiln::Engine* engine_ = nullptr;  // where the listener is registered

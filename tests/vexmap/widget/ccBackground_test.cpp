@@ -75,6 +75,41 @@ TEST_F(BackgroundTest, EachTurnShowsThePictureOfItsOrientationTurnedByItsAngle) 
   EXPECT_EQ(bg->landscape->rotation(), 90);  // the hidden one keeps what it last had
 }
 
+// Started sideways, the screen is 800 x 480 and shows unturned while the device is held as it
+// started: each picture turns by its angle less the start's, so that it stands upright to the
+// one holding the device, and still covers the screen.
+TEST_F(BackgroundTest, AfterAStartSidewaysEachTurnIsTakenFromTheStartOrientation) {
+  engine.reset();
+  kiln::EngineConfig config;
+  config.width = 800;
+  config.height = 480;
+  config.device.resources = (root / "resources").string();
+  engine = std::make_unique<kiln::Engine>(std::make_unique<kiln::HeadlessBackend>(true), config);
+  std::string error;
+  ASSERT_TRUE(engine->start(&error)) << error;
+  ASSERT_EQ(engine->events().startOrientation(), "landscapeRight");
+  utility::init();
+  struct Step {
+    const char* orientation;
+    const char* letter;
+    double rotation;
+  } steps[] = {
+      {"landscapeRight", "l", 0},      {"portrait", "p", 270},     {"landscapeLeft", "l", 180},
+      {"portraitUpsideDown", "p", 90}, {"landscapeRight", "l", 0},
+  };
+  auto bg = make();
+  const auto& screen = utility::Screen;
+  for (const auto& s : steps) {
+    engine->orient(s.orientation);
+    expectShowing(*bg, s.letter, s.rotation, s.orientation);
+    kiln::Bounds box = bg->image->contentBounds();
+    EXPECT_LE(box.xMin, screen.x + 1e-6);
+    EXPECT_LE(box.yMin, screen.y + 1e-6);
+    EXPECT_GE(box.xMax, screen.x + screen.w - 1e-6);
+    EXPECT_GE(box.yMax, screen.y + screen.h - 1e-6);
+  }
+}
+
 TEST_F(BackgroundTest, ADeviceLyingFlatChangesNothing) {
   auto bg = make();
   engine->orient("landscapeRight");

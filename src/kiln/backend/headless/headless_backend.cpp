@@ -7,7 +7,7 @@
 namespace kiln {
 
 bool HeadlessBackend::start(Engine& engine, std::string*) {
-  if (landscape_) engine.events().setCurrentOrientation("landscapeRight");
+  if (landscape_) engine.events().setStartOrientation("landscapeRight");
   audio_ = std::make_unique<TimedAudio>(
       engine.loop(), engine.trace(),
       [&engine](const std::string& p) { return engine.device().resourcePath(p); });

@@ -2,6 +2,7 @@
 
 #include <SDL_image.h>
 
+#include "kiln/backend/sdl/raster_safe.h"
 #include "kiln/core/log.h"
 
 namespace kiln {
@@ -63,12 +64,18 @@ void SceneRenderer::paint(const SDL_Rect* area) {
       continue;
     }
     use(item.texture);
-    auto first = all.vertices.begin() + static_cast<std::ptrdiff_t>(item.firstVertex);
+    const SDL_Vertex* first = all.vertices.data() + item.firstVertex;
+    const int* indices = all.indices.data() + item.firstIndex;
+    int w = 0, h = 0;
+    if (softwareRaster_ && item.texture && !(item.vertexCount == 4 && drawnAsCopy(first)) &&
+        SDL_QueryTexture(item.texture, nullptr, nullptr, &w, &h) == 0) {
+      appendRasterSafe(mesh_, first, item.vertexCount, indices, item.indexCount,
+                       static_cast<int>(item.firstVertex), w, h);
+      continue;
+    }
     int shift = static_cast<int>(mesh_.vertices.size()) - static_cast<int>(item.firstVertex);
-    mesh_.vertices.insert(mesh_.vertices.end(), first,
-                          first + static_cast<std::ptrdiff_t>(item.vertexCount));
-    for (std::size_t i = 0; i < item.indexCount; ++i)
-      mesh_.indices.push_back(all.indices[item.firstIndex + i] + shift);
+    mesh_.vertices.insert(mesh_.vertices.end(), first, first + item.vertexCount);
+    for (std::size_t i = 0; i < item.indexCount; ++i) mesh_.indices.push_back(indices[i] + shift);
   }
   flush();
 }

@@ -73,6 +73,9 @@ class SceneRenderer {
   // takes in the whole of each upright picture still drawn stretched that it reaches into
   // (see growOverStretched).
   void setWholeStretchedPictures(bool on) { wholeStretched_ = on; }
+  // For SDL's software renderer: textured triangles it would rasterise past its fixed-point
+  // range are cut into pieces that fit (see raster_safe.h).
+  void setSoftwareRasteriser(bool on) { softwareRaster_ = on; }
 
   std::size_t textureCount() const { return pictures_.size(); }
   std::size_t drawCalls() const { return drawCalls_; }  // in the last frame
@@ -136,6 +139,7 @@ class SceneRenderer {
   DrawList list_, previous_;
   const DisplayObject* current_ = nullptr;  // the object drawNode is drawing
   bool wholeStretched_ = false;
+  bool softwareRaster_ = false;
   Mesh mesh_;  // the triangles of one call to the sink
   SDL_Texture* meshTexture_ = nullptr;
   std::uint64_t frame_ = 0;

@@ -66,7 +66,7 @@ SdlBackend::~SdlBackend() {
 bool SdlBackend::start(Engine& engine, std::string* error) {
   contentW_ = engine.config().width;
   contentH_ = engine.config().height;
-  if (choice_.landscape) engine.events().setCurrentOrientation("landscapeRight");
+  if (choice_.landscape) engine.events().setStartOrientation("landscapeRight");
   startTurns_ = quarterTurns(engine.events().currentOrientation()).value_or(0);
   if (!openVideo(engine, error)) return false;
   openSensors();
@@ -135,6 +135,7 @@ bool SdlBackend::openVideo(Engine& engine, std::string* error) {
                           (virtual_ ? ", virtual clock" : ""));
   scene_ = std::make_unique<SceneRenderer>(renderer_, fonts_);
   scene_->setWholeStretchedPictures(rendererName_ == "software");
+  scene_->setSoftwareRasteriser(rendererName_ == "software");
   return true;
 }
 

@@ -2,6 +2,8 @@
 // on the software renderer (its pixels are exact enough to compare).
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "kiln/display/group.h"
 #include "kiln/display/image.h"
 #include "kiln/display/shapes.h"
@@ -247,6 +249,55 @@ TEST(SdlRender, TurnedDevicePresentsTheContentTurnedInASwappedWindow) {
     EXPECT_EQ(frame->w, 160);
     EXPECT_TRUE(pixelAt(frame.get(), 150, 10).near(kRed));
     EXPECT_TRUE(pixelAt(frame.get(), 150, 95).near(kBlack));
+  }
+}
+
+// A picture enlarged to cover a sideways screen and turned a quarter, the way a background is
+// once the device has turned, by its own rotation or by the device's: the software renderer
+// rasterises it as triangles, too large for its fixed point unless cut (it drew garbage or
+// crashed). Each pixel shows the quarter of the picture that lies under it.
+TEST(SdlRender, AQuarterTurnedPictureLargerThanTheScreenIsDrawnWhole) {
+  struct Case {
+    const char* name;
+    double rotation;          // the picture's own
+    const char* orientation;  // the device turned to this after a start sideways (or none)
+  } cases[] = {
+      {"turned by itself", 90, nullptr},
+      {"turned by itself the other way", 270, nullptr},
+      {"turned with the device", 0, "portrait"},
+      {"turned with the device upside down", 180, "portraitUpsideDown"},
+  };
+  const Rgb kYellow{255, 255, 0};
+  const Rgb quarters[2][2] = {{kRed, kGreen}, {kBlue, kYellow}};  // [bottom][right]
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SdlEngine sdl(800, 480, "software", true);
+    ASSERT_TRUE(sdl.started()) << sdl.error();
+    writePng(sdl.folder(), "tall.png", 480, 800, [](int x, int y) {
+      static const Uint32 colours[2][2] = {{0xFF0000FFu, 0x00FF00FFu}, {0x0000FFFFu, 0xFFFF00FFu}};
+      return colours[y >= 400][x >= 240];
+    });
+    auto picture = std::make_shared<Image>(loadPicture("tall.png"));
+    sdl.engine().stage().root()->insert(picture);
+    picture->setPosition(400, 240);
+    picture->setRotation(c.rotation);
+    picture->setScale(800.0 / 480, 800.0 / 480);
+    if (c.orientation) sdl.engine().orient(c.orientation);
+    auto frame = sdl.frame();
+    ASSERT_TRUE(frame);
+    Presentation p = sdl.backend().presentation();
+    Point centre = picture->geometry().centre();
+    int checked = 0, wrong = 0;
+    for (int y = 2; y < frame->h; y += 7)
+      for (int x = 2; x < frame->w; x += 7) {
+        Point local = picture->contentToLocal(p.toContent(x + 0.5, y + 0.5));
+        double dx = local.x - centre.x, dy = local.y - centre.y;
+        if (std::fabs(dx) < 4 || std::fabs(dy) < 4) continue;  // where the quarters meet
+        ++checked;
+        if (!pixelAt(frame.get(), x, y).near(quarters[dy > 0][dx > 0])) ++wrong;
+      }
+    EXPECT_GT(checked, 7000);
+    EXPECT_EQ(wrong, 0);
   }
 }
 
