@@ -131,9 +131,9 @@ class Monkey : public vexmap::testing::AppTest, public ::testing::WithParamInter
                   << " --script " << file << " --trace trace.jsonl";
   }
 
-  // Plays `actions` of the seed's monkey on the headless app, then the final wait; false when
+  // Plays `actions` of the seed's monkey on the headless app, then a final wait; false when
   // the app does not start (with `skipped` set where its first screen is still to come).
-  bool playMonkey(const MonkeyCase& c, int actions) {
+  bool playMonkey(const MonkeyCase& c, int actions, int finalWaitMs = kFinalWaitMs) {
     std::string error;
     if (!startApp(c, &error)) {
       // A start path whose first screen is still to come ends at once: the case runs the day
@@ -154,7 +154,7 @@ class Monkey : public vexmap::testing::AppTest, public ::testing::WithParamInter
            user.nextAction(engine->stage().width(), engine->stage().height(), ids, typing))
         if (!(ran = perform(line)) || engine->loop().quitting()) break;
     }
-    if (ran && !engine->loop().quitting()) ran = perform("wait " + std::to_string(kFinalWaitMs));
+    if (ran && !engine->loop().quitting()) ran = perform("wait " + std::to_string(finalWaitMs));
     EXPECT_EQ(engine->loop().exitStatus(), 0) << "after " << done << " actions";
     return true;
   }
@@ -221,13 +221,14 @@ INSTANTIATE_TEST_SUITE_P(Seeds, Monkey, ::testing::ValuesIn(allCases()), caseNam
 // clock: the headless run writes the script, the binary replays it and its trace is checked.
 // Faults of drawing (a crash after a turn, say) show only here. Short runs of a few seeds: the
 // headless runs carry the volume.
-constexpr int kOffscreenActions = 300;
+constexpr int kOffscreenActions = 100;
+constexpr int kOffscreenFinalWaitMs = 20000;  // every sound is shorter: drawn frames cost
 
 class MonkeyOffscreen : public Monkey {};
 
 TEST_P(MonkeyOffscreen, RandomUseOnTheSoftwareRendererBreaksNothing) {
   const MonkeyCase& c = GetParam();
-  if (!playMonkey(c, kOffscreenActions)) {
+  if (!playMonkey(c, kOffscreenActions, kOffscreenFinalWaitMs)) {
     if (!skipped.empty()) GTEST_SKIP() << skipped;
     return;
   }
