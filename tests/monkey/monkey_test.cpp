@@ -6,13 +6,16 @@
 //
 // More seeds, for a hunt:  VEXMAP_MONKEY_SEEDS=100-400 build/tests/monkey/monkey_test
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 
 #include <algorithm>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 
 #include "app_fixture.h"
 #include "kiln/backend/headless/headless_backend.h"
+#include "kiln/core/json.h"
 #include "kiln/script/script.h"
 #include "monkey_user.h"
 #include "run_invariants.h"
@@ -128,40 +131,58 @@ class Monkey : public vexmap::testing::AppTest, public ::testing::WithParamInter
                   << " --script " << file << " --trace trace.jsonl";
   }
 
+  // Plays `actions` of the seed's monkey on the headless app, then a final wait; false when
+  // the app does not start (with `skipped` set where its first screen is still to come).
+  bool playMonkey(const MonkeyCase& c, int actions, int finalWaitMs = kFinalWaitMs) {
+    std::string error;
+    if (!startApp(c, &error)) {
+      // A start path whose first screen is still to come ends at once: the case runs the day
+      // that screen lands.
+      if (auto scene = monkey::missingScene(error); scene && !vexmap::cCards::getScene(*scene))
+        skipped = "this start path has no first screen yet: " + error;
+      else
+        ADD_FAILURE() << "start-up failed: " << error;
+      return false;
+    }
+    monkey::User user(c.seed);
+    int done = 0;
+    bool ran = true;
+    for (; done < actions && ran && !engine->loop().quitting(); ++done) {
+      auto ids = monkey::shownIds(engine->stage());
+      bool typing = engine->keyboard().focus() != nullptr;
+      for (const auto& line :
+           user.nextAction(engine->stage().width(), engine->stage().height(), ids, typing))
+        if (!(ran = perform(line)) || engine->loop().quitting()) break;
+    }
+    if (ran && !engine->loop().quitting()) ran = perform("wait " + std::to_string(finalWaitMs));
+    EXPECT_EQ(engine->loop().exitStatus(), 0) << "after " << done << " actions";
+    return true;
+  }
+
+  // Checks every invariant on a trace; the navigator's rest only where the app is at hand.
+  void checkInvariants(
+      const std::vector<kiln::Table>& lines,
+      std::function<std::string()> unrest = [] { return std::string(); }) {
+    monkey::Run run{
+        lines, [](const std::string& scene) { return vexmap::cCards::getScene(scene) != nullptr; },
+        std::move(unrest)};
+    for (const auto& invariant : monkey::kInvariants) {
+      std::string why = invariant.broken(run);
+      EXPECT_EQ(why, "") << invariant.name;
+    }
+  }
+
   std::string script;
+  std::string skipped;
 };
 
 TEST_P(Monkey, RandomUseBreaksNothing) {
   const MonkeyCase& c = GetParam();
-  std::string error;
-  if (!startApp(c, &error)) {
-    // A start path whose first screen is still to come ends at once: the case runs the day
-    // that screen lands.
-    if (auto scene = monkey::missingScene(error); scene && !vexmap::cCards::getScene(*scene))
-      GTEST_SKIP() << "this start path has no first screen yet: " << error;
-    FAIL() << "start-up failed: " << error;
+  if (!playMonkey(c, kActions)) {
+    if (!skipped.empty()) GTEST_SKIP() << skipped;
+    return;
   }
-  monkey::User user(c.seed);
-  int actions = 0;
-  bool ran = true;
-  for (; actions < kActions && ran && !engine->loop().quitting(); ++actions) {
-    auto ids = monkey::shownIds(engine->stage());
-    bool typing = engine->keyboard().focus() != nullptr;
-    for (const auto& line :
-         user.nextAction(engine->stage().width(), engine->stage().height(), ids, typing))
-      if (!(ran = perform(line)) || engine->loop().quitting()) break;
-  }
-  if (ran && !engine->loop().quitting()) ran = perform("wait " + std::to_string(kFinalWaitMs));
-  EXPECT_EQ(engine->loop().exitStatus(), 0) << "after " << actions << " actions";
-
-  monkey::Run run{
-      trace.lines,
-      [](const std::string& scene) { return vexmap::cCards::getScene(scene) != nullptr; },
-      navigatorUnrest};
-  for (const auto& invariant : monkey::kInvariants) {
-    std::string why = invariant.broken(run);
-    EXPECT_EQ(why, "") << invariant.name;
-  }
+  checkInvariants(trace.lines, navigatorUnrest);
   if (HasFailure()) keepScript(c);
 }
 
@@ -169,7 +190,13 @@ TEST_P(Monkey, RandomUseBreaksNothing) {
 // (seeds 1 and 2 run anyway: seed 1 found a soundboard tile playing over a nag that the back
 // key had left playing from an earlier visit, and over the main screen's nag behind the
 // options).
-const std::vector<std::uint64_t> kFaultSeeds = {};
+const std::vector<std::uint64_t> kFaultSeeds = {
+    19,   // two nags at once: a tile's nag over one the back key had left playing (turned)
+    52,   // two nags at once: a tile's nag left playing by the back key, and a second over it
+    75,   // two nags at once: one nag clip over another at 480x800 (found in the 1-300 hunt)
+    158,  // two nags at once: a nag started under the options overlay as it came up
+    178,  // two nags at once: the same, at 480x800 started turned
+};
 
 // The seeds every run takes, those that found faults, and VEXMAP_MONKEY_SEEDS=FIRST-LAST.
 std::vector<MonkeyCase> allCases() {
@@ -191,5 +218,63 @@ std::vector<MonkeyCase> allCases() {
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, Monkey, ::testing::ValuesIn(allCases()), caseName);
+
+// The same monkey on the real binary, offscreen on the software renderer and the virtual
+// clock: the headless run writes the script, the binary replays it and its trace is checked.
+// Faults of drawing (a crash after a turn, say) show only here. Short runs of a few seeds: the
+// headless runs carry the volume.
+constexpr int kOffscreenActions = 100;
+constexpr int kOffscreenFinalWaitMs = 20000;  // every sound is shorter: drawn frames cost
+
+class MonkeyOffscreen : public Monkey {};
+
+TEST_P(MonkeyOffscreen, RandomUseOnTheSoftwareRendererBreaksNothing) {
+  const MonkeyCase& c = GetParam();
+  if (!playMonkey(c, kOffscreenActions, kOffscreenFinalWaitMs)) {
+    if (!skipped.empty()) GTEST_SKIP() << skipped;
+    return;
+  }
+  fs::path folder = root / "offscreen";
+  fs::create_directories(folder);
+  std::ofstream(folder / "script.txt") << script;
+  std::string command =
+      std::string("'") + VEXMAP_BINARY + "' --offscreen --clock virtual" + " --renderer software" +
+      (c.simulator ? " --simulator" : "") + " --size " + std::to_string(c.width) + "x" +
+      std::to_string(c.height) + (c.landscape ? " --landscape" : "") + " --resources '" +
+      VEXMAP_ASSETS_DIR + "' --documents '" + (folder / "d").string() + "' --state '" +
+      (folder / "s").string() + "' --set reachableDomain=127.0.0.1:9 --script '" +
+      (folder / "script.txt").string() + "' --trace '" + (folder / "trace.jsonl").string() +
+      "' >'" + (folder / "out").string() + "' 2>&1 </dev/null";
+  int status = std::system(command.c_str());
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+      << "the binary ended with " << status << ":\n"
+      << vexmap::testing::readFile(folder / "out").substr(0, 4000);
+  std::vector<kiln::Table> lines;
+  std::ifstream in(folder / "trace.jsonl");
+  for (std::string line; std::getline(in, line);) {
+    auto parsed = kiln::parseJson(line);
+    if (parsed.value && parsed.value->isTable()) lines.push_back(parsed.value->asTable());
+  }
+  EXPECT_FALSE(lines.empty()) << "no trace";
+  checkInvariants(lines);
+  if (HasFailure()) {
+    ADD_FAILURE() << "replay offscreen: vexmap --offscreen --clock virtual --renderer software";
+    keepScript(c);
+  }
+}
+
+std::vector<MonkeyCase> offscreenCases() {
+  std::vector<MonkeyCase> cases;
+  for (bool simulator : {false, true})
+    for (std::uint64_t seed : {1, 2}) {
+      cases.push_back({seed, simulator, 480, 800, false});
+      cases.push_back({seed, simulator, 1080, 1920, false});
+      cases.push_back({seed, simulator, 480, 800, true});
+    }
+  return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Software, MonkeyOffscreen, ::testing::ValuesIn(offscreenCases()),
+                         caseName);
 
 }  // namespace

@@ -119,6 +119,24 @@ inline std::string handlerFailed(const Run& run) {
   return "";
 }
 
+// The options overlay and the car's bonnet sound only while the main screen shows: the
+// whooshes and chinks of the option buttons, the bonnet opening and shutting.
+inline std::string overlaySoundOffMain(const Run& run) {
+  static const char* const kOverlaySounds[] = {"audio/effect/whoosh.mp3", "audio/effect/chink.mp3",
+                                               "audio/effect/hoodopen.mp3",
+                                               "audio/effect/hoodclose.mp3"};
+  std::string scene;
+  for (const auto& line : run.trace) {
+    std::string ev = line.get("ev").asText();
+    if (ev == "scene") scene = line.get("name").asText();
+    if (ev != "sound.play") continue;
+    std::string file = line.get("file").asText();
+    for (const char* overlay : kOverlaySounds)
+      if (file == overlay && scene != "main") return file + " played over " + scene + at(line);
+  }
+  return "";
+}
+
 inline std::string navigatorNotAtRest(const Run& run) {
   return run.navigatorUnrest();
 }
@@ -127,6 +145,7 @@ inline const Invariant kInvariants[] = {
     {"every sound that plays ends or is stopped", soundLeftPlaying},
     {"a nag's clips never overlap", nagClipsOverlap},
     {"no handler fails", handlerFailed},
+    {"the overlay sounds only on the main screen", overlaySoundOffMain},
     {"the navigator returns to rest", navigatorNotAtRest},
 };
 

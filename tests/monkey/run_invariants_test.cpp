@@ -37,6 +37,7 @@ TEST(RunInvariants, EachFindsItsFaultAndPassesASoundRun) {
   const char* kSounds = "every sound that plays ends or is stopped";
   const char* kOverlap = "a nag's clips never overlap";
   const char* kHandler = "no handler fails";
+  const char* kOverlay = "the overlay sounds only on the main screen";
   struct Case {
     const char* what;
     const char* invariant;
@@ -110,6 +111,19 @@ TEST(RunInvariants, EachFindsItsFaultAndPassesASoundRun) {
        kHandler,
        {uncaught(7000, "no scene exists with name:  main")},
        "no scene exists with name:  main"},
+      {"the overlay's whooshes on the main screen",
+       kOverlay,
+       {scene(0, "main"), sound(10, "sound.play", 1, "audio/effect/whoosh.mp3")},
+       ""},
+      {"the overlay's chinks over the soundboard",
+       kOverlay,
+       {scene(0, "main"), scene(50, "soundboard"),
+        sound(60, "sound.play", 1, "audio/effect/chink.mp3")},
+       "audio/effect/chink.mp3 played over soundboard"},
+      {"the bonnet shutting over the advert break",
+       kOverlay,
+       {scene(0, "ad"), sound(60, "sound.play", 1, "audio/effect/hoodclose.mp3")},
+       "audio/effect/hoodclose.mp3 played over ad"},
       {"a warning",
        kHandler,
        {kiln::Table{{"t", 1}, {"ev", "log"}, {"level", "WARN"}, {"text", "no sound"}}},

@@ -12,6 +12,7 @@ namespace {
 struct CardsState {
   std::map<std::string, cSceneRef, std::less<>> cards;
   std::vector<std::string> history;
+  double backUntil = -1;  // the clock time at which the last back's change is over
 };
 
 CardsState& state() {
@@ -25,6 +26,13 @@ bool callHook(const cSceneRef& scene, std::string_view hook) {
   if (!method) return false;
   method(kiln::Value());
   return true;
+}
+
+// A scene in the history is registered (scenes are never unregistered); a scene shown once is
+// not gone back to.
+bool canReturnTo(const std::string& name) {
+  auto it = state().cards.find(name);
+  return it != state().cards.end() && !it->second->showOnce;
 }
 
 }  // namespace
@@ -68,16 +76,23 @@ void cCards::gotoScene(const std::string& name, const std::string& effect, doubl
   cSceneRef scene = getScene(name);
   if (!scene) cDebug::throw_("no scene exists with name: ", name);
   if (auto current = getCurrentSceneName()) hideScene(*current, effect, time);
+  state().backUntil = -1;  // a move on ends the back before it
   prv_enterScene(scene);
   state().history.push_back(name);
 }
 
-bool cCards::goBack(const std::string&, double) {
+bool cCards::goBack(const std::string&, double time) {
   auto& history = state().history;
-  if (history.size() < 2) {
+  const double now = kiln::Engine::current().now();
+  if (now <= state().backUntil) {
+    cDebug::print(DEBUG__INFO, "a scene change is under way: the back is not repeated");
+    return true;
+  }
+  if (history.size() < 2 || !canReturnTo(history[history.size() - 2])) {
     cDebug::print(DEBUG__WARN, "Can't go back in scene history");
     return false;
   }
+  state().backUntil = now + time;
   std::string leaving = history.back();
   history.pop_back();
   cDebug::print(DEBUG__INFO, "hiding scene:", leaving);

@@ -5,6 +5,12 @@
 // A change is immediate: the outgoing scene's exitScene runs and its view is hidden before the
 // incoming scene's createView and enterScene run, and the incoming view is shown only after its
 // enterScene has returned, so two scene views are never visible together.
+//
+// A back lasts the time its caller hands over (the length of its effect): a second back that
+// arrives meanwhile, such as the back key pressed while a Back button's press is still being
+// reported, is the same request and does not pop the history again; a move to a scene ends
+// that time. A scene shown once (the
+// splash) is never gone back to.
 #pragma once
 
 #include <memory>
@@ -24,6 +30,7 @@ class cScene : public cReceiver {
  public:
   std::string sceneName;     // the registry key
   bool purgeOnExit = false;  // purge the scene every time it is hidden
+  bool showOnce = false;     // shown once, at start: going back never returns to it
   kiln::GroupRef view;       // the manager's: made before createView, removed by a purge
   kiln::Table fields;        // the scene's own state, kept across purges
 
@@ -46,7 +53,10 @@ class cCards {
   // Hides the current scene, enters `name` and appends it to the history. Going to the current
   // scene hides and enters it again. The effect and time have no influence.
   static void gotoScene(const std::string& name, const std::string& effect = "", double time = 0);
-  // Leaves the current scene for the one before it; false (a WARN line) without one.
+  // Leaves the current scene for the one before it; false (a WARN line) without one, or when
+  // that one is shown once. A back within `time` ms of the last back (the limit included:
+  // a Back button reports its press as long after the tap) changes nothing and answers true:
+  // that back is under way.
   static bool goBack(const std::string& effect = "", double time = 0);
   static void hideScene(const std::string& name, const std::string& effect = "", double time = 0);
   // Destroys a scene's view (its destroyScene first); the scene stays registered.

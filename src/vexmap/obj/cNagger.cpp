@@ -138,21 +138,34 @@ void cNagger::hideCar() {
 // ---- the nag ----
 
 void cNagger::onNagRequest() {
+  // A press reported after the navigator was paused (tapped just before the overlay came up)
+  // is nobody's nag: it neither starts one nor counts towards the advert break.
+  // So is one during a bonnet sequence, which owns the car until the bonnet has shut again.
+  if (paused || hoodBusy) return;
   notify(kiln::Table{{"name", "onStartedNag"}});
   if (playing) return;
   playing = true;
+  rising = true;
+  dropped = false;
   objs.button->pause();
   showCar("onHoodReleasePlay");
 }
 
 void cNagger::onHoodReleasePlay() {
+  rising = false;
+  if (dropped) return;  // the overlay came up during the rise: the car waits under it, silent
   oNagSounds->playRandom();
   objs.car->startFlashing();
 }
 
+void cNagger::dropNag() {
+  pause();
+  if (rising) dropped = true;
+}
+
 void cNagger::onNagSoundComplete() {
   playing = false;
-  objs.button->resume();
+  if (!paused) objs.button->resume();  // a paused navigator's buttons wait for its resume
   objs.car->stopFlashing();
   hideCar();
   if (paused) return;  // a paused navigator's owner has moved on: it hears no end
@@ -163,15 +176,27 @@ void cNagger::onNagSoundComplete() {
 // ---- the bonnet ----
 
 void cNagger::onHoodRelease() {
+  // One bonnet sequence at a time: a second press would snatch the risen car away.
+  if (paused || hoodBusy) return;
+  hoodBusy = true;
   showCar("onHoodReleased");
 }
 
 void cNagger::onHoodReleased() {
+  if (objs.car->paused) {
+    // Paused during the rise (another screen came): the bonnet stays shut and the car sinks.
+    hoodBusy = false;
+    hideCar();
+    return;
+  }
   objs.car->releaseHood();
 }
 
 void cNagger::onFinishedCarAnim(const kiln::Table& event) {
-  if (!event.get("isOpen").asBool()) hideCar();
+  if (!event.get("isOpen").asBool()) {
+    hoodBusy = false;
+    hideCar();
+  }
   notify(event);
 }
 
@@ -193,9 +218,12 @@ void cNagger::pause() {
 
 void cNagger::resume() {
   paused = false;
-  playing = false;  // a sequence stopped by pause never reports its end
+  // A sequence stopped by pause never reports its end; one that rose or played on meanwhile
+  // (behind the advert break) still will, and keeps the nag button until it does.
+  if (dropped || (!rising && !oNagSounds->playing)) playing = false;
+  dropped = false;
   objs.car->resume();
-  objs.button->resume();
+  if (!playing) objs.button->resume();
   objs.hoodRelease->resume();
   cAccelerometer::resume(accListener);
 }

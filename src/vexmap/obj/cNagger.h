@@ -10,7 +10,9 @@
 // lowers the car again. Every bonnet movement's "onFinishedCarAnim" is passed on.
 //
 // Pausing stops the nag's sounds (without "onNagComplete"), the lamps and the wheel, and makes
-// the car and both buttons ignore presses. Movements already under way still finish.
+// the car and both buttons ignore presses; a press reported while paused is dropped. Movements
+// already under way still finish. One bonnet sequence runs at a time, and no nag starts during
+// it.
 #pragma once
 
 #include <memory>
@@ -62,6 +64,9 @@ class cNagger : public kiln::Group, public cEventSource, public cReceiver {
   static std::shared_ptr<cNagger> create();
 
   void pause();
+  // Pauses, and a nag whose car is still rising never plays its clips (the options overlay
+  // came up over it): the car waits, dark and silent, for the bonnet's closing to lower it.
+  void dropNag();
   void resume();
   // Closes the car's bonnet.
   void closeNagger();
@@ -79,7 +84,10 @@ class cNagger : public kiln::Group, public cEventSource, public cReceiver {
 
   Objects objs;
   std::shared_ptr<cNaggerSounds> oNagSounds;
-  bool playing = false;  // a nag has been accepted and has not ended
+  bool playing = false;   // a nag has been accepted and has not ended
+  bool rising = false;    // the car is on its way up for the nag's clips
+  bool dropped = false;   // the rising nag is not to play
+  bool hoodBusy = false;  // a bonnet sequence runs: from the press until the bonnet has shut
   bool paused = false;
   cAccelerometer::HandlerRef accListener;  // the wheel's tilt handler
 

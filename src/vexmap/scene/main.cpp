@@ -47,8 +47,13 @@ void cMainScene::createView() {
   cAds::init("inneractive", "banner", kiln::Table{{"x", 0}, {"y", 0}, {"interval", 60}});
 }
 
+bool cMainScene::shown() const {
+  return cCards::getCurrentSceneName() == sceneName;
+}
+
 void cMainScene::enterScene() {
-  if (!optionsOpen) {
+  // The navigator stays paused under an overlay that is opening, open or closing.
+  if (!optionsOpen && !inAnim) {
     objects.nagger->resume();
     cAds::resume();
   }
@@ -86,12 +91,18 @@ void cMainScene::onFinishedCarAnim(const kiln::Table& event) {
   if (event.get("isOpen").truthy()) showOptionsMenu();
 }
 
+// The overlay moves, and sounds, only on the main screen: a press of one of its buttons that
+// is reported after another screen came, or while the overlay moves, is dropped.
+bool cMainScene::overlayStill() const {
+  return shown() && optionsOpen && !inAnim;
+}
+
 void cMainScene::onNagComplete(const kiln::Table&) {}
 
 void cMainScene::showOptionsMenu() {
-  if (optionsOpen || inAnim) return;
+  if (optionsOpen || inAnim || !shown()) return;
   inAnim = true;
-  objects.nagger->pause();
+  objects.nagger->dropNag();
   auto options = cMainOptions::get();
   objects.optionsGroup = options->buildOverlay();
   view->insert(objects.optionsGroup);
@@ -104,7 +115,7 @@ void cMainScene::onOptionsOpened(const kiln::Table&) {
 }
 
 void cMainScene::hideOptionsMenu() {
-  if (!optionsOpen || inAnim) return;
+  if (!overlayStill()) return;
   inAnim = true;
   cMainOptions::get()->hide();
 }
@@ -121,6 +132,7 @@ void cMainScene::onOptionsClosed(const kiln::Table&) {
 void cMainScene::onPressOption(const kiln::Table& event) {
   auto button = std::dynamic_pointer_cast<kiln::DisplayObject>(event.get("target").asObject());
   if (!button) cDebug::throw_("onPressOption: the event has no button");
+  if (!overlayStill()) return;
   cCards::gotoScene(button->fields().get("scene").asText(), "slideUp", 300);
 }
 

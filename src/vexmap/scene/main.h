@@ -2,9 +2,11 @@
 // banner and, on demand, the options overlay leading to the other screens.
 //
 // Overlay states: closed (optionsOpen and inAnim clear), opening (inAnim), open (optionsOpen),
-// closing (both); requests to open or close are ignored while an animation runs. The navigator
+// closing (both); requests to open or close are ignored while an animation runs, and the
+// overlay opens, closes and takes its options only while the main screen shows. The navigator
 // is paused from the start of the opening until the end of the closing, and whenever another
-// screen is shown. Every third nag start brings the advert break; the nag plays on behind it.
+// screen is shown; a nag still rising when the overlay opens is dropped. Every third nag start
+// brings the advert break; the nag plays on behind it.
 #pragma once
 
 #include <cstdint>
@@ -45,6 +47,10 @@ class cMainScene : public cScene, public std::enable_shared_from_this<cMainScene
 
   void showOptionsMenu();
   void hideOptionsMenu();
+  // Whether the main screen is the one showing.
+  bool shown() const;
+  // Whether the overlay is open and at rest on the main screen.
+  bool overlayStill() const;
 
   bool optionsOpen = false;
   bool inAnim = false;

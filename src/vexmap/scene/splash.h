@@ -26,7 +26,10 @@ class cSplashScene : public cScene, public std::enable_shared_from_this<cSplashS
   static constexpr double Splash_timeout = 4000;
   static constexpr double moFadeInterval = 200;
 
-  cSplashScene() { sceneName = "splash"; }
+  cSplashScene() {
+    sceneName = "splash";
+    showOnce = true;  // at start; the app never goes back to it
+  }
 
   // Registers the scene with the scene manager (which runs its createScene).
   static std::shared_ptr<cSplashScene> load();

@@ -185,5 +185,45 @@ TEST_F(CardsTest, EveryEntryIsReportedAndTraced) {
   EXPECT_EQ(scenes, (std::vector<std::string>{"main", "soundboard", "main"}));
 }
 
+TEST_F(CardsTest, ABackWhileTheLastBackIsUnderWayIsTheSameBackAndPopsNothing) {
+  for (const char* name : {"a", "b", "c"}) {
+    add(name);
+    cCards::gotoScene(name);
+  }
+  ASSERT_TRUE(cCards::goBack("slideDown", 300));
+  journal.clear();
+  engine->loop().runFor(300);  // the limit: still under way
+  EXPECT_TRUE(cCards::goBack("slideDown", 300));
+  EXPECT_TRUE(journal.empty());
+  EXPECT_EQ(cCards::history(), (std::vector<std::string>{"a", "b"}));
+  engine->loop().runFor(1);  // one past it: a back is a back again
+  EXPECT_TRUE(cCards::goBack());
+  EXPECT_EQ(cCards::history(), std::vector<std::string>{"a"});
+  // A move to a scene ends the back before it: the next back is a back of its own.
+  add("d");
+  cCards::gotoScene("d");
+  EXPECT_TRUE(cCards::goBack("slideDown", 300));
+  cCards::gotoScene("d");
+  EXPECT_TRUE(cCards::goBack("slideDown", 300));
+  EXPECT_EQ(cCards::history(), std::vector<std::string>{"a"});
+}
+
+TEST_F(CardsTest, GoingBackNeverReturnsToASceneShownOnce) {
+  auto splash = add("splash");
+  splash->showOnce = true;
+  add("main");
+  add("about");
+  cCards::gotoScene("splash");
+  cCards::gotoScene("main");
+  cCards::gotoScene("about");
+  EXPECT_TRUE(cCards::goBack());
+  engine->loop().runFor(1);
+  journal.clear();
+  EXPECT_FALSE(cCards::goBack());
+  EXPECT_TRUE(journal.empty());
+  EXPECT_EQ(cCards::history(), (std::vector<std::string>{"splash", "main"}));
+  EXPECT_EQ(messages("WARN"), std::vector<std::string>{"Can't go back in scene history"});
+}
+
 }  // namespace
 }  // namespace vexmap

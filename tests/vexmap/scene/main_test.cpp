@@ -196,5 +196,166 @@ TEST_F(MainSceneTest, TheIdleMainScreenDrawsNothing) {
   EXPECT_EQ(kiln::displayRevision(), revision);
 }
 
+// A back control pressed and the back key pressed while the press is still being reported go
+// back once: the history never falls through to the splash, which would never move on again.
+TEST_F(MainSceneTest, ABackKeyWhileABackButtonsPressIsReportedGoesBackOnce) {
+  for (const char* option : {"optInfo", "optSounds"}) {
+    for (double keyAfter : {0.0, 150.0, 299.0}) {
+      SCOPED_TRACE(std::string(option) + ", the key " + std::to_string(keyAfter) + " ms after");
+      if (!main) startOnMain();
+      script(std::string("tap-id hoodRelease\nwait 2000\ntap-id ") + option + "\nwait 400\n");
+      ASSERT_NE(cCards::getCurrentSceneName(), "main");
+      script("tap-id back\nwait " + std::to_string(keyAfter) + "\nkey back\nwait 2000\n");
+      EXPECT_EQ(cCards::getCurrentSceneName(), "main");
+      EXPECT_EQ(cCards::history(), (std::vector<std::string>{"splash", "main"}));
+      EXPECT_EQ(entries("splash").size(), 1u);
+      // Still the hub: the overlay waits, and its back button closes it.
+      EXPECT_TRUE(main->optionsOpen);
+      script("tap-id optBack\nwait 3000\n");
+      EXPECT_FALSE(main->optionsOpen);
+    }
+  }
+}
+
+// Races around the overlay: each row a script of steps, each step a line and how long after
+// it the next comes. Whatever the timing, no nag clip plays while the overlay is up (opening,
+// open or closing) or the car is down, the overlay's and the bonnet's sounds play only on the
+// main screen, the navigator stays paused under the overlay, the car never vanishes from
+// where it stands, and once the overlay has closed the navigator is back at rest.
+class OverlayRaceTest : public MainSceneTest {
+ protected:
+  struct Step {
+    const char* line;
+    double after;  // ms
+  };
+  struct Race {
+    const char* name;
+    int nagsBefore;  // nags played to the end first (the third nag start brings the advert)
+    std::vector<Step> steps;
+    std::size_t nagsPlayed;  // nags reported while the race ran
+  };
+
+  static bool isNagClip(const std::string& f) {
+    return f.rfind("audio/nags/", 0) == 0 || f.rfind("audio/directions/", 0) == 0;
+  }
+  static bool isOverlaySound(const std::string& f) {
+    return f == "audio/effect/whoosh.mp3" || f == "audio/effect/chink.mp3" ||
+           f == "audio/effect/hoodopen.mp3" || f == "audio/effect/hoodclose.mp3";
+  }
+  bool overlayUp() const { return main->optionsOpen || main->inAnim; }
+
+  // Moves the clock a millisecond at a time, checking each sound as it starts.
+  void watch(double ms) {
+    const auto& car = main->objects.nagger->objs.car;
+    for (double end = engine->now() + ms; engine->now() < end;) {
+      double carWas = car->y();
+      bool carWasShown = car->isVisible();
+      engine->loop().runFor(1);
+      if (carWasShown && car->isVisible() && car->y() - carWas > 50)
+        broken.push_back("the car vanished and rose again at " + std::to_string(engine->now()));
+      if (overlayUp() && !main->objects.nagger->paused)
+        broken.push_back("the navigator runs under the overlay at " +
+                         std::to_string(engine->now()));
+      for (; seen < trace.lines.size(); ++seen) {
+        const kiln::Table& line = trace.lines[seen];
+        if (line.get("ev").asText() != "sound.play") continue;
+        std::string file = line.get("file").asText();
+        std::string at = " at " + std::to_string(line.get("t").asNumber());
+        if (isNagClip(file) && overlayUp()) broken.push_back(file + " under the overlay" + at);
+        if (isNagClip(file) && !car->isVisible())
+          broken.push_back(file + " with the car down" + at);
+        if (isOverlaySound(file) && cCards::getCurrentSceneName() != "main")
+          broken.push_back(file + " over " + cCards::getCurrentSceneName().value_or("-") + at);
+      }
+    }
+  }
+  void play(const Race& race) {
+    seen = trace.lines.size();
+    for (const auto& step : race.steps) {
+      script(std::string(step.line) + "\n");
+      watch(step.after);
+    }
+  }
+
+  std::vector<std::string> broken;
+  std::size_t seen = 0;
+};
+
+TEST_F(OverlayRaceTest, NoNagUnderTheOverlayAndItsSoundsOnlyOnMain) {
+  const Race races[] = {
+      {"NAG ME, the menu key during its press",
+       0,
+       {{"tap-id nagButton", 200}, {"key menu", 3000}, {"key back", 3000}},
+       0},
+      {"NAG ME, the menu key as the car rises",
+       0,
+       {{"tap-id nagButton", 400}, {"key menu", 3000}, {"key back", 3000}},
+       0},
+      {"NAG ME, the menu key as the car arrives",
+       0,
+       {{"tap-id nagButton", 599}, {"key menu", 3000}, {"key back", 3000}},
+       0},
+      {"BONNET, NAG ME 150 ms later, NAG ME under the veil",
+       0,
+       {{"tap-id hoodRelease", 150},
+        {"tap-id nagButton", 3000},
+        {"tap-id nagButton", 1000},
+        {"tap-id optBack", 3000}},
+       0},
+      {"BONNET twice 400 ms apart",
+       0,
+       {{"tap-id hoodRelease", 400}, {"tap-id hoodRelease", 3000}, {"tap-id optBack", 3000}},
+       0},
+      {"the third NAG ME, the menu key, the back key on the advert",
+       2,
+       {{"tap-id nagButton", 290}, {"key menu", 200}, {"key back", 3000}, {"key back", 3000}},
+       0},
+      {"the third NAG ME, back from the advert as it plays, NAG ME again",
+       2,
+       {{"tap-id nagButton", 1200}, {"key back", 200}, {"tap-id nagButton", 15000}},
+       1},
+      {"the overlay's BACK, then an option",
+       0,
+       {{"tap-id hoodRelease", 2000},
+        {"tap-id optBack", 0},
+        {"tap-id optSounds", 3000},
+        {"key back", 3000}},
+       0},
+      {"an option, then the overlay's BACK",
+       0,
+       {{"tap-id hoodRelease", 2000},
+        {"tap-id optSounds", 0},
+        {"tap-id optBack", 3000},
+        {"key back", 1000},
+        {"tap-id optBack", 3000}},
+       0},
+  };
+  for (const auto& race : races) {
+    SCOPED_TRACE(race.name);
+    if (!main) startOnMain();
+    for (int n = 0; n < race.nagsBefore; ++n) script("tap-id nagButton\nwait 15000\n");
+    std::size_t nagsBefore = nagAnalytics().size();
+    broken.clear();
+    play(race);
+    EXPECT_EQ(broken, std::vector<std::string>{});
+    EXPECT_EQ(nagAnalytics().size() - nagsBefore, race.nagsPlayed);
+    // Back at rest on the main screen with the overlay closed.
+    EXPECT_EQ(cCards::getCurrentSceneName(), "main");
+    EXPECT_FALSE(overlayUp());
+    const auto& nagger = *main->objects.nagger;
+    EXPECT_FALSE(nagger.playing);
+    EXPECT_FALSE(nagger.paused);
+    EXPECT_FALSE(nagger.objs.car->isVisible());
+    EXPECT_FALSE(nagger.objs.car->isOpen);
+    EXPECT_EQ(dashY(), nagger.objs.dashY);
+    EXPECT_FALSE(nagger.objs.button->paused);
+    EXPECT_FALSE(nagger.objs.hoodRelease->paused);
+    // Each race from a fresh start.
+    TearDown();
+    SetUp();
+    main = nullptr;
+  }
+}
+
 }  // namespace
 }  // namespace vexmap
