@@ -298,6 +298,18 @@ bool checkWritableFolder(const std::string& path, std::string* error) {
   return true;
 }
 
+bool checkReadableFolder(const std::string& path, const std::string& marker, std::string* error) {
+  std::error_code ec;
+  auto status = fs::status(path, ec);
+  std::string why = !fs::exists(status)                                 ? "it is not there"
+                    : !fs::is_directory(status)                         ? "it is not a folder"
+                    : !fs::is_regular_file(fs::path(path) / marker, ec) ? "it holds no " + marker
+                                                                        : "";
+  if (why.empty()) return true;
+  if (error) *error = why;
+  return false;
+}
+
 bool replaceFile(const std::string& path, const std::string& text, std::string* error) {
   TemporaryFile temp(path, ".tmp", error);
   return temp.ok() && temp.write(text, error) && temp.commit(error);

@@ -65,6 +65,10 @@ std::optional<std::string> moveAside(const std::string& path, const std::string&
 // it; false with `error` saying why not.
 bool checkWritableFolder(const std::string& path, std::string* error);
 
+// Whether `path` is a folder that holds the regular file `marker` (a path inside it); false with
+// `error` saying why not.
+bool checkReadableFolder(const std::string& path, const std::string& marker, std::string* error);
+
 // Replaces the file at `path` with `text`: a temporary file of a name of its own is made in the
 // same folder (never through a link, never one that is there already), written, flushed and
 // synced, renamed over the old file, and the folder synced. A crash, a kill or a full disk
