@@ -287,8 +287,10 @@ bool checkWritableFolder(const std::string& path, std::string* error) {
     return false;
   }
   // Only making a file tells: a folder can look writable and refuse every file (/proc).
+  const fs::path check = fs::path(path) / ".kiln-check";
+  removeStrayTemporaries(check.string(), ".tmp");  // a check a kill cut short
   fs::path probe;
-  int fd = createTemporary(fs::path(path) / ".kiln-check", ".tmp", &probe);
+  int fd = createTemporary(check, ".tmp", &probe);
   if (fd < 0) {
     if (error) *error = errnoText("cannot make a file in it");
     return false;

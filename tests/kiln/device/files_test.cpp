@@ -56,6 +56,7 @@ TEST_F(FilesTest, TemporaryFilesHaveNamesOfTheirOwnAndGoUnlessCommitted) {
 
 TEST_F(FilesTest, AFolderIsWritableOnlyWhereAFileCanBeMadeInIt) {
   std::ofstream(dir / "file") << "x";
+  std::ofstream(dir / ".kiln-check.abcd1234.tmp") << "a check a kill cut short";
   struct Case {
     fs::path folder;
     bool writable;
