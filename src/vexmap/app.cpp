@@ -1,7 +1,10 @@
 #include "vexmap/app.h"
 
 #include <exception>
+#include <mutex>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "kiln/core/log.h"
 #include "vexmap/lib/cCards.h"
@@ -40,7 +43,22 @@ void routeEngineMessages(kiln::Engine& engine) {
   });
 }
 
-void runEntrySequence(kiln::Engine& engine) {
+struct HeldMessages {
+  std::mutex mutex;
+  std::vector<std::pair<kiln::LogLevel, std::string>> lines;
+};
+HeldMessages& held() {
+  static HeldMessages h;
+  return h;
+}
+
+std::vector<std::pair<kiln::LogLevel, std::string>> takeHeldMessages() {
+  std::lock_guard lock(held().mutex);
+  return std::exchange(held().lines, {});
+}
+
+void runEntrySequence(kiln::Engine& engine, const Options& options) {
+  if (options.seed) utility::random().seed(*options.seed);
   utility::load();
   cCards::load();
   routeEngineMessages(engine);
@@ -51,6 +69,9 @@ void runEntrySequence(kiln::Engine& engine) {
   cDebug::print(DEBUG__INFO, "vexmap " VEXMAP_VERSION " starting on the ",
                 simulator ? "development" : "device", " start path, screen ", utility::Screen.w,
                 "x", utility::Screen.h);
+  for (const auto& [level, message] : takeHeldMessages())
+    cDebug::print(debugLevelOf(level), "kiln: ", message);
+  if (options.seed) cDebug::print(DEBUG__INFO, "random seed ", *options.seed);
   engine.physics().start();
   cDebug::print(DEBUG__INFO, "physics started");
   if (simulator) {
@@ -69,15 +90,31 @@ void runEntrySequence(kiln::Engine& engine) {
 bool startApp(kiln::Engine& engine, const Options& options, std::string* error) {
   setConfigOverrides(options.settings);
   try {
-    runEntrySequence(engine);
+    runEntrySequence(engine, options);
   } catch (const std::exception& e) {
     if (error) *error = e.what();
+    releaseEngineMessages();
     return false;
   } catch (...) {
     if (error) *error = "start-up failed";
+    releaseEngineMessages();
     return false;
   }
   return true;
+}
+
+void holdEngineMessages() {
+  kiln::setLogSink([](kiln::LogLevel level, const std::string& message) {
+    std::lock_guard lock(held().mutex);
+    held().lines.emplace_back(level, message);
+  });
+}
+
+void releaseEngineMessages() {
+  auto lines = takeHeldMessages();
+  if (lines.empty()) return;
+  kiln::setLogSink({});
+  for (const auto& [level, message] : lines) kiln::log(level, message);
 }
 
 kiln::ScriptHooks scriptHooks() {

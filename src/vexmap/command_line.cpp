@@ -65,6 +65,15 @@ std::string readFrames(Options& o, const std::string& v) {
   return "";
 }
 
+std::string readSeed(Options& o, const std::string& v) {
+  std::uint32_t seed = 0;
+  auto [p, ec] = std::from_chars(v.data(), v.data() + v.size(), seed);
+  if (ec != std::errc() || p != v.data() + v.size())
+    return "--seed takes a whole number from 0 to 4294967295: " + v;
+  o.seed = seed;
+  return "";
+}
+
 const OptionSpec kOptions[] = {
     {.name = "--help", .help = "show this help and exit", .flag = &Options::help, .alias = "-h"},
     {.name = "--version", .help = "print the version and exit", .flag = &Options::version},
@@ -114,6 +123,10 @@ const OptionSpec kOptions[] = {
      .value = "KEY=VALUE",
      .help = "override a service setting of assets/config.json (repeatable)",
      .read = readSetting},
+    {.name = "--seed",
+     .value = "N",
+     .help = "seed of the random draws, to replay a run (the log names each run's seed)",
+     .read = readSeed},
     {.name = "--first-frame",
      .help = "end right after the first frame is presented",
      .flag = &Options::firstFrame},

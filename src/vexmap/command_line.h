@@ -1,6 +1,8 @@
 // The vexmap command line: one table of options gives both the parser and the usage text.
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -27,6 +29,9 @@ struct Options {
   std::vector<std::pair<std::string, std::string>> settings;  // --set KEY=VALUE, in order
   bool firstFrame = false;
   int frames = 0;
+  // --seed N: the random draws' seed. Without it the run picks one: fixed on the virtual clock,
+  // from the clock on the real one (see run.h).
+  std::optional<std::uint32_t> seed;
 };
 
 struct ParsedOptions {

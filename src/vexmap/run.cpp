@@ -2,10 +2,14 @@
 
 #include <signal.h>
 
+#include <cstdint>
 #include <cstdio>
+#include <random>
+#include <utility>
 
 #include "kiln/backend/backends.h"
 #include "kiln/core/clock.h"
+#include "kiln/device/device.h"
 #include "kiln/device/files.h"
 #include "kiln/display/display_object.h"
 #include "kiln/engine.h"
@@ -110,9 +114,38 @@ int runScriptOf(kiln::Engine& engine, const std::string& path,
   return 0;
 }
 
+// The folders a run cannot do without, checked before any window opens: a wrong one is said in
+// one line at once, not found later (a start that fails half-way, or settings lost with only a
+// line in the log).
+bool checkFolders(kiln::Device& device, std::string* error) {
+  std::string why;
+  if (!kiln::checkReadableFolder(device.resourceFolder(), "nags.json", &why)) {
+    *error = "cannot use " + device.resourceFolder() + " as the resource folder: " + why;
+    return false;
+  }
+  const std::pair<const char*, std::string> writable[] = {{"documents", device.documentsPath()},
+                                                          {"state", device.statePath()}};
+  for (const auto& [what, folder] : writable) {
+    if (!kiln::checkWritableFolder(folder, &why)) {
+      *error = "cannot use " + folder + " as the " + what + " folder: " + why;
+      return false;
+    }
+  }
+  return true;
+}
+
+// Where the random draws start: as asked; on the virtual clock the generator's own default, so
+// that a run is the same every time; on the real clock the time, so that each start differs.
+std::uint32_t seedFor(const Options& options, const kiln::Clock& clock) {
+  if (options.seed) return *options.seed;
+  if (clock.isVirtual()) return std::mt19937::default_seed;
+  return static_cast<std::uint32_t>(clock.wallTime());
+}
+
 }  // namespace
 
-int run(const Options& options, const char* argv0) {
+int run(const Options& given, const char* argv0) {
+  Options options = given;
   kiln::ParsedScript script;
   std::string error;
   if (!options.script.empty() && !readScript(options.script, &script, &error)) {
@@ -133,8 +166,16 @@ int run(const Options& options, const char* argv0) {
     return 1;
   }
   kiln::Engine engine(std::move(backend), engineConfig(options, argv0));
+  if (!checkFolders(engine.device(), &error)) {
+    std::fprintf(stderr, "vexmap: %s\n", error.c_str());
+    return 1;
+  }
   watchTraceWrites(engine);
-  if (!engine.start(&error) || !startApp(engine, options, &error)) {
+  options.seed = seedFor(options, engine.clock());
+  holdEngineMessages();
+  bool started = engine.start(&error);
+  if (!started) releaseEngineMessages();
+  if (!started || !startApp(engine, options, &error)) {
     std::fprintf(stderr, "vexmap: %s\n", error.c_str());
     return 1;
   }

@@ -45,8 +45,8 @@ bool makeFolders(const std::string& path, std::string* error) {
   return true;
 }
 
-std::optional<std::string> Device::ensureFolder(std::string& cached, const char* xdgVar,
-                                                const char* fallback) {
+const std::string& Device::resolveFolder(std::string& cached, const char* xdgVar,
+                                         const char* fallback) {
   if (cached.empty()) {
     const char* base = std::getenv(xdgVar);
     const char* home = std::getenv("HOME");
@@ -58,6 +58,12 @@ std::optional<std::string> Device::ensureFolder(std::string& cached, const char*
       cached = (fs::temp_directory_path() / config_.appName).string();
     }
   }
+  return cached;
+}
+
+std::optional<std::string> Device::ensureFolder(std::string& cached, const char* xdgVar,
+                                                const char* fallback) {
+  resolveFolder(cached, xdgVar, fallback);
   std::string error;
   if (!makeFolders(cached, &error)) {
     log(LogLevel::Warn, error);
@@ -74,6 +80,16 @@ std::optional<std::string> Device::documentsFolder() {
 std::optional<std::string> Device::stateFolder() {
   if (stateCache_.empty()) stateCache_ = config_.state;
   return ensureFolder(stateCache_, "XDG_STATE_HOME", ".local/state");
+}
+
+std::string Device::documentsPath() {
+  if (documentsCache_.empty()) documentsCache_ = config_.documents;
+  return resolveFolder(documentsCache_, "XDG_DATA_HOME", ".local/share");
+}
+
+std::string Device::statePath() {
+  if (stateCache_.empty()) stateCache_ = config_.state;
+  return resolveFolder(stateCache_, "XDG_STATE_HOME", ".local/state");
 }
 
 std::string Device::resourcePath(const std::string& name) const {

@@ -36,6 +36,9 @@ class Device {
   // The folders are created when first asked for; nothing (and a log line) when that fails.
   std::optional<std::string> documentsFolder();
   std::optional<std::string> stateFolder();
+  // Where those folders are, made or not: for checks at start and for messages.
+  std::string documentsPath();
+  std::string statePath();
   // A path inside the resource folder.
   std::string resourcePath(const std::string& name) const;
 
@@ -52,6 +55,7 @@ class Device {
                                    const std::string& marker);
 
  private:
+  const std::string& resolveFolder(std::string& cached, const char* xdgVar, const char* fallback);
   std::optional<std::string> ensureFolder(std::string& cached, const char* xdgVar,
                                           const char* fallback);
 

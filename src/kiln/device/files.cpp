@@ -4,11 +4,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <random>
+#include <string_view>
+#include <system_error>
 
 namespace kiln {
 namespace {
@@ -91,46 +94,66 @@ bool syncFolder(const fs::path& folder) {
   return ok;
 }
 
+constexpr std::size_t kSuffixLength = 8;
+
 std::string randomSuffix() {
   static const char kChars[] = "abcdefghijklmnopqrstuvwxyz0123456789";
   thread_local std::mt19937_64 random{std::random_device{}()};
   std::uniform_int_distribution<std::size_t> pick(0, sizeof kChars - 2);
-  std::string out(8, ' ');
+  std::string out(kSuffixLength, ' ');
   for (auto& c : out) c = kChars[pick(random)];
   return out;
 }
 
+std::string temporaryName(const fs::path& target, const std::string& randomPart,
+                          const std::string& suffix) {
+  return target.filename().string() + '.' + randomPart + suffix;
+}
+
 // Makes a new file beside `target` that no one else has: exclusive, and never through a link
 // someone placed there. -1 with errno when it cannot.
-int createTemporary(const fs::path& target, fs::path* temp) {
+int createTemporary(const fs::path& target, const std::string& suffix, fs::path* temp) {
   if (injected(ReplaceStep::Create)) return -1;
   for (int attempt = 0; attempt < 64; ++attempt) {
-    std::string name = target.filename().string();
-    name += '.';
-    name += randomSuffix();
-    name += ".tmp";
-    *temp = target.parent_path() / name;
+    *temp = target.parent_path() / temporaryName(target, randomSuffix(), suffix);
     int fd = ::open(temp->c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
     if (fd >= 0 || errno != EEXIST) return fd;
   }
   return -1;
 }
 
-// Writes, syncs and closes the temporary file; false with `error` at the first step that fails.
-bool fillTemporary(Fd& fd, const fs::path& temp, const std::string& text, std::string* error) {
-  if (!writeAll(fd.get(), text)) {
-    if (error) *error = errnoText("cannot write " + temp.string());
+// Writes, syncs and closes `fd`; false with `error` at the first step that fails.
+bool fillTemporary(int fd, const std::string& temp, const std::string& text, std::string* error) {
+  if (!writeAll(fd, text)) {
+    if (error) *error = errnoText("cannot write " + temp);
+    ::close(fd);
     return false;
   }
-  if (injected(ReplaceStep::Sync) || ::fsync(fd.get()) != 0) {
-    if (error) *error = errnoText("cannot sync " + temp.string());
+  if (injected(ReplaceStep::Sync) || ::fsync(fd) != 0) {
+    if (error) *error = errnoText("cannot sync " + temp);
+    ::close(fd);
     return false;
   }
-  if (!fd.close()) {
-    if (error) *error = errnoText("cannot close " + temp.string());
+  if (::close(fd) != 0) {
+    if (error) *error = errnoText("cannot close " + temp);
     return false;
   }
   return true;
+}
+
+bool isRandomPart(std::string_view s) {
+  return s.size() == kSuffixLength && std::all_of(s.begin(), s.end(), [](char c) {
+           return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
+         });
+}
+
+// Renames without replacing what is at `to`; false with errno (EEXIST where something is).
+bool renameNoReplace(const std::string& from, const std::string& to) {
+  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
+  if (errno != EINVAL && errno != ENOSYS) return false;
+  // A file system without the flag: a hard link is made only where nothing is.
+  if (::link(from.c_str(), to.c_str()) != 0) return false;
+  return ::unlink(from.c_str()) == 0;
 }
 
 }  // namespace
@@ -169,28 +192,129 @@ FileRead readFile(const std::string& path, std::size_t maxBytes) {
   return read;
 }
 
-bool replaceFile(const std::string& path, const std::string& text, std::string* error) {
-  fs::path target(path);
+TemporaryFile::TemporaryFile(const std::string& target, const std::string& suffix,
+                             std::string* error)
+    : target_(target) {
   fs::path temp;
-  Fd fd(createTemporary(target, &temp));
-  if (fd.get() < 0) {
-    if (error) *error = errnoText("cannot create a temporary file beside " + path);
+  fd_ = createTemporary(target, suffix, &temp);
+  if (fd_ < 0) {
+    if (error) *error = errnoText("cannot create a temporary file beside " + target);
+    return;
+  }
+  path_ = temp.string();
+}
+
+TemporaryFile::~TemporaryFile() {
+  close();
+  if (!path_.empty()) ::unlink(path_.c_str());
+}
+
+void TemporaryFile::close() {
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
+}
+
+bool TemporaryFile::write(const std::string& text, std::string* error) {
+  if (fd_ < 0) {
+    if (error) *error = "cannot write " + (path_.empty() ? target_ : path_) + ": it is closed";
     return false;
   }
-  bool ok = fillTemporary(fd, temp, text, error);
-  if (ok && (injected(ReplaceStep::Rename) || std::rename(temp.c_str(), target.c_str()) != 0)) {
-    ok = false;
-    if (error) *error = errnoText("cannot rename " + temp.string() + " to " + path);
-  }
-  if (!ok) {
-    ::unlink(temp.c_str());
+  int fd = fd_;
+  fd_ = -1;  // closed by fillTemporary, whatever it answers
+  return fillTemporary(fd, path_, text, error);
+}
+
+bool TemporaryFile::commit(std::string* error) {
+  close();
+  if (path_.empty()) {
+    if (error) *error = "cannot rename over " + target_ + ": no temporary file";
     return false;
   }
-  if (!syncFolder(target.parent_path())) {
+  if (injected(ReplaceStep::Rename) || std::rename(path_.c_str(), target_.c_str()) != 0) {
+    if (error) *error = errnoText("cannot rename " + path_ + " to " + target_);
+    return false;  // the destructor removes it
+  }
+  path_.clear();
+  if (!syncFolder(fs::path(target_).parent_path())) {
     // The new file is in place; only its durability across a power cut is in doubt.
-    if (error) *error = errnoText("cannot sync the folder of " + path);
+    if (error) *error = errnoText("cannot sync the folder of " + target_);
   }
   return true;
+}
+
+std::size_t removeStrayTemporaries(const std::string& target, const std::string& suffix) {
+  fs::path t(target);
+  const std::string head = t.filename().string() + '.';
+  std::size_t removed = 0;
+  std::error_code ec;
+  fs::path folder = t.parent_path().empty() ? fs::path(".") : t.parent_path();
+  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+    std::string name = it->path().filename().string();
+    if (name.size() != head.size() + kSuffixLength + suffix.size() || !name.starts_with(head) ||
+        !name.ends_with(suffix) ||
+        !isRandomPart(std::string_view(name).substr(head.size(), kSuffixLength)))
+      continue;
+    // Only the name goes: a link is removed, never what it points to.
+    if (::unlink(it->path().c_str()) == 0) ++removed;
+  }
+  return removed;
+}
+
+std::optional<std::string> moveAside(const std::string& path, const std::string& wanted,
+                                     std::string* error) {
+  constexpr int kTries = 1000;
+  for (int n = 1; n <= kTries; ++n) {
+    std::string name = n == 1 ? wanted : wanted + "." + std::to_string(n);
+    if (!injected(ReplaceStep::Rename) && renameNoReplace(path, name)) return name;
+    if (errno != EEXIST) {
+      if (error) *error = errnoText("cannot move " + path + " to " + name);
+      return std::nullopt;
+    }
+  }
+  if (error) *error = "cannot move " + path + " aside: " + wanted + " and the next names are taken";
+  return std::nullopt;
+}
+
+bool checkWritableFolder(const std::string& path, std::string* error) {
+  std::error_code ec;
+  if (fs::exists(path, ec) && !fs::is_directory(path, ec)) {
+    if (error) *error = "it is not a folder";
+    return false;
+  }
+  fs::create_directories(path, ec);
+  if (ec || !fs::is_directory(path, ec)) {
+    if (error) *error = "cannot create the folder: " + ec.message();
+    return false;
+  }
+  // Only making a file tells: a folder can look writable and refuse every file (/proc).
+  const fs::path check = fs::path(path) / ".kiln-check";
+  removeStrayTemporaries(check.string(), ".tmp");  // a check a kill cut short
+  fs::path probe;
+  int fd = createTemporary(check, ".tmp", &probe);
+  if (fd < 0) {
+    if (error) *error = errnoText("cannot make a file in it");
+    return false;
+  }
+  ::close(fd);
+  ::unlink(probe.c_str());
+  return true;
+}
+
+bool checkReadableFolder(const std::string& path, const std::string& marker, std::string* error) {
+  std::error_code ec;
+  auto status = fs::status(path, ec);
+  std::string why = !fs::exists(status)                                 ? "it is not there"
+                    : !fs::is_directory(status)                         ? "it is not a folder"
+                    : !fs::is_regular_file(fs::path(path) / marker, ec) ? "it holds no " + marker
+                                                                        : "";
+  if (why.empty()) return true;
+  if (error) *error = why;
+  return false;
+}
+
+bool replaceFile(const std::string& path, const std::string& text, std::string* error) {
+  TemporaryFile temp(path, ".tmp", error);
+  return temp.ok() && temp.write(text, error) && temp.commit(error);
 }
 
 void failReplaceFileAt(std::optional<ReplaceStep> step, int errorNumber) {

@@ -242,6 +242,17 @@ std::string cDebug::getTraceBack() {
   return out + "\n***** end TRACEBACK *****";
 }
 
+namespace {
+
+// The folder the log file goes in, made or not.
+std::string logFolderRoot() {
+  if (!kiln::Engine::exists()) return "";
+  auto& device = kiln::Engine::current().device();
+  return device.isSimulator() ? device.documentsPath() : device.statePath();
+}
+
+}  // namespace
+
 std::optional<std::string> cDebug::logFilePath() {
   if (!kiln::Engine::exists()) return std::nullopt;
   auto& device = kiln::Engine::current().device();
@@ -267,7 +278,7 @@ void cDebug::filePrint(const std::string& line) {
       s.filehandle = std::fopen(path->c_str(), "a");
       if (!s.filehandle) reason = std::strerror(errno);
     } else if (!path) {
-      reason = "no folder for the log file";
+      reason = "no folder for the log file: cannot make " + logFolderRoot();
     }
     s.inFileOutput = false;
     if (!s.filehandle) {
@@ -275,7 +286,8 @@ void cDebug::filePrint(const std::string& line) {
       // beside the log rather than in it.
       if (!s.toldOpenFailure) {
         s.toldOpenFailure = true;
-        errorOutput(std::string("Error opening file:\t") + path.value_or(fileName) + "\t" + reason);
+        std::string intended = (fs::path(logFolderRoot()) / folderName / fileName).string();
+        errorOutput(std::string("Error opening file:\t") + path.value_or(intended) + "\t" + reason);
       }
       return;
     }

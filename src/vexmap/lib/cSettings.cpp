@@ -1,10 +1,12 @@
 #include "vexmap/lib/cSettings.h"
 
 #include <filesystem>
+#include <optional>
 #include <system_error>
 
 #include "kiln/core/json.h"
 #include "kiln/core/log.h"
+#include "kiln/device/files.h"
 #include "kiln/engine.h"
 #include "vexmap/lib/cDebug.h"
 #include "vexmap/lib/cJson.h"
@@ -34,18 +36,22 @@ void warn(const std::string& message) {
   }
 }
 
-// A file that could not be used is not replaced: it is moved aside first, so its bytes stay.
+// A file that could not be used is not replaced: it is moved aside first, so its bytes stay,
+// under a name of its own when an earlier one was kept already.
 void keepUnusableFile(SettingsState& s) {
   auto path = cJson::pathIn(cJson::Folder::Documents, cSettings::filename);
   if (!path) return;  // the write fails the same way
-  std::string kept = *path + cSettings::keptSuffix;
+  std::string error;
+  std::optional<std::string> kept;
   std::error_code ec;
-  fs::rename(*path, kept, ec);
-  if (ec && ec != std::errc::no_such_file_or_directory) {
-    warn("cSettings: cannot keep " + *path + " as " + kept + ": " + ec.message());
-    throw cError(std::string("couldnt write file ") + cSettings::filename);
+  if (fs::exists(fs::symlink_status(*path, ec))) {
+    kept = kiln::moveAside(*path, *path + cSettings::keptSuffix, &error);
+    if (!kept) {
+      warn("cSettings: cannot keep " + *path + ": " + error);
+      throw cError(std::string("couldnt write file ") + cSettings::filename);
+    }
   }
-  if (!ec) warn("cSettings: " + s.unusable + "; kept it as " + kept);
+  if (kept) warn("cSettings: " + s.unusable + "; kept it as " + *kept);
   s.unusable.clear();
 }
 
@@ -74,6 +80,8 @@ void cSettings::load() {
   // Read without the reader's messages: the debug log is not there yet.
   auto path = cJson::pathIn(cJson::Folder::Documents, filename);
   if (path) {
+    // What a write cut short by a kill left beside the file.
+    kiln::removeStrayTemporaries(*path, ".tmp");
     auto read = cJson::readJson(*path, maxBytes);
     if (read.value && read.value->isTable()) {
       s.data = storableMembers(*read.value);

@@ -13,7 +13,8 @@ namespace vexmap {
 class cSettings {
  public:
   static constexpr const char* filename = "kiln_settings.json";
-  // Where the first commit keeps a settings file that could not be used, beside it.
+  // Where the first commit keeps a settings file that could not be used, beside it; where one
+  // was kept already, ".unreadable.2", ".unreadable.3" and so on: no kept copy is replaced.
   static constexpr const char* keptSuffix = ".unreadable";
   // The largest settings file read.
   static constexpr std::size_t maxBytes = 1 << 20;
@@ -21,7 +22,8 @@ class cSettings {
   // Reads the file once. A missing file gives empty settings; so does one that cannot be read
   // (not a regular file, larger than maxBytes) or is not a JSON object, without a message (the
   // debug log is not there yet): the first commit moves it aside to the name with keptSuffix
-  // and logs where. Members that are not numbers, true/false or texts are dropped.
+  // and logs where. Members that are not numbers, true/false or texts are dropped. Temporary
+  // files that writes cut short by a kill left beside the file are removed.
   static void load();
   // The stored value, or `fallback` when the key has none (a stored false is a value). An empty
   // key is a missing key: "cSettings:Attempting to get with a nil key".

@@ -13,6 +13,7 @@
 #include "kiln/backend/headless/headless_backend.h"
 #include "kiln/core/log.h"
 #include "kiln/core/trace.h"
+#include "kiln/device/files.h"
 #include "kiln/engine.h"
 #include "support/local_server.h"
 
@@ -151,6 +152,44 @@ TEST_F(DownloadTest, AFailedDownloadKeepsTheImageAlreadyThere) {
   const std::string before = readFile(target());
   EXPECT_FALSE(download(server.url("/over-cap.png")).ok);
   EXPECT_EQ(readFile(target()), before);
+}
+
+TEST_F(DownloadTest, AFailedCreateOrMoveLeavesTheOldImageAndNoPartialFile) {
+  ASSERT_TRUE(download(server.url("/small.png")).ok);
+  const std::string before = readFile(target());
+  struct Case {
+    ReplaceStep step;
+    const char* why;
+  };
+  for (const Case& c : {Case{ReplaceStep::Create, "cannot create a temporary file"},
+                        Case{ReplaceStep::Rename, "cannot move the image into place"}}) {
+    ReplaceFileFault fault(c.step);
+    DownloadResult r = download(server.url("/jpeg"));
+    EXPECT_FALSE(r.ok) << c.why;
+    EXPECT_NE(r.error.find(c.why), std::string::npos) << r.error;
+    EXPECT_EQ(readFile(target()), before) << c.why;
+    EXPECT_FALSE(leftovers()) << c.why;
+  }
+}
+
+TEST_F(DownloadTest, PartialFilesOfAnotherProcessAreLeftAlone) {
+  // Another instance downloading to the same target: its partial files, and a link that would
+  // lead a writer with a guessable name into a file of someone else's, stay as they are.
+  const fs::path victim = folder / "victim.txt";
+  std::ofstream(victim) << "someone else's";
+  fs::create_symlink(victim, target().string() + ".1.part");
+  for (int n = 2; n <= 3; ++n)
+    std::ofstream(target().string() + "." + std::to_string(n) + ".part") << "theirs";
+  for (const char* path : {"/small.png", "/jpeg"}) {
+    DownloadResult r = download(server.url(path));
+    EXPECT_TRUE(r.ok) << path << ": " << r.error;
+  }
+  EXPECT_EQ(readFile(victim), "someone else's");
+  EXPECT_TRUE(fs::is_symlink(target().string() + ".1.part"));
+  for (int n = 2; n <= 3; ++n)
+    EXPECT_EQ(readFile(target().string() + "." + std::to_string(n) + ".part"), "theirs");
+  EXPECT_FALSE(fs::is_symlink(target()));
+  EXPECT_EQ(fs::file_size(target()), 21u);  // the JPEG, the last one
 }
 
 TEST_F(DownloadTest, AResultAfterTheDownloaderIsGoneIsDropped) {

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <functional>
 #include <optional>
@@ -94,7 +95,7 @@ TEST_F(BadInputTest, TheBinaryRefusesBadInputWithItsStatusAndMessageAndKeepsTheF
       {"a trace in a missing folder", [](BadInputTest&) {}, "--trace {root}/missing/trace.jsonl", 1,
        "vexmap: cannot write trace file {root}/missing/trace.jsonl: No such file", ""},
       {"a resource folder that is not there", [](BadInputTest&) {}, "--resources /nonexistent", 1,
-       "vexmap: AppGlobals: no config.json in the resource folder /nonexistent", ""},
+       "vexmap: cannot use /nonexistent as the resource folder: it is not there\n", ""},
       {"settings that are not JSON",
        [](BadInputTest& t) { writeFile(t.settings(), "{\"duckl\": "); }, "", 0, "", "",
        [](BadInputTest& t) {
@@ -128,6 +129,38 @@ TEST_F(BadInputTest, TheBinaryRefusesBadInputWithItsStatusAndMessageAndKeepsTheF
       EXPECT_EQ(err, "");
     }
     row.filesLeft(*this);
+  }
+}
+
+TEST_F(BadInputTest, AnUnusableFolderIsSaidInOneLineBeforeTheAppStarts) {
+  writeFile(root / "file", "not a folder");
+  fs::create_directories(root / "empty");
+  struct Row {
+    std::string args;
+    std::string said;  // the one line on standard error
+  } rows[] = {
+      {"--resources /nonexistent",
+       "cannot use /nonexistent as the resource folder: it is not there"},
+      {"--resources {root}/file",
+       "cannot use {root}/file as the resource folder: it is not a folder"},
+      {"--resources {root}/empty",
+       "cannot use {root}/empty as the resource folder: it holds no nags.json"},
+      {"--documents /proc", "cannot use /proc as the documents folder: cannot make a file in it: "},
+      {"--state /proc", "cannot use /proc as the state folder: cannot make a file in it: "},
+      {"--documents {root}/file",
+       "cannot use {root}/file as the documents folder: it is not a folder"},
+      {"--state {root}/file/below",
+       "cannot use {root}/file/below as the state folder: cannot create the folder: "},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.args);
+    fs::remove_all(stateFolder());
+    EXPECT_EQ(run(row.args), 1);
+    std::string err = readFile(root / "err");
+    EXPECT_EQ(err.rfind("vexmap: " + withRoot(row.said), 0), 0u) << err;
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+    EXPECT_EQ(readFile(root / "out"), "") << "the app did not start, nor log";
+    EXPECT_FALSE(fs::exists(stateFolder() / "tovtmp")) << "no debug log was opened";
   }
 }
 

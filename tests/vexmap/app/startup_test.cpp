@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <ctime>
+#include <optional>
 #include <thread>
 
 #include "kiln/display/image.h"
@@ -156,6 +158,41 @@ TEST_F(StartupTest, TheBinaryReportsAFailedStartOnStandardError) {
     EXPECT_NE(readFile(root / "err").find(c.message), std::string::npos) << readFile(root / "err");
     EXPECT_NE(readFile(root / "out").find("LOG:\tINFO: "), std::string::npos);
   }
+}
+
+// The random draws: a fixed seed on the virtual clock (every run the same), the time on the real
+// one (each start its own), the one asked for with --seed; the debug log names it, and the
+// engine's lines from before the log was up (the video driver) are in it too.
+TEST_F(StartupTest, EachRunNamesItsSeedAndTheRealClockTakesItFromTheTime) {
+  copySoundboardAssets();
+  auto logOf = [&](const std::string& flags) {
+    fs::remove_all(stateFolder());
+    std::string command = std::string(VEXMAP_BINARY) + " " + flags + " --resources " +
+                          (root / "resources").string() + " --documents " + documents().string() +
+                          " --state " + stateFolder().string() + " >" + (root / "out").string() +
+                          " 2>" + (root / "err").string();
+    int status = std::system(command.c_str());
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << flags << readFile(root / "err");
+    return readFile(stateFolder() / "tovtmp" / "debug.txt");
+  };
+  auto seedIn = [](const std::string& log) -> std::optional<unsigned long> {
+    auto at = log.find(": random seed ");
+    if (at == std::string::npos) return std::nullopt;
+    return std::stoul(log.substr(at + 14));
+  };
+  EXPECT_EQ(seedIn(logOf("--headless")), 5489u);
+  EXPECT_EQ(seedIn(logOf("--headless --seed 42")), 42u);
+  EXPECT_EQ(seedIn(logOf("--offscreen --clock virtual --first-frame")), 5489u);
+  const auto before = static_cast<unsigned long>(std::time(nullptr));
+  std::string real = logOf("--offscreen --first-frame --renderer software");
+  const auto after = static_cast<unsigned long>(std::time(nullptr));
+  auto seed = seedIn(real);
+  ASSERT_TRUE(seed) << real;
+  EXPECT_GE(*seed, before);
+  EXPECT_LE(*seed, after);
+  EXPECT_NE(real.find("kiln: video driver offscreen, renderer software"), std::string::npos)
+      << real;
+  EXPECT_EQ(readFile(root / "err").find("video driver"), std::string::npos);
 }
 
 }  // namespace

@@ -71,7 +71,13 @@ TEST(CommandLine, OptionsAndTheirErrors) {
   ASSERT_EQ(ok.options.settings.size(), 1u);
   EXPECT_EQ(ok.options.settings[0], std::make_pair(std::string("a"), std::string("b=c")));
   EXPECT_EQ(ok.options.frames, 30);
-  for (auto bad : std::vector<std::vector<std::string>>{{"--size", "720"},
+  EXPECT_FALSE(ok.options.seed) << "no seed unless asked for";
+  EXPECT_EQ(parseCommandLine({"--seed", "0"}).options.seed, 0u);
+  EXPECT_EQ(parseCommandLine({"--seed", "4294967295"}).options.seed, 4294967295u);
+  for (auto bad : std::vector<std::vector<std::string>>{{"--seed", "4294967296"},
+                                                        {"--seed", "-1"},
+                                                        {"--seed", "7x"},
+                                                        {"--size", "720"},
                                                         {"--size", "0x10"},
                                                         {"--set", "=x"},
                                                         {"--script"},

@@ -311,6 +311,17 @@ TEST_F(DebugTest, ALogFileThatCannotBeOpenedCostsOnlyTheFileAndIsSaidOnceOnStand
   EXPECT_NE(readFile(stateFolder() / "tovtmp" / "debug.txt").find("three"), std::string::npos);
 }
 
+TEST_F(DebugTest, ALogFolderThatCannotBeMadeIsNamedInTheOneLineSaid) {
+  fs::remove_all(stateFolder());
+  writeFile(stateFolder(), "a file where the state folder should be");
+  cDebug::setWriteToFile(true);
+  cDebug::print(DEBUG__INFO, "one");
+  ASSERT_EQ(errors.size(), 1u);
+  const std::string path = (stateFolder() / "tovtmp" / "debug.txt").string();
+  EXPECT_EQ(errors[0], "Error opening file:\t" + path +
+                           "\tno folder for the log file: cannot make " + stateFolder().string());
+}
+
 TEST_F(DebugTest, StateIsSavedInTheSettingsAndRestored) {
   cDebug::setLevel(DEBUG__DEBUG);
   cDebug::setWriteToFile(true);

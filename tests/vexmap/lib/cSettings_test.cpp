@@ -166,14 +166,17 @@ TEST_F(SettingsTest, AFileThatCannotBeUsedIsKeptAsideAtTheFirstCommitAndWhereIsL
 
 TEST_F(SettingsTest, AnUnusableFileThatCannotBeMovedAsideIsNotReplaced) {
   writeFile(file(), "not json");
-  writeFile(documents() / "kiln_settings.json.unreadable" / "in the way", "");
   restart();
   cSettings::set("musac", true);
-  EXPECT_EQ(testing::thrown([] { cSettings::commit(); }), "couldnt write file kiln_settings.json");
+  {
+    kiln::ReplaceFileFault cannotMove(kiln::ReplaceStep::Rename);
+    EXPECT_EQ(testing::thrown([] { cSettings::commit(); }),
+              "couldnt write file kiln_settings.json");
+  }
   EXPECT_EQ(readFile(file()), "not json");
   EXPECT_EQ(cSettings::changed(), 1);
+  EXPECT_EQ(filesInDocuments(), std::vector<std::string>{"kiln_settings.json"});
 
-  fs::remove_all(documents() / "kiln_settings.json.unreadable");
   cSettings::commit();
   EXPECT_EQ(readFile(documents() / "kiln_settings.json.unreadable"), "not json");
   EXPECT_EQ(fileContent().get("musac"), kiln::Value(true));
@@ -182,6 +185,47 @@ TEST_F(SettingsTest, AnUnusableFileThatCannotBeMovedAsideIsNotReplaced) {
   cSettings::commit();
   EXPECT_EQ(readFile(documents() / "kiln_settings.json.unreadable"), "not json");
   EXPECT_EQ(fileContent().get("musac"), kiln::Value(false));
+}
+
+TEST_F(SettingsTest, EachUnusableFileIsKeptUnderANameOfItsOwn) {
+  // A folder where the next name would go is taken too: nothing kept is replaced.
+  writeFile(documents() / "kiln_settings.json.unreadable.3" / "in the way", "");
+  const char* bad[] = {"first", "second", "third"};
+  for (const char* text : bad) {
+    writeFile(file(), text);
+    restart();
+    cSettings::set("musac", std::string(text));
+    cSettings::commit();
+  }
+  EXPECT_EQ(readFile(documents() / "kiln_settings.json.unreadable"), "first");
+  EXPECT_EQ(readFile(documents() / "kiln_settings.json.unreadable.2"), "second");
+  EXPECT_TRUE(fs::is_directory(documents() / "kiln_settings.json.unreadable.3"));
+  EXPECT_EQ(readFile(documents() / "kiln_settings.json.unreadable.4"), "third");
+  EXPECT_EQ(fileContent().get("musac"), kiln::Value("third"));
+}
+
+TEST_F(SettingsTest, TemporaryFilesThatAKilledWriteLeftGoAtTheNextStart) {
+  cSettings::load();
+  cSettings::set("duckl", 5);
+  cSettings::commit();
+  // Names a write makes, one of them a link: the link goes, not what it points to.
+  for (const char* stray : {"kiln_settings.json.a1b2c3d4.tmp", "kiln_settings.json.zzzzzzzz.tmp"})
+    writeFile(documents() / stray, "{\"duckl\": 4");
+  writeFile(root / "elsewhere.txt", "not the app's");
+  fs::create_symlink(root / "elsewhere.txt", documents() / "kiln_settings.json.00000000.tmp");
+  // Names a write never makes stay.
+  const std::vector<std::string> others{"kiln_settings.json",
+                                        "kiln_settings.json.ABCDEFGH.tmp",
+                                        "kiln_settings.json.a1b2c3d.tmp",
+                                        "kiln_settings.json.a1b2c3d4.tmp.old",
+                                        "kiln_settings.json.unreadable",
+                                        "notes.json.a1b2c3d4.tmp"};
+  for (const auto& name : others)
+    if (name != "kiln_settings.json") writeFile(documents() / name, "theirs");
+  restart();
+  EXPECT_EQ(filesInDocuments(), others);
+  EXPECT_EQ(readFile(root / "elsewhere.txt"), "not the app's");
+  EXPECT_EQ(cSettings::get("duckl"), kiln::Value(5));
 }
 
 TEST_F(SettingsTest, AFailedWriteKeepsTheOldFileTheMemoryAndTheCount) {

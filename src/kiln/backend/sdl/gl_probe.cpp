@@ -2,14 +2,13 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <fstream>
 #include <vector>
 
 #include "kiln/backend/sdl/launcher.h"
+#include "kiln/device/files.h"
 
 namespace kiln {
 namespace {
@@ -149,22 +148,14 @@ bool writeGlAnswer(const std::string& file, const std::string& videoDriver, cons
   std::vector<std::string> others;
   std::optional<GlAnswer> old;
   if (!readAnswers(file, videoDriver, &others, &old)) others.clear();  // not ours: start anew
-  std::string partial = file + ".partial";
-  {
-    std::ofstream out(partial, std::ios::trunc);
-    for (const auto& line : others) out << line << '\n';
-    out << videoDriver << '\t' << static_cast<long long>(answer.asked) << '\t' << answer.renderer
-        << '\n';
-    out.flush();
-    if (!out) {
-      if (error) *error = "cannot write " + partial;
-      std::remove(partial.c_str());
-      return false;
-    }
-  }
-  if (std::rename(partial.c_str(), file.c_str()) != 0) {
-    if (error) *error = "cannot replace " + file + ": " + std::strerror(errno);
-    std::remove(partial.c_str());
+  std::string text;
+  for (const auto& line : others) text += line + '\n';
+  text += videoDriver + '\t' + std::to_string(static_cast<long long>(answer.asked)) + '\t' +
+          answer.renderer + '\n';
+  // Written beside the file under a name of its own, never through a link, then renamed over it.
+  std::string why;
+  if (!replaceFile(file, text, &why)) {
+    if (error) *error = why;
     return false;
   }
   return true;

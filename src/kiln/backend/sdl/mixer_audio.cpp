@@ -2,6 +2,8 @@
 
 #include <dlfcn.h>
 
+#include <cerrno>
+#include <cstdio>
 #include <mutex>
 
 #include "kiln/audio/sound_file.h"
@@ -31,6 +33,15 @@ void quietAlsa() {
   if (set) set(ignoreAlsaError);
 }
 
+// The log may be a file no one reads: a run that wanted sound and has none says so where the
+// person who started it sees it, once.
+void tellRunningSilently(const std::string& why) {
+  static std::atomic<bool> told{false};
+  if (told.exchange(true)) return;
+  std::fprintf(stderr, "%s: no sound (%s): running without sound\n", program_invocation_short_name,
+               why.c_str());
+}
+
 bool openDevice(std::string* error) {
   quietAlsa();
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0 &&
@@ -53,11 +64,14 @@ bool MixerAudio::openSoundDevice(std::string* error) {
   std::string why;
   if (openDevice(&why)) return true;
   // No sound card: the dummy driver still plays in real time, so every sound ends on time.
+  // SDL prefers SDL_AUDIODRIVER to a hint of normal priority: only an override opens the dummy
+  // driver where the variable names one that cannot open. It goes once tried, so that the
+  // variable counts again for a later opening.
   SDL_QuitSubSystem(SDL_INIT_AUDIO);
-  SDL_SetHint(SDL_HINT_AUDIODRIVER, "dummy");
+  SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, "dummy", SDL_HINT_OVERRIDE);
   std::string dummyWhy;
   bool opened = openDevice(&dummyWhy);
-  SDL_SetHint(SDL_HINT_AUDIODRIVER, nullptr);
+  SDL_ResetHint(SDL_HINT_AUDIODRIVER);
   if (!opened) SDL_QuitSubSystem(SDL_INIT_AUDIO);
   // Opened on the dummy driver, the reason is kept for the log line the loop writes.
   *error = opened ? why : why + "; the silent driver: " + dummyWhy;
@@ -124,10 +138,15 @@ void MixerAudio::opened(bool ok, const std::string& why) {
     state_ = State::Failed;
     log(LogLevel::Warn,
         "no sound (" + why + "): sounds are silent and last as long as their files");
+    tellRunningSilently(why);
   } else {
     state_ = State::Open;
-    if (!why.empty()) log(LogLevel::Warn, "no sound device (" + why + "): sounds play silently");
     if (const char* d = SDL_GetCurrentAudioDriver()) driver_ = d;
+    log(LogLevel::Info, "audio driver " + (driver_.empty() ? std::string("?") : driver_));
+    if (!why.empty()) {
+      log(LogLevel::Warn, "no sound device (" + why + "): sounds play silently");
+      tellRunningSilently(why);
+    }
     int freq = 0, channels = 0;
     Uint16 format = 0;
     if (Mix_QuerySpec(&freq, &format, &channels) && freq > 0) {

@@ -43,7 +43,9 @@ class MixerAudio : public ChannelAudio {
                                           Opener opener = openSoundDevice);
   ~MixerAudio() override;
 
-  // The device, or the dummy driver where there is no device; safe on any thread.
+  // The device, or the dummy driver where there is no device (also where SDL_AUDIODRIVER names
+  // a driver that cannot open); safe on any thread. Once the answer is pumped the driver in use
+  // is logged, and a run that has no sound it did not ask for says so on standard error, once.
   static bool openSoundDevice(std::string* error);
 
   // On the loop's thread, once a turn: takes the device's answer once it has come.

@@ -7,8 +7,10 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 
 #include "kiln/backend/sdl/launcher.h"
+#include "kiln/device/files.h"
 
 namespace kiln {
 namespace {
@@ -71,11 +73,32 @@ TEST_F(GlAnswerFile, AFileThatIsNotOursIsNoAnswer) {
 TEST_F(GlAnswerFile, AFailedWriteLeavesTheOldAnswer) {
   std::string error;
   ASSERT_TRUE(writeGlAnswer(file, "x11", {"llvmpipe", 1}, &error)) << error;
-  // The new answer is written beside the file first: a folder in its way fails the write.
-  fs::create_directories(file + ".partial");
-  EXPECT_FALSE(writeGlAnswer(file, "x11", {"Radeon", 2}, &error));
-  EXPECT_NE(error.find("cannot write"), std::string::npos) << error;
+  // The new answer is written beside the file first: a write that fails there, or a rename
+  // that does, leaves the old answer and nothing beside it.
+  for (ReplaceStep step : {ReplaceStep::Create, ReplaceStep::Write, ReplaceStep::Rename}) {
+    ReplaceFileFault fault(step);
+    error.clear();
+    EXPECT_FALSE(writeGlAnswer(file, "x11", {"Radeon", 2}, &error));
+    EXPECT_NE(error.find("cannot"), std::string::npos) << error;
+  }
   EXPECT_EQ(readGlAnswer(file, "x11")->renderer, "llvmpipe");
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1);
+}
+
+TEST_F(GlAnswerFile, TheAnswerIsWrittenThroughNoLinkPlacedBesideIt) {
+  // Links where a writer with a fixed temporary name would write: another file of the user's
+  // must not be truncated through them.
+  const fs::path victim = dir / "victim.txt";
+  std::ofstream(victim) << "someone else's\n";
+  fs::create_symlink(victim, file + ".partial");
+  fs::create_symlink(victim, file + ".tmp");
+  std::string error;
+  ASSERT_TRUE(writeGlAnswer(file, "x11", {"llvmpipe", 1}, &error)) << error;
+  EXPECT_EQ(readGlAnswer(file, "x11")->renderer, "llvmpipe");
+  std::ifstream in(victim);
+  std::string kept((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(kept, "someone else's\n");
+  EXPECT_FALSE(fs::is_symlink(file)) << "the answer is a file of its own";
 }
 
 TEST(GlProbe, TheChildAnswersWithTheDriversName) {

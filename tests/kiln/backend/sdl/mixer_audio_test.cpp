@@ -5,11 +5,15 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <future>
 #include <thread>
 
 #include "kiln/core/clock.h"
+#include "kiln/core/log.h"
+#include "kiln/core/trace.h"
 
 namespace kiln {
 namespace {
@@ -211,6 +215,51 @@ TEST_F(OpeningMixerTest, WithoutAnyDeviceSoundsLastAsLongAsTheirFiles) {
   loop->runFor(stream->duration + 1);
   ASSERT_EQ(ended.size(), 3u);
   EXPECT_FALSE(ended[2].completed);
+}
+
+// SDL_AUDIODRIVER naming a driver that cannot open here: the run falls back to the silent one.
+class UnusableDriverTest : public ::testing::Test {
+ protected:
+  void SetUp() override { ::setenv("SDL_AUDIODRIVER", "no-such-audio-driver", 1); }
+  void TearDown() override {
+    ::unsetenv("SDL_AUDIODRIVER");
+    setLogSink({});
+  }
+};
+
+TEST_F(UnusableDriverTest, TheSilentDriverOpensAndTheVariableCountsAgainAfter) {
+  std::string error;
+  ASSERT_TRUE(MixerAudio::openSoundDevice(&error)) << error;
+  EXPECT_STREQ(SDL_GetCurrentAudioDriver(), "dummy");
+  EXPECT_NE(error.find("no-such-audio-driver"), std::string::npos) << error;
+  Mix_CloseAudio();
+  SDL_QuitSubSystem(SDL_INIT_AUDIO);
+  // The fallback's override is gone: the variable's driver is what SDL tries again.
+  EXPECT_NE(SDL_InitSubSystem(SDL_INIT_AUDIO), 0);
+  EXPECT_NE(std::string(SDL_GetError()).find("no-such-audio-driver"), std::string::npos);
+}
+
+TEST_F(UnusableDriverTest, TheDriverIsLoggedAndRunningSilentlyIsSaidOnceOnStandardError) {
+  std::vector<std::string> logged;
+  setLogSink([&](LogLevel, const std::string& m) { logged.push_back(m); });
+  ::testing::internal::CaptureStderr();
+  for (int run = 0; run < 2; ++run) {
+    RealClock clock;
+    RunLoop loop{clock};
+    Trace trace{clock};
+    std::string error;
+    auto audio = MixerAudio::open(loop, trace, resolve, nullptr, &error);
+    ASSERT_TRUE(audio) << error;
+    loop.setHooks({.pollInput = [&] { audio->pump(); }, .draw = {}, .waitForInput = {}});
+    for (int i = 0; i < 500 && !audio->settled(); ++i) loop.runFor(10);
+    ASSERT_TRUE(audio->settled());
+    EXPECT_EQ(audio->driver(), "dummy");
+  }
+  std::string said = ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+  EXPECT_NE(said.find("running without sound"), std::string::npos) << said;
+  EXPECT_NE(said.find("no-such-audio-driver"), std::string::npos) << said;
+  EXPECT_EQ(std::count(logged.begin(), logged.end(), "audio driver dummy"), 2);
 }
 
 }  // namespace
