@@ -150,6 +150,19 @@ TEST_F(FacebooklikeDeviceTest, AProfileWithoutAUserNameIsWrittenAsItsName) {
   }
 }
 
+// The Graph API today answers with an entry per permission, each with its status; the first
+// entry needs not be the one asked for.
+TEST_F(FacebooklikeDeviceTest, APermissionGrantedInTheCurrentFormOfTheAnswerLetsTheRunPost) {
+  graph.replace("GET", "me/permissions",
+                FakeGraphServer::json(R"({"data":[{"permission":"public_profile",)"
+                                      R"("status":"granted"},{"permission":"publish_stream",)"
+                                      R"("status":"granted"}]})"));
+  startDevice();
+  runFlow();
+  EXPECT_EQ(story(), plus(steps(7), {"success", "finish"}));
+  EXPECT_EQ(graph.received("me/feed").size(), 1u);
+}
+
 struct EarlyEnd {
   const char* what;
   std::function<void(FakeGraphServer&)> arrange;
@@ -184,6 +197,19 @@ const EarlyEnd kEarlyEnds[] = {
      [](FakeGraphServer& g) {
        g.replace("GET", "me/permissions",
                  FakeGraphServer::json(R"({"data":[{"installed":1,"publish_stream":0}]})"));
+     },
+     upTo(2, {"error 2", "finish"}), "permission", "", "no publish_stream permission"},
+    {"CurrentFormDeclined",
+     [](FakeGraphServer& g) {
+       g.replace("GET", "me/permissions",
+                 FakeGraphServer::json(R"({"data":[{"permission":"public_profile",)"
+                                       R"("status":"granted"},{"permission":"publish_stream",)"
+                                       R"("status":"declined"}]})"));
+     },
+     upTo(2, {"error 2", "finish"}), "permission", "", "no publish_stream permission"},
+    {"EmptyPermissionsList",
+     [](FakeGraphServer& g) {
+       g.replace("GET", "me/permissions", FakeGraphServer::json(R"({"data":[]})"));
      },
      upTo(2, {"error 2", "finish"}), "permission", "", "no publish_stream permission"},
     {"NoPermissionsList",
