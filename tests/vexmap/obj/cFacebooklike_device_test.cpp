@@ -13,6 +13,7 @@
 #include "cFacebooklike_fixture.h"
 #include "kiln/core/json.h"
 #include "kiln/core/log.h"
+#include "kiln/net/loopback.h"
 #include "support/fake_graph_server.h"
 
 namespace vexmap {
@@ -147,6 +148,21 @@ TEST_F(FacebooklikeDeviceTest, AProfileWithoutAUserNameIsWrittenAsItsName) {
     EXPECT_EQ(graph.received(storyId() + "/comments").back().param("message"), c.comment);
     EXPECT_EQ(graph.received("me/feed").back().param("caption"), c.caption);
     EXPECT_TRUE(cSettings::get("elephant").isNil()) << c.profile;
+  }
+}
+
+// The configuration's Graph address is a public host: a test without a server of its own
+// reaches nothing outside this machine, and its login fails at once.
+TEST_F(FacebooklikeTest, ADeviceRunWithoutAServerOfItsOwnReachesNoHostOutsideThisMachine) {
+  start(false);
+  flow->go("NAG");
+  run(30000);
+  EXPECT_EQ(story(), std::vector<std::string>{"error 0"});
+  auto requests = trace.of("http");
+  ASSERT_FALSE(requests.empty());
+  for (const auto& line : requests) {
+    std::string url = line.get("url").asText();
+    EXPECT_TRUE(kiln::isLoopbackHost(kiln::hostOfUrl(url))) << url;
   }
 }
 
