@@ -13,6 +13,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "kiln/backend/headless/headless_backend.h"
@@ -76,11 +77,19 @@ inline std::string messageOf(const std::string& line) {
   return line.substr(first + 2 + 19 + 2);
 }
 
-// Options for starting the app in a test: the network's reachability probe aims at a closed
-// port on this machine, so no test looks up or reaches the configured public host.
+// The configuration's network addresses aimed at a closed port on this machine, so that no
+// test looks up or reaches the public hosts of assets/config.json: the reachability probe, the
+// advert server and the Graph API. A test's own server comes after these, and wins.
+inline std::vector<std::pair<std::string, std::string>> loopbackServices() {
+  return {{"reachableDomain", "127.0.0.1:9"},
+          {"InnerActive_BASE_URL", "http://127.0.0.1:9/simpleM2M/"},
+          {"Graph_BASE_URL", "http://127.0.0.1:9/"}};
+}
+
+// Options for starting the app in a test, its services on this machine (loopbackServices).
 inline Options offlineOptions() {
   Options options;
-  options.settings.emplace_back("reachableDomain", "127.0.0.1:9");
+  options.settings = loopbackServices();
   return options;
 }
 

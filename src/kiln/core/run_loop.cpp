@@ -57,11 +57,20 @@ bool RunLoop::framesWanted() const {
 }
 
 void RunLoop::post(Callback fn) {
+  std::function<void()> wake;
   {
     std::lock_guard lock(postMutex_);
     posted_.push_back(std::move(fn));
+    wake = waker_;
   }
   postSignal_.notify_all();
+  // Outside the lock: the backend's queue has a lock of its own.
+  if (wake) wake();
+}
+
+void RunLoop::setWaker(std::function<void()> wake) {
+  std::lock_guard lock(postMutex_);
+  waker_ = std::move(wake);
 }
 
 void RunLoop::beginExternalWork() {

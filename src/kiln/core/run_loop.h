@@ -68,8 +68,11 @@ class RunLoop {
   // Whether the next frame has work: a frame listener, or a busy frame system.
   bool framesWanted() const;
 
-  // Thread-safe: runs `fn` on the loop's thread in a later turn.
+  // Thread-safe: runs `fn` on the loop's thread in a later turn, and wakes the loop's wait.
   void post(Callback fn);
+  // How a post ends a backend's wait for input (an event pushed to its queue); called on the
+  // posting thread. Without one, a post ends only the loop's own wait.
+  void setWaker(std::function<void()> wake);
   // Thread-safe: work in flight on another thread that will post its result. On the virtual
   // clock, time does not move on while such work is in flight.
   void beginExternalWork();
@@ -117,6 +120,7 @@ class RunLoop {
   std::mutex postMutex_;
   std::condition_variable postSignal_;
   std::deque<Callback> posted_;
+  std::function<void()> waker_;
   int externalWork_ = 0;
 
   bool quitting_ = false;

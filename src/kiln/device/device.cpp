@@ -2,11 +2,14 @@
 
 #include <sys/utsname.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <random>
 #include <regex>
+#include <string_view>
 
 #include "kiln/core/log.h"
 #include "kiln/core/trace.h"
@@ -138,9 +141,41 @@ std::string Device::deviceId() {
   return deviceId_;
 }
 
+namespace {
+
+bool isSpace(char c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
+// The length of "http://" or "https://" (in any case) at the start of `url`; 0 for neither.
+std::size_t schemeLength(std::string_view url) {
+  auto startsWith = [url](std::string_view prefix) {
+    if (url.size() < prefix.size()) return false;
+    for (std::size_t i = 0; i < prefix.size(); ++i)
+      if (std::tolower(static_cast<unsigned char>(url[i])) != prefix[i]) return false;
+    return true;
+  };
+  if (startsWith("http://")) return 7;
+  if (startsWith("https://")) return 8;
+  return 0;
+}
+
+}  // namespace
+
+// One pass over the address, never a pattern matcher: addresses come from replies, and a
+// matcher that recurses per character overflows the stack on a long one.
 bool isOpenableUrl(const std::string& url) {
-  static const std::regex pattern("^[Hh][Tt][Tt][Pp][Ss]?://[^\\s/?#]+[^\\s]*$");
-  return std::regex_match(url, pattern);
+  if (url.size() > kMaxUrlLength) return false;
+  const std::size_t start = schemeLength(url);
+  if (start == 0) return false;
+  std::size_t host = 0;  // characters of the host (and port), up to the path, query or fragment
+  while (start + host < url.size() &&
+         std::string_view("/?#").find(url[start + host]) == std::string_view::npos) {
+    if (isSpace(url[start + host])) return false;
+    ++host;
+  }
+  if (host == 0) return false;
+  return std::none_of(url.begin() + static_cast<std::ptrdiff_t>(start + host), url.end(), isSpace);
 }
 
 bool Device::openUrl(const std::string& url) {

@@ -1,6 +1,7 @@
 // The device: what it is, its folders, the browser and the console.
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <optional>
 #include <string>
@@ -66,7 +67,11 @@ class Device {
   std::string deviceId_;
 };
 
-// Whether an address may be opened outside the app: http or https with a host.
+// The longest address accepted, as browsers and servers keep to.
+inline constexpr std::size_t kMaxUrlLength = 2048;
+
+// Whether an address may be opened outside the app or requested: http or https with a host, no
+// white space, at most kMaxUrlLength characters. Checked in one pass, whatever its length.
 bool isOpenableUrl(const std::string& url);
 
 // The nearest folder named `name` in `start` or one of the folders above it that holds the

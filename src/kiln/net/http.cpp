@@ -9,6 +9,7 @@
 #include <mutex>
 
 #include "kiln/device/device.h"
+#include "kiln/net/loopback.h"
 
 namespace kiln {
 namespace {
@@ -41,17 +42,31 @@ struct ListDeleter {
 using Easy = std::unique_ptr<CURL, EasyDeleter>;
 using List = std::unique_ptr<curl_slist, ListDeleter>;
 
-// What every request starts with: an http or https address, and a handle to send it with
-// (empty, with `error` set, when either is missing).
-Easy startRequest(const std::string& url, std::string* error) {
+// What every request starts with: an http or https address (on a loopback host where the
+// limits say so), and a handle to send it with (empty, with `error` set, when either is missing).
+Easy startRequest(const std::string& url, const HttpLimits& limits, std::string* error) {
   if (!isOpenableUrl(url)) {
-    *error = "not an http or https address: " + url;
+    *error = "not an http or https address: " + url.substr(0, kMaxUrlLength);
     return nullptr;
   }
   initCurl();
+  if (limits.loopbackOnly) {
+    if (std::string host = hostOfUrl(url); !isLoopbackHost(host)) {
+      *error = notLoopbackReason(host);
+      return nullptr;
+    }
+  }
   Easy c(curl_easy_init());
   if (!c) *error = "the HTTP library could not start a request";
   return c;
+}
+
+// Called before each name is looked up, redirects included: where only loopback hosts are
+// reached, a redirect elsewhere ends the request before its lookup.
+int checkLookup(void*, void*, void* handle) {
+  char* url = nullptr;
+  curl_easy_getinfo(static_cast<CURL*>(handle), CURLINFO_EFFECTIVE_URL, &url);
+  return url && isLoopbackHost(hostOfUrl(url)) ? 0 : 1;
 }
 
 // Options every request shares: the limits, http/https only (redirects too), no signals (the
@@ -66,6 +81,11 @@ void setCommon(CURL* c, const std::string& url, const HttpLimits& limits, char* 
   curl_easy_setopt(c, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
   curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 1L);
   curl_easy_setopt(c, CURLOPT_MAXREDIRS, 5L);
+  if (limits.loopbackOnly) {
+    curl_easy_setopt(c, CURLOPT_RESOLVER_START_FUNCTION, checkLookup);
+    curl_easy_setopt(c, CURLOPT_RESOLVER_START_DATA, c);
+    curl_easy_setopt(c, CURLOPT_NOPROXY, "*");  // a proxy would be a host of the outside
+  }
 }
 
 // The body lives in `request` until the transfer is over, so libcurl need not copy it.
@@ -84,7 +104,14 @@ bool setMethod(CURL* c, const HttpRequest& request) {
   return true;
 }
 
-std::string describe(CURLcode code, const char* errorBuffer) {
+std::string describe(CURL* c, CURLcode code, const char* errorBuffer, const HttpLimits& limits) {
+  if (limits.loopbackOnly) {
+    // A redirect away from this machine ends in a failed lookup: say why.
+    char* url = nullptr;
+    curl_easy_getinfo(c, CURLINFO_EFFECTIVE_URL, &url);
+    if (std::string host = url ? hostOfUrl(url) : ""; !isLoopbackHost(host))
+      return notLoopbackReason(host);
+  }
   if (errorBuffer[0] != '\0') return errorBuffer;
   return curl_easy_strerror(code);
 }
@@ -148,7 +175,7 @@ std::optional<std::string> HttpResponse::header(const std::string& name) const {
 
 HttpResponse httpRequest(const HttpRequest& request, const HttpLimits& limits) {
   HttpResponse response;
-  Easy c = startRequest(request.url, &response.error);
+  Easy c = startRequest(request.url, limits, &response.error);
   if (!c) return response;
   char errorBuffer[CURL_ERROR_SIZE] = {};
   setCommon(c.get(), request.url, limits, errorBuffer);
@@ -181,7 +208,7 @@ HttpResponse httpRequest(const HttpRequest& request, const HttpLimits& limits) {
     response.timedOut = code == CURLE_OPERATION_TIMEDOUT;
     response.error =
         sink.tooLong ? "the reply is longer than " + std::to_string(limits.maxBodyBytes) + " bytes"
-                     : describe(code, errorBuffer);
+                     : describe(c.get(), code, errorBuffer, limits);
     response.body.clear();
     response.headers.clear();
     return response;
@@ -195,7 +222,7 @@ HttpResponse httpRequest(const HttpRequest& request, const HttpLimits& limits) {
 FetchResult httpFetchToFile(const std::string& url, const std::string& path, std::size_t maxBytes,
                             const HttpLimits& limits) {
   FetchResult result;
-  Easy c = startRequest(url, &result.error);
+  Easy c = startRequest(url, limits, &result.error);
   if (!c) return result;
   std::FILE* file = std::fopen(path.c_str(), "wb");
   if (!file) {
@@ -215,7 +242,7 @@ FetchResult httpFetchToFile(const std::string& url, const std::string& path, std
   result.bytes = sink.written;
   if (code != CURLE_OK) {
     result.error = sink.tooLong ? "larger than " + std::to_string(maxBytes) + " bytes"
-                                : describe(code, errorBuffer);
+                                : describe(c.get(), code, errorBuffer, limits);
   } else if (!closed) {
     result.error = "cannot write " + path;
   } else {

@@ -15,12 +15,15 @@ namespace kiln {
 
 using HttpHeaders = std::vector<std::pair<std::string, std::string>>;
 
-// How long a request may take and how much it may read. The defaults are what a phone app on a
-// poor network can bear to wait for; tests shorten them.
+// How long a request may take, how much it may read and where it may go. The defaults are what
+// a phone app on a poor network can bear to wait for; tests shorten them.
 struct HttpLimits {
   long connectTimeoutMs = 2000;        // to open the connection
   long totalTimeoutMs = 4000;          // for the whole request, reply included
   std::size_t maxBodyBytes = 1 << 20;  // a longer reply is cut off and counts as no reply
+  // Only loopback hosts (loopback.h), redirects included: any other fails at once, before its
+  // name is looked up. The network sets it on the virtual clock.
+  bool loopbackOnly = false;
 };
 
 struct HttpRequest {

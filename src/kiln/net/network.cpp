@@ -3,19 +3,27 @@
 #include "kiln/core/log.h"
 #include "kiln/core/run_loop.h"
 #include "kiln/core/trace.h"
+#include "kiln/net/loopback.h"
 
 namespace kiln {
 
 Network::Network(RunLoop& loop, Trace& trace)
     : loop_(loop),
       trace_(trace),
+      loopbackOnly_(loop.clock().isVirtual()),
       requests_(std::make_unique<BackgroundWork>(loop)),
       downloader_(std::make_unique<ImageDownloader>(loop)) {}
 
 Network::~Network() = default;
 
+HttpLimits Network::sending() const {
+  HttpLimits limits = limits_;
+  limits.loopbackOnly = limits.loopbackOnly || loopbackOnly_;
+  return limits;
+}
+
 HttpResponse Network::request(const HttpRequest& request) {
-  HttpResponse response = httpRequest(request, limits_);
+  HttpResponse response = httpRequest(request, sending());
   if (!response.replied)
     log(LogLevel::Warn, "http: no reply from " + request.url + ": " + response.error);
   traced(request.method, request.url, response.status);
@@ -24,7 +32,7 @@ HttpResponse Network::request(const HttpRequest& request) {
 
 void Network::requestAsync(HttpRequest request, HttpDone done) {
   requests_->run([this, request = std::move(request), done = std::move(done),
-                  limits = limits_]() -> std::function<void()> {
+                  limits = sending()]() -> std::function<void()> {
     HttpResponse response = httpRequest(request, limits);
     // On the loop: the log and the trace are the loop's; the network outlives the delivery.
     return [this, method = request.method, url = request.url, done, response] {
@@ -55,10 +63,16 @@ void Network::downloadImage(const std::string& url, const std::string& path, Dow
         traced("GET", result.url, result.status);
         if (done) done(result);
       },
-      limits_);
+      sending());
 }
 
 ReachabilityMonitor& Network::watch(ReachabilityConfig config, ReachabilityListener listener) {
+  // The probe of its own that a caller may give is its business; the default one connects out.
+  const std::string name = config.host.substr(0, config.host.find(':'));
+  if (loopbackOnly_ && !config.probe && isHostAndPort(config.host) && !isLoopbackHost(name)) {
+    log(LogLevel::Warn, "reachability: " + notLoopbackReason(name) + ": it counts as unreachable");
+    config.probe = [](const std::string&, long) { return false; };
+  }
   monitors_.push_back(
       std::make_unique<ReachabilityMonitor>(loop_, std::move(config), std::move(listener)));
   monitors_.back()->start();

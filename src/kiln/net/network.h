@@ -1,7 +1,9 @@
 // The engine's network: HTTP requests (synchronous or delivered to the loop) traced as `http`
 // (`method`, `url`, `status`, 0 when no reply), image downloads into files, and reachability
 // monitors. Requests and downloads are http/https only; the limits apply to every request made
-// through it.
+// through it. On the virtual clock it reaches only loopback hosts (loopback.h): a request,
+// download or reachability probe of any other host fails at once, with a log line saying so,
+// and nothing waits for the machine's resolver; the real clock reaches every host.
 #pragma once
 
 #include <functional>
@@ -30,6 +32,8 @@ class Network {
 
   const HttpLimits& limits() const { return limits_; }
   void setLimits(const HttpLimits& limits) { limits_ = limits; }
+  // Whether only loopback hosts are reached, whatever the limits say: on the virtual clock.
+  bool loopbackOnly() const { return loopbackOnly_; }
 
   // Synchronous: holds the calling (loop) thread until the reply or the failure, within the
   // limits. A failure is logged with its reason.
@@ -56,6 +60,9 @@ class Network {
   RunLoop& loop_;
   Trace& trace_;
   HttpLimits limits_;
+  bool loopbackOnly_;
+  // The limits a request is sent with.
+  HttpLimits sending() const;
   void traced(const std::string& method, const std::string& url, long status);
 
   std::vector<std::unique_ptr<ReachabilityMonitor>> monitors_;

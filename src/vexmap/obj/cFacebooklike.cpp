@@ -53,6 +53,20 @@ kiln::Value simulatedPermissions(bool refused) {
   return kiln::Table{{"data", kiln::List{kiln::Value(entry)}}};
 }
 
+// Whether a permissions list grants publishing. The Graph API answers in one of two forms:
+// the old one, a single entry with each granted permission as a member set to 1
+// ({"publish_stream": 1}), and the current one, an entry per permission asked for, with its
+// `permission` and `status` ({"permission": "publish_stream", "status": "granted"}).
+bool grantsPublishing(const kiln::List& entries) {
+  const kiln::Value& old = entries.at(0)[cFacebook::publishPermission];
+  if (old.isNumber() && old.asNumber() == 1) return true;
+  for (const kiln::Value& entry : entries)
+    if (entry["permission"] == kiln::Value(cFacebook::publishPermission) &&
+        entry["status"] == kiln::Value("granted"))
+      return true;
+  return false;
+}
+
 }  // namespace
 
 const std::shared_ptr<cFacebooklike>& cFacebooklike::get() {
@@ -154,8 +168,7 @@ void cFacebooklike::prv_checkPermissions(kiln::Value response) {
     prv_fail("error", response);
     return;
   }
-  const kiln::Value& granted = data.asList().at(0)["publish_stream"];
-  if (!granted.isNumber() || granted.asNumber() != 1) {
+  if (!grantsPublishing(data.asList())) {
     cDebug::print(DEBUG__ERROR, "no publish_stream permission");
     cFacebook::get()->logout();
     prv_fail("permission", response);

@@ -191,5 +191,52 @@ TEST_F(DeviceTest, TheResourceFolderIsTheNearestAssetsFolderHoldingTheMarker) {
   EXPECT_EQ(Device::findResources("", "/fallback", "no-app-ships-this.marker"), "/fallback");
 }
 
+// Addresses arrive in replies: a long one is refused in one pass, never by a matcher that
+// recurses per character (30,000 of them overflowed the stack).
+TEST_F(DeviceTest, AnOpenableAddressIsHttpOrHttpsWithAHostAndAtMost2048Characters) {
+  auto padded = [](const std::string& head, std::size_t length) {
+    return head + std::string(length - head.size(), 'a');
+  };
+  struct Case {
+    std::string url;
+    bool openable;
+  } cases[] = {
+      {"http://example.org", true},
+      {"HTTPS://example.org/a?b=1#c", true},
+      {"https://h", true},
+      {"http://host:8080/path with space", false},
+      {"http:///path", false},
+      {"https://?q", false},
+      {"http://", false},
+      {"ftp://example.org/", false},
+      {"http:/example.org", false},
+      {"javascript://example.org", false},
+      {" http://example.org", false},
+      {"http://exa mple.org/", false},
+      {"http://example.org/\n", false},
+      {"http://example.org/\t", false},
+      {"", false},
+      {padded("https://example.org/", kMaxUrlLength), true},
+      {padded("https://example.org/", kMaxUrlLength + 1), false},
+      {padded("https://example.org/", 30000), false},
+      {padded("https://", 30000), false},
+      {padded("https://example.org/", 1 << 20), false},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(isOpenableUrl(c.url), c.openable)
+        << c.url.substr(0, 60) << " (" << c.url.size() << " characters)";
+  // The device refuses it as it refuses any other address: traced, never opened.
+  TraceRecorder lines;
+  lines.attach(trace);
+  int launched = 0;
+  DeviceConfig config;
+  config.launcher = [&](const std::string&, std::string*) { return ++launched, true; };
+  Device d(config, trace);
+  EXPECT_FALSE(d.openUrl(padded("https://example.org/", 30000)));
+  EXPECT_EQ(launched, 0);
+  ASSERT_EQ(lines.of("browser").size(), 1u);
+  EXPECT_TRUE(lines.of("browser")[0].get("refused").asBool());
+}
+
 }  // namespace
 }  // namespace kiln

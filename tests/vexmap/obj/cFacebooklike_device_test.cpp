@@ -13,6 +13,7 @@
 #include "cFacebooklike_fixture.h"
 #include "kiln/core/json.h"
 #include "kiln/core/log.h"
+#include "kiln/net/loopback.h"
 #include "support/fake_graph_server.h"
 
 namespace vexmap {
@@ -150,6 +151,34 @@ TEST_F(FacebooklikeDeviceTest, AProfileWithoutAUserNameIsWrittenAsItsName) {
   }
 }
 
+// The configuration's Graph address is a public host: a test without a server of its own
+// reaches nothing outside this machine, and its login fails at once.
+TEST_F(FacebooklikeTest, ADeviceRunWithoutAServerOfItsOwnReachesNoHostOutsideThisMachine) {
+  start(false);
+  flow->go("NAG");
+  run(30000);
+  EXPECT_EQ(story(), std::vector<std::string>{"error 0"});
+  auto requests = trace.of("http");
+  ASSERT_FALSE(requests.empty());
+  for (const auto& line : requests) {
+    std::string url = line.get("url").asText();
+    EXPECT_TRUE(kiln::isLoopbackHost(kiln::hostOfUrl(url))) << url;
+  }
+}
+
+// The Graph API today answers with an entry per permission, each with its status; the first
+// entry needs not be the one asked for.
+TEST_F(FacebooklikeDeviceTest, APermissionGrantedInTheCurrentFormOfTheAnswerLetsTheRunPost) {
+  graph.replace("GET", "me/permissions",
+                FakeGraphServer::json(R"({"data":[{"permission":"public_profile",)"
+                                      R"("status":"granted"},{"permission":"publish_stream",)"
+                                      R"("status":"granted"}]})"));
+  startDevice();
+  runFlow();
+  EXPECT_EQ(story(), plus(steps(7), {"success", "finish"}));
+  EXPECT_EQ(graph.received("me/feed").size(), 1u);
+}
+
 struct EarlyEnd {
   const char* what;
   std::function<void(FakeGraphServer&)> arrange;
@@ -184,6 +213,19 @@ const EarlyEnd kEarlyEnds[] = {
      [](FakeGraphServer& g) {
        g.replace("GET", "me/permissions",
                  FakeGraphServer::json(R"({"data":[{"installed":1,"publish_stream":0}]})"));
+     },
+     upTo(2, {"error 2", "finish"}), "permission", "", "no publish_stream permission"},
+    {"CurrentFormDeclined",
+     [](FakeGraphServer& g) {
+       g.replace("GET", "me/permissions",
+                 FakeGraphServer::json(R"({"data":[{"permission":"public_profile",)"
+                                       R"("status":"granted"},{"permission":"publish_stream",)"
+                                       R"("status":"declined"}]})"));
+     },
+     upTo(2, {"error 2", "finish"}), "permission", "", "no publish_stream permission"},
+    {"EmptyPermissionsList",
+     [](FakeGraphServer& g) {
+       g.replace("GET", "me/permissions", FakeGraphServer::json(R"({"data":[]})"));
      },
      upTo(2, {"error 2", "finish"}), "permission", "", "no publish_stream permission"},
     {"NoPermissionsList",

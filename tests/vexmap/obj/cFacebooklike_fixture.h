@@ -38,7 +38,9 @@ class FacebooklikeTest : public AppTest {
     makeEngine(simulator);
     cDebug::load();
     cDebug::setLevel(level);
-    AppGlobals::create(overrides);
+    auto settings = loopbackServices();
+    settings.insert(settings.end(), overrides.begin(), overrides.end());
+    AppGlobals::create(settings);
     cFacebook::load();
     cFacebooklike::load();
     flow = cFacebooklike::get();

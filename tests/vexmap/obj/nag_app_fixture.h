@@ -24,6 +24,7 @@ class NagAppTest : public RealAssetsTest {
     resetModules();
     cNaggerSounds::reset();
     utility::load();
+    setConfigOverrides(loopbackServices());
     loadEverything();
     setClassValues();
   }

@@ -69,6 +69,12 @@ bool SdlBackend::start(Engine& engine, std::string* error) {
   if (choice_.landscape) engine.events().setStartOrientation("landscapeRight");
   startTurns_ = quarterTurns(engine.events().currentOrientation()).value_or(0);
   if (!openVideo(engine, error)) return false;
+  // Work posted from another thread (a download, a sound that ended) ends the wait for input.
+  engine.loop().setWaker([wake = wakeEvent_] {
+    SDL_Event e{};
+    e.type = wake;
+    SDL_PushEvent(&e);
+  });
   openSensors();
   // Opens on a thread of its own: the first frame does not wait for it.
   openAudio(engine);

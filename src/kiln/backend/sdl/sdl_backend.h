@@ -51,6 +51,8 @@ class SdlBackend : public Backend {
   SurfaceRef readFrame(Engine& engine, std::string* error);
   std::uint64_t framesPresented() const { return framesPresented_; }
   const std::string& videoDriver() const { return videoDriver_; }
+  // The event type that ends the wait for input when work is posted to the loop.
+  Uint32 wakeEventType() const { return wakeEvent_; }
   const std::string& rendererName() const { return rendererName_; }
   const SceneRenderer* sceneRenderer() const { return scene_.get(); }
   Presentation presentation() const;

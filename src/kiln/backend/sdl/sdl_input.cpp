@@ -27,7 +27,8 @@ void SdlBackend::stopOnSignal(Engine& engine) {
 
 void SdlBackend::waitForInput(double ms) {
   if (!videoStarted_) return;
-  // SDL waits in whole milliseconds; an event (input, or a sound that ended) ends the wait.
+  // SDL waits in whole milliseconds; an event (input, a sound that ended, or the wake that
+  // work posted to the loop pushes) ends the wait.
   SDL_WaitEventTimeout(nullptr, static_cast<int>(std::ceil(std::max(0.0, ms))));
 }
 
