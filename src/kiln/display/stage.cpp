@@ -74,12 +74,14 @@ bool Stage::dispatchAt(TouchEvent& event) const {
 
 void Stage::touch(const std::string& phase, double x, double y, double time,
                   std::uint64_t touchId) {
-  if (phase == "began") active_[touchId] = {x, y, false};
+  if (phase == "began") active_[touchId] = {x, y, false, generation_};
   auto it = active_.find(touchId);
   if (it == active_.end()) return;  // a touch that never began
   Active state = it->second;
   if (std::hypot(x - state.xStart, y - state.yStart) > kTapSlop) it->second.moved = true;
   bool ends = phase == "ended" || phase == "cancelled";
+  // A touch from before the latest change of what is shown finds nothing new under it.
+  bool stale = state.generation != generation_;
   bool isTap = phase == "ended" && !it->second.moved;
   if (ends) active_.erase(it);
 
@@ -95,12 +97,13 @@ void Stage::touch(const std::string& phase, double x, double y, double time,
   DisplayObjectRef focused = focus(touchId);
   if (focused) {
     focused->dispatch(event);
-  } else {
+  } else if (!stale) {
     dispatchAt(event);
   }
   if (ends) focus_.erase(touchId);
 
-  if (isTap) {
+  // Checked again: the touch's own end may have changed the screen (a button acting on release).
+  if (isTap && state.generation == generation_) {
     TouchEvent tapEvent{.name = "tap",
                         .phase = "ended",
                         .x = x,

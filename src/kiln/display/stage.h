@@ -6,6 +6,12 @@
 // receives the rest of that touch alone. A touch that ends within kTapSlop of where it began
 // is also a tap, dispatched the same way at the end point.
 //
+// A touch belongs to what the stage showed when it began. Whoever swaps what is shown (a scene
+// manager changing screens, a layer put over the rest) starts a new generation: a touch that
+// began before it reaches only the object that holds its focus (so that a pressed button or a
+// held object still hears its end) and ends without a tap, so that a finger lifted after the
+// change never presses what the new screen has under it.
+//
 // The tree is a stack of layers, each a group. The scene layer (`root()`) holds the app's
 // screens; named layers above it hold what must stay over every screen, whatever the screens
 // insert later. A layer with a higher z is drawn after and hit-tested before one with a lower
@@ -55,6 +61,10 @@ class Stage {
   void setFocus(const DisplayObjectRef& object, std::uint64_t touchId = 0);
   DisplayObjectRef focus(std::uint64_t touchId = 0) const;
 
+  // Starts a new generation: the touches under way end without a tap and reach only their
+  // focus holders.
+  void newGeneration() { ++generation_; }
+
   // Shown objects under a content point, topmost first.
   std::vector<DisplayObjectRef> hitList(Point p) const;
   // The topmost shown object with this automation id, or null.
@@ -78,9 +88,11 @@ class Stage {
   struct Active {
     double xStart, yStart;
     bool moved;
+    std::uint64_t generation;  // the stage's when the touch began
   };
   std::map<std::uint64_t, Active> active_;
   std::map<std::uint64_t, std::weak_ptr<DisplayObject>> focus_;
+  std::uint64_t generation_ = 0;
 };
 
 }  // namespace kiln

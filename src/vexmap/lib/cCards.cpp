@@ -139,6 +139,7 @@ void cCards::purgeScene(const std::string& name) {
 void cCards::prv_enterScene(const cSceneRef& scene) {
   const std::string& name = scene->sceneName;
   cDebug::print(DEBUG__DEBUG, "cCards:prv_enterScene:", name);
+  kiln::Engine::current().stage().newGeneration();  // a finger already down taps nothing here
   cAnalytics::logEvent("Scene: " + name);
   if (!scene->view) {
     cDebug::print(DEBUG__DEBUG, "creating view on scene:", name);

@@ -4,6 +4,13 @@
 #include "vexmap/lib/cDebug.h"
 
 namespace vexmap {
+namespace {
+
+std::uint64_t touchIdOf(const kiln::Table& event) {
+  return static_cast<std::uint64_t>(event.get("id").asNumber());
+}
+
+}  // namespace
 
 std::shared_ptr<cDraggable> cDraggable::create(const kiln::DisplayObjectRef& thing) {
   if (!thing) cDebug::throw_("cDraggable: missing display object");
@@ -12,6 +19,11 @@ std::shared_ptr<cDraggable> cDraggable::create(const kiln::DisplayObjectRef& thi
   // The object's listener holds the handler: it lives as long as the object.
   thing->addEventListener("touch", cLibEvents::makeEventClosure(handler, "touch").touch());
   return handler;
+}
+
+void cDraggable::letGo() {
+  removed = false;
+  if (dragObj.lock().get() == this) dragObj.reset();
 }
 
 cMethod cDraggable::classMethod(std::string_view name) {
@@ -26,6 +38,8 @@ bool cDraggable::touch(const kiln::Table& event) {
     if (auto object = thing.lock()) {
       x1 = object->x();
       y1 = object->y();
+      // A quick flick leaves the object behind at once: the rest of the touch must still come.
+      kiln::Engine::current().stage().setFocus(object, touchIdOf(event));
     }
     dragObj = shared_from_this();
   } else if (phase == "moved") {
@@ -63,7 +77,8 @@ void cDraggable::prv_restoreBody() {
   if (!usePhysics || !removed) return;
   removed = false;
   auto object = thing.lock();
-  if (object) kiln::Engine::current().physics().addBody(object);
+  // An object taken off the display while held has nowhere to fall.
+  if (object && !object->isRemoved()) kiln::Engine::current().physics().addBody(object);
 }
 
 }  // namespace vexmap

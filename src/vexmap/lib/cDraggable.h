@@ -3,8 +3,10 @@
 // moves the object so that it keeps its offset from the finger.
 //
 // There is one current drag for the whole app (`dragObj`): the handler on whose object the
-// touch began. A later phase of the touch that reaches another handler (the finger slid onto
-// another object) moves and releases the current drag, not that handler's object.
+// touch began. That object takes the touch's focus, so the rest of the touch comes to it however
+// fast the finger moves or wherever it lifts. Should a later phase reach another handler all the
+// same (the object holding the focus is gone), it moves and releases the current drag, not that
+// handler's object.
 //
 // With `usePhysics`, the object's physics body is taken away while it is held, and a new one
 // (the default material, at rest) is given when the drag ends. Touches are never consumed.
@@ -35,6 +37,9 @@ class cDraggable : public kiln::Object,
 
   // The touch listener. Answers false: objects beneath receive the touch too.
   bool touch(const kiln::Table& event);
+  // Ends a drag of an object that is going away (taken off the display while held): it is no
+  // longer the current drag and gets no body back at the lift.
+  void letGo();
 
   std::weak_ptr<kiln::DisplayObject> thing;  // weak: the object holds the handler
   bool scrollX = true;

@@ -156,6 +156,10 @@ void cSocialScene::enterScene() {
 void cSocialScene::exitScene() {
   if (background_) background_->pause();
   keys_.release();
+  // A warning left open would float over the next screen and swallow its taps.
+  for (const auto& kept : popups_)
+    if (auto popup = kept.lock()) popup->dismiss();
+  popups_.clear();
 }
 
 void cSocialScene::refresh() {
@@ -176,14 +180,14 @@ void cSocialScene::checkForCodes() {
     // Saved before the file is switched on: the saved switch is the one this run started with.
     cDebug::saveState();
     cDebug::setWriteToFile(true);
-    cWarning::show(debugOnText);
+    prv_keep(cWarning::show(debugOnText));
   } else if (utility::FindNoCase(text, globals.Magic_DEBUG_OFF)) {
     cDebug::print(DEBUG__DEBUG, "magic text: debug off");
     cAnalytics::logEvent("MAGIC text - debug off");
     cDebug::setLevel(DEBUG__ERROR);
     cDebug::setWriteToFile(false);
     cDebug::saveState();
-    cWarning::show(debugOffText);
+    prv_keep(cWarning::show(debugOffText));
   }
 }
 
@@ -245,7 +249,7 @@ void cSocialScene::onFBLikeError(const kiln::Table& event) {
 void cSocialScene::onFBLikeSuccess(const kiln::Table&) {
   cAnalytics::logEvent("Facebook Success");
   paused = true;
-  cThanks::show(thanksText, "onPopupClosed", cListener(shared_from_this()));
+  prv_keep(cThanks::show(thanksText, "onPopupClosed", cListener(shared_from_this())));
 }
 
 void cSocialScene::onFBLikeFinish(const kiln::Table& event) {
@@ -265,7 +269,15 @@ void cSocialScene::prv_removeBubble() {
 }
 
 void cSocialScene::prv_warn(const std::string& message) {
-  cWarning::show(message, "onPopupClosed", cListener(shared_from_this()));
+  prv_keep(cWarning::show(message, "onPopupClosed", cListener(shared_from_this())));
+}
+
+void cSocialScene::prv_keep(const std::shared_ptr<cPopup>& popup) {
+  std::erase_if(popups_, [](const std::weak_ptr<cPopup>& kept) {
+    auto shown = kept.lock();
+    return !shown || shown->isGone();
+  });
+  popups_.push_back(popup);
 }
 
 // ---- Leaving

@@ -10,12 +10,13 @@
 //
 // States: idle; posting (paused, the bubble shown); thanks or a warning shown. While paused,
 // taps on the field and both buttons, and every hardware key, do nothing. The view and the
-// text survive leaving the scene.
+// text survive leaving the scene; its warnings and thanks do not: they go with it.
 #pragma once
 
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "kiln/device/runtime_events.h"
 #include "vexmap/lib/cCards.h"
@@ -111,10 +112,13 @@ class cSocialScene : public cScene, public std::enable_shared_from_this<cSocialS
   void prv_removeBubble();
   // Shows a warning whose closing comes back to onPopupClosed.
   void prv_warn(const std::string& message);
+  // Keeps a popup this screen showed, to be dismissed when the screen is left.
+  void prv_keep(const std::shared_ptr<cPopup>& popup);
   void prv_goBack();
 
   std::shared_ptr<ccBackground> background_;
-  cKeyHold keys_;  // while the screen shows
+  cKeyHold keys_;                              // while the screen shows
+  std::vector<std::weak_ptr<cPopup>> popups_;  // shown by this screen, maybe gone since
 };
 
 }  // namespace vexmap

@@ -127,9 +127,19 @@ void cPopup::prv_close() {
 }
 
 void cPopup::prv__onClose() {
+  if (takenAway_) return;  // dismissed while it slid away: its close event has gone
   cDebug::print(DEBUG__DEBUG, "closed " + kind_);
   inAnim = false;
   notify(kiln::Table{{"name", onClosedEvent}});  // delivered after the popup has gone
+  prv_takeAway();
+}
+
+void cPopup::dismiss() {
+  if (takenAway_) return;
+  cDebug::print(DEBUG__DEBUG, "dismissed " + kind_);
+  inAnim = false;
+  // Whoever waits for the popup to close is told, as after a tap.
+  if (closesOnTap_) notify(kiln::Table{{"name", onClosedEvent}});
   prv_takeAway();
 }
 

@@ -10,6 +10,9 @@
 // Warning and thanks close on the first tap after their sign has arrived: the sign slides
 // away, the veil fades, and the popup sends its `onClosedEvent` and leaves the display. Taps
 // while it slides in or out do nothing.
+//
+// A popup belongs to the screen that showed it: when that screen is left, the screen dismisses
+// it, and it goes at once rather than floating over the next screen.
 #pragma once
 
 #include <memory>
@@ -45,6 +48,10 @@ class cPopup : public kiln::Group, public cEventSource, public cReceiver {
 
   // The tap listener: closes a popup that closes on taps and has arrived. Always handled.
   bool onTap();
+  // Takes the popup off the display at once, without its slide, wherever it is in showing or
+  // closing; a warning or thanks still sends its close event, once. Nothing once it has gone.
+  void dismiss();
+  bool isGone() const { return takenAway_; }
 
  protected:
   // `kind` names the popup in the trace and in its log lines ("warning", ...).

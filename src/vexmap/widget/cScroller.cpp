@@ -42,6 +42,8 @@ std::shared_ptr<cScroller> cScroller::create(double topMargin, double botMargin,
   scroller->onTopGroup = std::make_shared<kiln::Group>();
   scroller->onTopGroup->insert(makeBand(screen.y, topMargin, rgb));
   scroller->onTopGroup->insert(makeBand(screen.y + screen.h - botMargin, botMargin, rgb));
+  // What covers the rows takes the taps made on it.
+  scroller->onTopGroup->addEventListener("tap", [](kiln::TouchEvent&) { return true; });
 
   scroller->oContentGroup = std::make_shared<kiln::Group>();
   scroller->oContentGroup->setPosition(0, screen.y + topMargin);

@@ -9,7 +9,8 @@
 //
 // Positions are measured downwards from the top of the window, which lies `topMargin` below the
 // top of the screen and is `itemGroupHeight` tall. Two bands in a named colour cover the
-// margins, above the rows.
+// margins, above the rows; a tap on a band stops there, so a row passing under it (a link)
+// never gets it.
 //
 // States: running (a timer), stopped (`stopping` set, no timer: pushes move nothing), and held
 // by a drag (no timer, `stopping` clear: the rows follow the finger and the end of the touch

@@ -67,12 +67,12 @@ bool cToggleWidget::getToggled() const {
 }
 
 bool cToggleWidget::onTap() {
-  if (paused) return false;
+  if (paused) return true;
   cDebug::print(DEBUG__DEBUG, "cToggleWidget:tap");
   bool toggled = !getToggled();
   toggle(toggled);
   notify(kiln::Table{{"name", "onToggle"}, {"toggled", toggled}});
-  return false;
+  return true;
 }
 
 }  // namespace vexmap

@@ -3,7 +3,8 @@
 // "onToggle" with `toggled`, the new state. The state is which picture shows: the widget is
 // toggled exactly when `toggledImage` is visible.
 //
-// Taps are never consumed: objects beneath the widget that listen for taps get them too.
+// A tap on the widget is its own, paused or not: what lies beneath it (a list's row with a link,
+// a tile) never gets it.
 #pragma once
 
 #include <memory>
@@ -33,7 +34,7 @@ class cToggleWidget : public kiln::Group, public cEventSource, public cReceiver 
   void pause() { paused = true; }
   void resume() { paused = false; }
 
-  // The tap listener: flips and notifies unless paused. Answers false: the tap goes on.
+  // The tap listener: flips and notifies unless paused. Answers true: the tap stops here.
   bool onTap();
 
   std::shared_ptr<kiln::Sprite> untoggledImg;

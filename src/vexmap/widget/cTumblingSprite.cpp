@@ -98,6 +98,8 @@ void cTumblingSprite::check() {
 
 void cTumblingSprite::removeSprite() {
   if (prv_stopping() || !sprite) return;
+  // A sign carried off the screen goes from under the finger: the lift must not bring it back.
+  if (draggable) draggable->letGo();
   if (kiln::Engine* engine = prv_engine()) engine->physics().removeBody(*sprite);
   sprite->removeSelf();
   sprite.reset();

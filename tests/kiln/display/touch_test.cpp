@@ -110,6 +110,57 @@ TEST_F(TouchTest, FocusSendsTheRestOfATouchToOneObject) {
   EXPECT_EQ(got, (std::vector<std::string>{"a:began", "a:moved", "a:ended", "b:touch:began"}));
 }
 
+// One screen swapped for another under a finger: the old screen's object acts when the finger
+// goes down (at `changeOn`) and the new screen's object lies under the same point. The rest of
+// that touch never reaches the new screen, and its lift is no tap there; the old screen's object
+// still hears the end when it took the touch's focus. The next touch is an ordinary one.
+TEST_F(TouchTest, ATouchBegunBeforeANewGenerationEndsWithoutATapOnWhatIsShownNow) {
+  struct Case {
+    const char* changeOn;  // the phase of the old screen's object that swaps the screens
+    bool takesFocus;
+    std::vector<std::string> expected;
+  } cases[] = {
+      {"began", false, {"old:touch:began"}},
+      {"began", true, {"old:touch:began", "old:touch:moved", "old:touch:ended"}},
+      // A button acting on its release: the lift is no tap on the screen it leads to.
+      {"ended", false, {"old:touch:began", "old:touch:moved", "old:touch:ended"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.changeOn) + (c.takesFocus ? ", with focus" : ""));
+    Stage fresh{480, 800};
+    got.clear();
+    auto oldScreen = std::make_shared<Group>();
+    auto newScreen = std::make_shared<Group>();
+    fresh.root()->insert(oldScreen);
+    fresh.root()->insert(newScreen);
+    newScreen->setVisible(false);
+    auto old = add(oldScreen, 0, 0, 100);
+    auto under = add(newScreen, 0, 0, 100);
+    old->addEventListener("touch", [&, c](TouchEvent& e) {
+      got.push_back("old:touch:" + e.phase);
+      if (e.phase == "began" && c.takesFocus) fresh.setFocus(e.target);
+      if (e.phase == c.changeOn) {
+        oldScreen->setVisible(false);
+        newScreen->setVisible(true);
+        fresh.newGeneration();
+      }
+      return true;
+    });
+    listen(under, "new", "touch", false);
+    listen(under, "new", "tap", true);
+    fresh.touch("began", 50, 50, 0);
+    fresh.touch("moved", 52, 50, 60);
+    fresh.touch("ended", 52, 50, 120);
+    EXPECT_EQ(got, c.expected);
+
+    got.clear();
+    fresh.touch("began", 50, 50, 200);
+    fresh.touch("ended", 50, 50, 320);
+    EXPECT_EQ(got,
+              (std::vector<std::string>{"new:touch:began", "new:touch:ended", "new:tap:ended"}));
+  }
+}
+
 TEST_F(TouchTest, AListenerRemovingObjectsBeneathStopsTheirDelivery) {
   auto bottom = add(stage.root(), 0, 0, 100);
   auto top = add(stage.root(), 0, 0, 100);

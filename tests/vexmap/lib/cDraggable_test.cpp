@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app_fixture.h"
+#include "kiln/core/log.h"
 #include "kiln/display/shapes.h"
 
 namespace vexmap::testing {
@@ -131,6 +132,36 @@ TEST_F(DraggableTest, ATouchEndingOverAnotherObjectMovesAndReleasesTheSignItBega
   EXPECT_TRUE(physics().hasBody(*a));
   EXPECT_FALSE(physics().hasBody(*b));
   EXPECT_TRUE(cDraggable::dragObj.expired());
+}
+
+// A flick: each move lands far past the sign, over nothing that listens, and the finger lifts
+// there. The sign takes the touch's focus as the finger goes down, so it follows and then falls.
+TEST_F(DraggableTest, AHeldSignFollowsAFingerFasterThanItAndFallsWhenLetGo) {
+  auto a = sign(100, 100);
+  touch("began", 100, 100);
+  touch("moved", 300, 400);
+  touch("moved", 420, 700);
+  EXPECT_DOUBLE_EQ(a->x(), 420);
+  EXPECT_DOUBLE_EQ(a->y(), 700);
+  touch("ended", 20, 20);  // a lift away from the sign still lets it go
+  ASSERT_TRUE(physics().hasBody(*a));
+  EXPECT_TRUE(cDraggable::dragObj.expired());
+  engine->loop().runFor(500);
+  EXPECT_GT(a->y(), 700);
+}
+
+// Taken off the display while held (carried off the screen): the lift gives it no body and
+// warns of nothing.
+TEST_F(DraggableTest, AnObjectTakenAwayWhileHeldGetsNoBodyAtTheLift) {
+  std::vector<std::string> engineLog;
+  kiln::setLogSink([&](kiln::LogLevel, const std::string& m) { engineLog.push_back(m); });
+  auto a = sign(100, 100);
+  touch("began", 100, 100);
+  a->removeSelf();
+  touch("ended", 100, 100);
+  EXPECT_FALSE(physics().hasBody(*a));
+  EXPECT_FALSE(handlers[0]->removed);
+  EXPECT_EQ(engineLog, std::vector<std::string>{});
 }
 
 TEST_F(DraggableTest, GivesNoBodyToAnObjectThatHadNone) {

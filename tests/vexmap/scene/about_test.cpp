@@ -4,12 +4,15 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "kiln/core/json.h"
 #include "kiln/device/files.h"
 #include "kiln/display/image.h"
 #include "kiln/display/text.h"
 #include "kiln/widgets/bitmap_text.h"
 #include "startup_fixture.h"
+#include "vexmap/lib/cDraggable.h"
 #include "vexmap/lib/cSettings.h"
 #include "vexmap/requires/AppGlobals.h"
 #include "vexmap/widget/cBitmapFont.h"
@@ -80,6 +83,35 @@ class AboutTest : public testing::StartupTest {
     kiln::Point c = row->contentBounds().centre();
     engine->tap(c.x, c.y);
     run(100);
+  }
+
+  // A sign well inside the window, away from the edges and the band; null when none is.
+  std::shared_ptr<kiln::Sprite> signInTheOpen() const {
+    for (const auto& sign : about->objs.signs->signs()) {
+      if (!sign->sprite) continue;
+      kiln::Point c = sign->sprite->contentBounds().centre();
+      if (c.x > 100 && c.x < utility::Screen.w - 100 && c.y > 100 &&
+          c.y < about->objs.scroller->itemGroupHeight - 100)
+        return sign->sprite;
+    }
+    return nullptr;
+  }
+  // Whether a shown credits row with a link lies under a point.
+  bool linkUnder(kiln::Point p) const {
+    for (const auto& hit : engine->stage().hitList(p))
+      if (hit->parent() == about->objs.scroller->oContentGroup && hit->hasListener("tap"))
+        return true;
+    return false;
+  }
+  // A touch as a finger makes it: down, moves a frame apart, up.
+  void finger(kiln::Point from, const std::vector<kiln::Point>& moves, kiln::Point to) {
+    engine->touch("began", from.x, from.y);
+    for (kiln::Point p : moves) {
+      run(16);
+      engine->touch("moved", p.x, p.y);
+    }
+    run(16);
+    engine->touch("ended", to.x, to.y);
   }
 
   std::shared_ptr<cAboutScene> about;
@@ -271,6 +303,89 @@ TEST_F(AboutTest, CreditsThatCannotBeReadGiveAnEmptyListAndABadRowIsLeftOut) {
       EXPECT_TRUE(browsed().empty());
     }
   }
+}
+
+// What is drawn over the credits takes the taps made on it: Back, the top of the horn switch
+// (which stands out above the band) and the band itself, each tapped while a linked credit row
+// passes beneath.
+struct Cover {
+  const char* what;
+  kiln::Point (*where)(const cAboutScene&);
+};
+
+void PrintTo(const Cover& cover, std::ostream* out) {
+  *out << cover.what;
+}
+
+class AboutCoverTest : public AboutTest, public ::testing::WithParamInterface<Cover> {};
+
+TEST_P(AboutCoverTest, ATapOnItNeverOpensALinkPassingBeneath) {
+  startFromMain();
+  kiln::Point p = GetParam().where(*about);
+  for (int step = 0; step < 5000 && !linkUnder(p); ++step) run(40);
+  ASSERT_TRUE(linkUnder(p)) << "no linked row ever passed under " << p.x << "," << p.y;
+  engine->tap(p.x, p.y);
+  run(400);
+  EXPECT_TRUE(browsed().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    OverTheCredits, AboutCoverTest,
+    ::testing::Values(
+        Cover{"back", [](const cAboutScene& a) { return a.objs.back->contentBounds().centre(); }},
+        Cover{"hornTop",
+              [](const cAboutScene& a) {
+                kiln::Bounds horn = a.objs.toggle->contentBounds();
+                return kiln::Point{(horn.xMin + horn.xMax) / 2, horn.yMin + 3};
+              }},
+        Cover{"bandAboveBack",
+              [](const cAboutScene& a) {
+                kiln::Bounds back = a.objs.back->contentBounds();
+                return kiln::Point{(back.xMin + back.xMax) / 2, back.yMin - 1};
+              }}),
+    [](const ::testing::TestParamInfo<Cover>& info) { return std::string(info.param.what); });
+
+// A flick: the finger outruns the sign at once and lifts far from where it took it. The sign
+// follows to the lift and falls from there, and stays one of the signs that are counted.
+TEST_F(AboutTest, AHeldSignFollowsAQuickFlickAndFallsWhenLetGo) {
+  startFromMain();
+  run(1500);
+  auto sprite = signInTheOpen();
+  ASSERT_TRUE(sprite);
+  kiln::Point from = sprite->contentBounds().centre();
+  kiln::Point to{utility::Screen.Centre.x, 150};
+  kiln::Point mid{(from.x + to.x) / 2 + 120, (from.y + to.y) / 2};
+  finger(from, {mid, to}, to);
+  kiln::Point at = sprite->contentBounds().centre();
+  EXPECT_NEAR(at.x, to.x, 1);
+  EXPECT_NEAR(at.y, to.y, 1);
+  ASSERT_TRUE(engine->physics().hasBody(*sprite));
+  run(500);
+  EXPECT_GT(sprite->contentBounds().centre().y, to.y + 5);
+}
+
+// Carried off the screen while held, a sign is removed under the finger; the lift lets go of it
+// without asking a body for it.
+TEST_F(AboutTest, ASignCarriedOffTheScreenWhileHeldIsLetGoCleanly) {
+  startFromMain();
+  run(1500);
+  auto sprite = signInTheOpen();
+  ASSERT_TRUE(sprite);
+  kiln::Point from = sprite->contentBounds().centre();
+  kiln::Point off{-300, from.y};
+  engine->touch("began", from.x, from.y);
+  for (int i = 1; i <= 10; ++i) {
+    run(16);
+    engine->touch("moved", from.x + (off.x - from.x) * i / 10, from.y);
+  }
+  run(200);  // seen off the screen, and removed
+  EXPECT_TRUE(sprite->isRemoved());
+  engine->touch("ended", off.x, off.y);
+  run(500);
+  EXPECT_FALSE(engine->physics().hasBody(*sprite));
+  EXPECT_TRUE(cDraggable::dragObj.expired());
+  for (const auto& warning : messages("WARN"))
+    EXPECT_EQ(warning.find("physics body"), std::string::npos) << warning;
 }
 
 }  // namespace

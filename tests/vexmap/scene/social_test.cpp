@@ -150,6 +150,25 @@ TEST_P(SocialFailureTest, AFailedPostWarnsAndFreesTheScreen) {
   script("tap-id nagField\nwait 100\nexpect-scene input\n");
 }
 
+// The warning of a failed post belongs to the social screen: the back key, free again, leaves
+// the screen and takes the warning with it, and the next screen is not veiled.
+TEST_F(SocialDeviceTest, AWarningLeftOpenGoesWithTheScreenOnTheBackKey) {
+  graph.publishGranted = false;
+  startDevice();
+  openSocial();
+  setNag(kHonk);
+  script("tap-id post\nwait 5000\n");
+  ASSERT_EQ(popupsShown().back(), std::string("warning: ") + cSocialScene::noPermissionText);
+  ASSERT_TRUE(engine->stage().findById("popup"));
+  script("key back\nwait 100\nexpect-scene main\n");
+  EXPECT_FALSE(engine->stage().findById("popup"));
+  EXPECT_EQ(cPopup::layer()->numChildren(), 0u);
+  EXPECT_EQ(trace.of("popup.close").size(), trace.of("popup.show").size());
+  for (const auto& hit :
+       engine->stage().hitList({utility::Screen.Centre.x, utility::Screen.Centre.y}))
+    EXPECT_FALSE(std::dynamic_pointer_cast<cPopup>(hit));
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Failures, SocialFailureTest,
     ::testing::Values(Failure{"permissionRefused",

@@ -37,8 +37,8 @@ class SoundboardTest : public testing::StartupTest {
     ASSERT_TRUE(board);
   }
   // The device path, through the main screen's options to the soundboard.
-  void startFromMain() {
-    startOn(/*simulator=*/false);
+  void startFromMain(double width = 480, double height = 800) {
+    startOn(/*simulator=*/false, width, height);
     runTo(kMainAt);
     script("tap-id hoodRelease\nwait 2000\ntap-id optSounds\nwait 400\nexpect-scene soundboard\n");
   }
@@ -339,6 +339,53 @@ TEST_F(SoundboardTest, ANagLeftPlayingByTheBackKeyHoldsTheNextVisitsTapsUntilItE
   EXPECT_EQ(nagsPlayed().size(), 2u);
   EXPECT_EQ(nagsPlayed(ended).size(), 1u);  // after the first had ended
   EXPECT_TRUE(board->inTap);
+}
+
+// The advert break left with a real finger on SKIP: down, 120 ms, up. SKIP acts as the finger
+// goes down and the soundboard is built again, its BACK under the finger: the lift must not
+// take the player on to the main screen.
+TEST_F(SoundboardTest, AFingerLiftedFromSkipStaysOnTheSoundboardAtEveryScreenSize) {
+  struct Case {
+    double width, height;
+  } cases[] = {{480, 800}, {720, 1280}, {1080, 1920}, {800, 480}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
+    AppGlobals::reset();
+    resetModules();
+    testing::resetAppModules();
+    startFromMain(c.width, c.height);
+    cAds::adEvents = cAds::adEventThreshold - 1;  // the next tap brings the advert break
+    tapShownTile();
+    ASSERT_EQ(cCards::getCurrentSceneName(), "ad");
+    run(5000);  // the countdown is over
+    kiln::Point skip = engine->stage().findById("skip")->contentBounds().centre();
+    std::string at = std::to_string(skip.x) + " " + std::to_string(skip.y) + "\n";
+    script("touch began " + at + "wait 120\ntouch ended " + at + "wait 1000\n");
+    EXPECT_EQ(cCards::getCurrentSceneName(), "soundboard");
+    EXPECT_EQ(entries("main").size(), 1u);
+    // The test means something only if BACK lay under the finger.
+    ASSERT_TRUE(board->backButton);
+    EXPECT_TRUE(board->backButton->contentBounds().contains(skip));
+  }
+}
+
+// On the first screen BACK cannot leave; a tile passing under the band beneath it must not take
+// the tap instead.
+TEST_F(SoundboardTest, BackOverATilePlaysNothingWhereItCannotLeave) {
+  startOn(/*simulator=*/true);
+  kiln::Point back = board->backButton->contentBounds().centre();
+  auto tileUnderBack = [&] {
+    for (const auto& hit : engine->stage().hitList(back))
+      if (hit->id().rfind("tile", 0) == 0) return true;
+    return false;
+  };
+  int step = 0;
+  while (!tileUnderBack() && step++ < 2000) run(40);
+  ASSERT_TRUE(tileUnderBack());
+  script("tap-id back\nwait 1000\n");
+  EXPECT_EQ(cCards::getCurrentSceneName(), "soundboard");
+  EXPECT_TRUE(nagsPlayed().empty());
+  EXPECT_FALSE(board->inTap);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "kiln/display/shapes.h"
+#include "vexmap/widget/cToggleWidget.h"
 #include "widget_fixture.h"
 
 namespace vexmap {
@@ -101,15 +102,26 @@ TEST_F(ButtonTest, AButtonKeepsTheDelayItCopiedWhenMadeAndMayHaveItsOwn) {
                                          {t0 + 300, late.get(), false, false}}));
 }
 
-TEST_F(ButtonTest, ATapOnAButtonAlsoReachesATappableObjectBeneathIt) {
+// What is drawn on top takes the tap: a control over a tappable object (a list's link row)
+// keeps its taps, also while it is paused in its press cycle.
+TEST_F(ButtonTest, ATapOnAButtonOrToggleStopsThereAndNeverReachesWhatLiesBeneath) {
   auto beneath = place(std::make_shared<kiln::Rect>(400, 400), 150, 150);
   int reached = 0;
-  beneath->addEventListener("tap", [&](kiln::TouchEvent&) { return ++reached, true; });
+  beneath->addEventListener("tap", [&](kiln::TouchEvent&) { return ++reached, false; });
   auto b = button(100, 100);
-  tapOn(b);
-  runTo(engine->now() + 1000);
-  EXPECT_EQ(reached, 1);
+  auto toggle = place(cToggleWidget::create(kStacked), 100, 200);
+  for (bool paused : {false, true}) {
+    SCOPED_TRACE(paused ? "paused" : "at rest");
+    b->paused = paused;
+    toggle->paused = paused;
+    tapOn(b);
+    tapOn(toggle);
+    runTo(engine->now() + 1000);
+  }
+  EXPECT_EQ(reached, 0);
   EXPECT_EQ(presses.size(), 1u);
+  engine->tap(300, 300);  // beside both: the object beneath still takes its own taps
+  EXPECT_EQ(reached, 1);
 }
 
 TEST_F(ButtonTest, AListenerThatPausesTheButtonKeepsItPaused) {

@@ -361,6 +361,21 @@ TEST_F(ScrollerTest, ALinkRowOpensHttpAndHttpsAddressesAndConsumesTheTap) {
   }
 }
 
+// A tall link row entering the window reaches under the bottom band: the band, drawn over it,
+// takes the taps made there; the part of the row in the window still opens its link.
+TEST_F(ScrollerTest, TheBandsTakeTheTapsOnThemAndALinkRowPassingUnderneathGetsNone) {
+  auto list = makeList({});
+  auto row = std::make_shared<kiln::Rect>(kRowWidth, 300);
+  list->insert_item(row, cScroller::c, std::string("https://example.org/"));
+  list->moveUp(100);  // the row spans 600 to 900: its lower part lies under the band
+  ASSERT_TRUE(row->isVisible());
+  ASSERT_GT(row->contentBounds().yMax, kWindow + 50);
+  engine->tap(240, kWindow + 50);
+  EXPECT_TRUE(trace.of("browser").empty());
+  engine->tap(240, kWindow - 50);
+  EXPECT_EQ(trace.of("browser").size(), 1u);
+}
+
 TEST_F(ScrollerTest, AHiddenLinkRowTakesNoTap) {
   auto list = makeList({});
   auto row = std::make_shared<kiln::Rect>(kRowWidth, 100);

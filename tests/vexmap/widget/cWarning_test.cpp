@@ -138,6 +138,42 @@ TEST_F(WarningTest, TwoWarningsStackAndCloseIndependently) {
   EXPECT_EQ(sceneTaps, 0);
 }
 
+// The screen that showed a warning is left: the warning goes at once, whether it was sliding
+// in, waiting or sliding away, tells its listener once, and leaves the screen free.
+TEST_F(WarningTest, ADismissedWarningGoesAtOnceAndSendsItsCloseEventOnce) {
+  struct Case {
+    const char* when;
+    double at;
+    bool tapFirst;  // a tap after arrival has started the closing
+  } cases[] = {{"sliding in", 300, false},
+               {"waiting", kArrived + 1, false},
+               {"sliding away", kArrived + 300, true}};
+  double start = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.when);
+    trace.lines.clear();
+    sceneTaps = 0;
+    int closed = 0;
+    auto popup = cWarning::show("Gone", "onDone", cListener([&](const kiln::Table&) { ++closed; }));
+    if (c.tapFirst) {
+      runTo(start + kArrived + 1);
+      engine->tap(5, 5);
+    }
+    runTo(start + c.at);
+    popup->dismiss();
+    EXPECT_TRUE(popup->isRemoved());
+    EXPECT_FALSE(engine->stage().findById("popup"));
+    popup->dismiss();  // twice is as once
+    start = engine->now() + kClosed + 10;
+    runTo(start);
+    EXPECT_EQ(closed, 1);
+    EXPECT_EQ(popupLines(),
+              (std::vector<std::string>{"popup.show warning Gone", "popup.close warning Gone"}));
+    engine->tap(5, 5);
+    EXPECT_EQ(sceneTaps, 1);
+  }
+}
+
 TEST_F(WarningTest, ASignThatCannotBeLoadedStopsAndLeavesNoVeilBehind) {
   std::filesystem::remove(root / "resources/images/emptysign.jpg");
   EXPECT_EQ(thrown([] { cWarning::show("lost"); }),
