@@ -1,11 +1,13 @@
 # The two commands: `make run` (set up, build, start the app; options through ARGS="...")
 # and `make test` (set up, build, run every test). `make reference-shots` draws the reference
 # pictures of the screens again (tests/e2e/reference/) after a screen changed on purpose.
+# `make install` installs the app under PREFIX (default /usr/local), staged under DESTDIR if set.
 BUILD ?= build
+PREFIX ?= /usr/local
 ARGS ?=
 JOBS ?= $(shell nproc)
 
-.PHONY: all setup build run test reference-shots clean
+.PHONY: all setup build run test install reference-shots clean
 
 all: build
 
@@ -21,6 +23,9 @@ run: build
 
 test: build
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
+
+install: build
+	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"
 
 reference-shots: build
 	VEXMAP_WRITE_REFERENCE_SHOTS=1 $(BUILD)/tests/e2e/reference_shots_test

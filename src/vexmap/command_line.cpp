@@ -153,6 +153,17 @@ std::string checkCombination(Options& o) {
   return "";
 }
 
+// In a window the keyboard stands in for a phone's keys and for turning and tilting it.
+constexpr const char* kKeys =
+    "\nKeys:\n"
+    "  Escape, Backspace  back (Backspace only outside a text box)\n"
+    "  F1, Menu           menu\n"
+    "  Ctrl+Left          turn the device a quarter anticlockwise (portrait to landscapeRight)\n"
+    "  Ctrl+Right         turn the device a quarter clockwise (portrait to landscapeLeft)\n"
+    "  arrow keys         tilt the device 5 degrees a press (held: more, up to 45 each way);\n"
+    "                     it stays tilted when the key is let go\n"
+    "  Ctrl+0             lay the device back upright: portrait, held level\n";
+
 }  // namespace
 
 std::string usage() {
@@ -168,6 +179,7 @@ std::string usage() {
   for (std::size_t i = 0; i < heads.size(); ++i)
     out +=
         "  " + heads[i] + std::string(width + 2 - heads[i].size(), ' ') + kOptions[i].help + "\n";
+  out += kKeys;
   return out;
 }
 

@@ -52,7 +52,8 @@ kiln::EngineConfig engineConfig(const Options& o, const char* argv0) {
   c.device.simulator = o.simulator;
   c.device.appName = "vexmap";
   c.device.resources = o.resources.empty()
-                           ? kiln::Device::findResources(argv0, VEXMAP_SOURCE_ASSETS, "nags.json")
+                           ? kiln::Device::findResources(argv0, VEXMAP_SOURCE_ASSETS, "nags.json",
+                                                         VEXMAP_INSTALLED_ASSETS)
                            : o.resources;
   c.device.documents = o.documents;
   c.device.state = o.state;

@@ -210,12 +210,22 @@ std::optional<std::string> findFolderAbove(const std::string& start, const std::
   return std::nullopt;
 }
 
+std::string findResourcesFrom(const std::string& binaryFolder, const std::string& sourceAssets,
+                              const std::string& marker, const std::string& installed) {
+  std::error_code ec;
+  if (!installed.empty()) {
+    fs::path folder = (fs::path(binaryFolder) / installed).lexically_normal();
+    if (fs::is_regular_file(folder / marker, ec)) return folder.string();
+  }
+  return findFolderAbove(binaryFolder, "assets", marker).value_or(sourceAssets);
+}
+
 std::string Device::findResources(const std::string& argv0, const std::string& sourceAssets,
-                                  const std::string& marker) {
+                                  const std::string& marker, const std::string& installed) {
   std::error_code ec;
   fs::path exe = fs::read_symlink("/proc/self/exe", ec);
   if (ec) exe = fs::absolute(argv0, ec);
-  return findFolderAbove(exe.parent_path().string(), "assets", marker).value_or(sourceAssets);
+  return findResourcesFrom(exe.parent_path().string(), sourceAssets, marker, installed);
 }
 
 }  // namespace kiln

@@ -50,10 +50,12 @@ class Device {
   // Writes a line to standard output.
   void console(const std::string& line);
 
-  // Finds the resource folder: the nearest "assets" folder beside the binary or above it that
-  // holds `marker` (a file the app ships, as a path inside the folder), else `sourceAssets`.
+  // Finds the resource folder: `installed` (a path from the binary's folder, where an installed
+  // tree keeps it, such as "../share/app/assets") when it holds `marker` (a file the app ships,
+  // as a path inside the folder), else the nearest "assets" folder beside the binary or above it
+  // that holds `marker`, else `sourceAssets`.
   static std::string findResources(const std::string& argv0, const std::string& sourceAssets,
-                                   const std::string& marker);
+                                   const std::string& marker, const std::string& installed = "");
 
  private:
   const std::string& resolveFolder(std::string& cached, const char* xdgVar, const char* fallback);
@@ -78,6 +80,10 @@ bool isOpenableUrl(const std::string& url);
 // regular file `marker` (a path inside it); nothing when there is none.
 std::optional<std::string> findFolderAbove(const std::string& start, const std::string& name,
                                            const std::string& marker);
+
+// The resource folder for a binary in `binaryFolder`, as Device::findResources looks for it.
+std::string findResourcesFrom(const std::string& binaryFolder, const std::string& sourceAssets,
+                              const std::string& marker, const std::string& installed);
 
 // Creates a folder and its parents; false with `error` when it cannot.
 bool makeFolders(const std::string& path, std::string* error);

@@ -8,7 +8,12 @@ KeyAction keyAction(SDL_Keycode key, Uint16 modifiers, bool textEntryActive) {
   bool ctrl = (modifiers & KMOD_CTRL) != 0;
   if (ctrl && key == SDLK_LEFT) return {KeyAction::TurnAnticlockwise, ""};
   if (ctrl && key == SDLK_RIGHT) return {KeyAction::TurnClockwise, ""};
+  if (ctrl && (key == SDLK_0 || key == SDLK_KP_0)) return {KeyAction::Upright, ""};
   switch (key) {
+    case SDLK_LEFT: return {KeyAction::TiltLeft, ""};
+    case SDLK_RIGHT: return {KeyAction::TiltRight, ""};
+    case SDLK_UP: return {KeyAction::TiltUp, ""};
+    case SDLK_DOWN: return {KeyAction::TiltDown, ""};
     case SDLK_ESCAPE:
     case SDLK_AC_BACK: return {KeyAction::Key, "back"};
     case SDLK_BACKSPACE:

@@ -12,6 +12,7 @@
 
 #include "kiln/backend/backend.h"
 #include "kiln/backend/backends.h"
+#include "kiln/backend/sdl/device_keys.h"
 #include "kiln/backend/sdl/fonts.h"
 #include "kiln/backend/sdl/presentation.h"
 #include "kiln/backend/sdl/scene_renderer.h"
@@ -121,6 +122,7 @@ class SdlBackend : public Backend {
   // KILN_FULL_REDRAW=1 repaints the whole frame whenever anything changed: for comparing.
   bool fullRedraw_ = false;
   bool mouseDown_ = false;
+  DeviceKeys deviceKeys_;  // the tilt the arrow keys gave
   std::uint64_t framesPresented_ = 0;
 };
 

@@ -127,15 +127,10 @@ void SdlBackend::handle(Engine& engine, const SDL_Event& event) {
     case SDL_KEYDOWN: {
       // Before the repeat check: a held Backspace goes on deleting.
       if (editText(engine, event.key.keysym)) break;
-      if (event.key.repeat) break;
       KeyAction action = keyAction(event.key.keysym.sym, event.key.keysym.mod,
                                    SDL_IsTextInputActive() == SDL_TRUE);
-      if (action.kind == KeyAction::Key) {
-        engine.key(action.name);
-      } else if (action.kind != KeyAction::None) {
-        engine.orient(turnedOrientation(engine.events().currentOrientation(),
-                                        action.kind == KeyAction::TurnAnticlockwise));
-      }
+      if (action.kind == KeyAction::Key && !event.key.repeat) engine.key(action.name);
+      deviceKeys_.apply(engine, action.kind, event.key.repeat != 0);  // turns and tilts
       break;
     }
     case SDL_SENSORUPDATE: {

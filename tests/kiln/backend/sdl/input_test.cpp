@@ -25,7 +25,7 @@ TEST(SdlKeys, KeysMapToTheAppsNames) {
       {SDLK_APPLICATION, 0, false, KeyAction::Key, "menu"},
       {SDLK_a, 0, false, KeyAction::Key, "a"},
       {SDLK_RETURN, 0, false, KeyAction::Key, "return"},
-      {SDLK_LEFT, 0, false, KeyAction::Key, "left"},
+      {SDLK_LEFT, 0, false, KeyAction::TiltLeft, ""},
       {SDLK_LEFT, KMOD_LCTRL, false, KeyAction::TurnAnticlockwise, ""},
       {SDLK_RIGHT, KMOD_RCTRL, false, KeyAction::TurnClockwise, ""},
   };
