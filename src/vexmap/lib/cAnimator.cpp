@@ -130,6 +130,7 @@ void cAnimator::go() {
 }
 
 void cAnimator::prv_doNext() {
+  if (cancelled_) return;  // a step still in flight reports back to nobody
   while (true) {
     if (completed_) cDebug::throw_("Animator executing after completed !!!");
     if (previousItem_ && previousItem_->wait() && animCounter_ != 0) return;
@@ -162,6 +163,13 @@ void cAnimator::prv_notifyComplete() {
   completed_ = true;
   commands_.reset();
   notify(kiln::Table{{"name", eventName.get()}});
+}
+
+void cAnimator::cancel() {
+  cancelled_ = true;
+  completed_ = true;
+  commands_.reset();
+  stopSounds();
 }
 
 void cAnimator::stopSounds() {

@@ -96,8 +96,13 @@ class cAnimator : public cEventSource, public std::enable_shared_from_this<cAnim
   // Stops every sound its steps started that still plays. A step waiting for such a sound
   // never reports back, so the sequence then sends no completion event.
   void stopSounds();
+  // Ends the sequence where it stands: no further step starts (nor its sound), what plays
+  // stops, and no completion event is sent. It then counts as completed.
+  void cancel();
 
   bool completed() const { return completed_; }
+  // A step has started its sound.
+  bool soundStarted() const { return !players_.empty(); }
 
  private:
   friend class cAnimatorItem;
@@ -108,6 +113,7 @@ class cAnimator : public cEventSource, public std::enable_shared_from_this<cAnim
 
   std::unique_ptr<cStack> commands_ = std::make_unique<cStack>(cStackModes::filo);
   bool completed_ = false;
+  bool cancelled_ = false;
   int animSerialNo_ = 0;
   int animCounter_ = 0;
   std::shared_ptr<cAnimatorItem> previousItem_;

@@ -103,6 +103,12 @@ void cSoundboardScene::enterScene() {
 }
 
 void cSoundboardScene::exitScene() {
+  // A tile whose nag has not begun when the screen is left never begins it on another screen.
+  // One that plays goes on (the back key leaves it playing), and holds the next visit's taps.
+  if (anim8or && !anim8or->completed() && !anim8or->soundStarted()) {
+    anim8or->cancel();
+    anim8or = nullptr;
+  }
   inTap = false;
   background->pause();
   scroller->stop();

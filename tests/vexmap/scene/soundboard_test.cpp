@@ -316,6 +316,23 @@ TEST_F(SoundboardTest, ReenteringShowsTheListFromItsFirstRowsAgain) {
   EXPECT_TRUE(engine->stage().findById("tile1"));
 }
 
+// The back key while a tapped tile still shrinks, before its nag begins: the nag never begins,
+// on the main screen or anywhere, and the next visit's tap plays at once.
+TEST_F(SoundboardTest, ATileLeftBeforeItsNagBeginsNeverPlaysIt) {
+  startFromMain();
+  tapShownTile();
+  run(cSoundboardScene::tileStepTime / 2);
+  script("key back\n");
+  ASSERT_EQ(cCards::getCurrentSceneName(), "main");
+  run(6000);
+  EXPECT_TRUE(nagsPlayed().empty());
+  script("key menu\nwait 1500\ntap-id optSounds\nwait 400\n");
+  ASSERT_EQ(cCards::getCurrentSceneName(), "soundboard");
+  tapShownTile();
+  run(300);
+  EXPECT_EQ(nagsPlayed().size(), 1u);
+}
+
 // The back key leaves a nag playing. Back on the soundboard before it ends, a tap waits for it:
 // one nag at a time.
 TEST_F(SoundboardTest, ANagLeftPlayingByTheBackKeyHoldsTheNextVisitsTapsUntilItEnds) {
