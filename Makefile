@@ -1,11 +1,13 @@
 # The two commands: `make run` (set up, build, start the app; options through ARGS="...")
 # and `make test` (set up, build, run every test). `make reference-shots` draws the reference
 # pictures of the screens again (tests/e2e/reference/) after a screen changed on purpose.
+# `make fuzz-long` runs each fuzz target for FUZZ_LONG_SECONDS (600) and tells what it found
+# (scripts/fuzz-long).
 BUILD ?= build
 ARGS ?=
 JOBS ?= $(shell nproc)
 
-.PHONY: all setup build run test reference-shots clean
+.PHONY: all setup build run test reference-shots fuzz-long clean
 
 all: build
 
@@ -24,6 +26,9 @@ test: build
 
 reference-shots: build
 	VEXMAP_WRITE_REFERENCE_SHOTS=1 $(BUILD)/tests/e2e/reference_shots_test
+
+fuzz-long: setup
+	@scripts/fuzz-long
 
 clean:
 	rm -rf $(BUILD)
