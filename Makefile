@@ -2,12 +2,14 @@
 # and `make test` (set up, build, run every test). `make reference-shots` draws the reference
 # pictures of the screens again (tests/e2e/reference/) after a screen changed on purpose.
 # `make install` installs the app under PREFIX (default /usr/local), staged under DESTDIR if set.
+# `make fuzz-long` runs each fuzz target for FUZZ_LONG_SECONDS (600) and tells what it found
+# (scripts/fuzz-long).
 BUILD ?= build
 PREFIX ?= /usr/local
 ARGS ?=
 JOBS ?= $(shell nproc)
 
-.PHONY: all setup build run test install reference-shots clean
+.PHONY: all setup build run test install reference-shots fuzz-long clean
 
 all: build
 
@@ -29,6 +31,9 @@ install: build
 
 reference-shots: build
 	VEXMAP_WRITE_REFERENCE_SHOTS=1 $(BUILD)/tests/e2e/reference_shots_test
+
+fuzz-long: setup
+	@scripts/fuzz-long
 
 clean:
 	rm -rf $(BUILD)

@@ -7,7 +7,12 @@
 #include <string>
 
 #include "kiln/device/device.h"
+#include "kiln/net/http.h"
 #include "kiln/services/facebook_graph.h"
+#include "max_len.h"
+
+// A status byte, then a body as large as the HTTP reader lets a reply be.
+FUZZ_MAX_LEN(1 + kiln::HttpLimits{}.maxBodyBytes)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < 1) return 0;

@@ -7,6 +7,11 @@
 
 #include "input_file.h"
 #include "kiln/display/image_probe.h"
+#include "kiln/net/download.h"
+#include "max_len.h"
+
+// The largest picture read is a downloaded one (the app's own are far smaller).
+FUZZ_MAX_LEN(kiln::ImageDownloader::kMaxImageBytes)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string& path = fuzz::asFile(data, size, ".img");

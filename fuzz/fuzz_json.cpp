@@ -7,8 +7,13 @@
 #include <string_view>
 
 #include "kiln/core/json.h"
+#include "max_len.h"
 #include "vexmap/lib/cDebug.h"
+#include "vexmap/lib/cJson.h"
 #include "vexmap/obj/cNagData.h"
+
+// The catalogue is read through the app's JSON file reader, the largest JSON it takes.
+FUZZ_MAX_LEN(vexmap::cJson::maxBytes)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   std::string_view text(reinterpret_cast<const char*>(data), size);

@@ -7,6 +7,10 @@
 
 #include "input_file.h"
 #include "kiln/audio/sound_file.h"
+#include "max_len.h"
+
+// The probe reads whatever file it is given; 1 MiB is over three times the app's longest sound.
+FUZZ_MAX_LEN(1 << 20)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string& path = fuzz::asFile(data, size, ".mp3");

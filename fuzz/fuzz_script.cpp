@@ -7,6 +7,10 @@
 #include <string_view>
 
 #include "kiln/script/script.h"
+#include "max_len.h"
+
+// The app reads a script of up to 16 MiB (kMaxScriptBytes in src/vexmap/run.cpp).
+FUZZ_MAX_LEN(16 << 20)
 
 namespace {
 

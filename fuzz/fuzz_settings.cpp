@@ -15,6 +15,7 @@
 
 #include "kiln/backend/headless/headless_backend.h"
 #include "kiln/engine.h"
+#include "max_len.h"
 #include "vexmap/lib/cSettings.h"
 
 namespace {
@@ -64,6 +65,9 @@ bool same(const kiln::Table& a, const kiln::Table& b) {
 }
 
 }  // namespace
+
+// A settings file is read up to its cap; a larger one is refused whole.
+FUZZ_MAX_LEN(vexmap::cSettings::maxBytes + 1)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   engine();
