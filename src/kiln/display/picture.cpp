@@ -51,6 +51,11 @@ PictureRef loadPicture(const std::string& path, std::string* error, bool prepare
   return picture;
 }
 
+void pictureFileChanged(const std::string& file) {
+  cache().erase(file);
+  if (services().forgetPicture) services().forgetPicture(file);
+}
+
 void preparePicture(const PictureRef& picture) {
   if (picture && services().preparePicture) services().preparePicture(picture->path);
 }

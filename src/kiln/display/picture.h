@@ -37,6 +37,8 @@ struct DisplayServices {
   // Decodes a picture now, when the view that shows it is built, so that the frame that first
   // shows it does not; empty where nothing is drawn.
   std::function<void(const std::string& file)> preparePicture;
+  // The file was written again: what was decoded of it goes, so the next draw reads it anew.
+  std::function<void(const std::string& file)> forgetPicture;
 };
 
 void setDisplayServices(DisplayServices services);
@@ -49,6 +51,9 @@ const DisplayServices& displayServices();
 PictureRef loadPicture(const std::string& path, std::string* error = nullptr, bool prepare = true);
 // Decodes a loaded picture for drawing, if it is not yet.
 void preparePicture(const PictureRef& picture);
+// A file written again at a path where a picture was (a download over the last one): the next
+// load measures it again and the next draw decodes it again, rather than showing the old one.
+void pictureFileChanged(const std::string& file);
 void clearPictureCache();
 
 // A rough text size for backends that cannot measure type.

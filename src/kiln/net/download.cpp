@@ -3,6 +3,7 @@
 #include "kiln/device/device.h"
 #include "kiln/device/files.h"
 #include "kiln/display/image_probe.h"
+#include "kiln/display/picture.h"
 
 namespace kiln {
 
@@ -46,6 +47,7 @@ void ImageDownloader::start(const std::string& url, const std::string& path, Dow
   work_.run([url, path, done = std::move(done), limits, maxBytes]() -> std::function<void()> {
     DownloadResult result = downloadImageFile(url, path, limits, maxBytes);
     return [done, result] {
+      if (result.ok) pictureFileChanged(result.path);
       if (done) done(result);
     };
   });

@@ -14,6 +14,7 @@
 #include "kiln/core/log.h"
 #include "kiln/core/trace.h"
 #include "kiln/device/files.h"
+#include "kiln/display/picture.h"
 #include "kiln/engine.h"
 #include "support/local_server.h"
 
@@ -121,6 +122,19 @@ TEST_F(DownloadTest, AnImageIsSavedAndDeliveredOnTheLoop) {
   ASSERT_EQ(lines.size(), 3u);
   EXPECT_EQ(lines[0].get("url").asText(), server.url("/small.png"));
   EXPECT_EQ(lines[0].get("status").asNumber(), 200);
+}
+
+// The file moved into place replaces what the drawing had decoded of the last one there; a
+// failed download, which leaves the old file, leaves its picture too.
+TEST_F(DownloadTest, AnImageMovedIntoPlaceIsForgottenByTheDrawingOnlyWhenItArrives) {
+  std::vector<std::string> forgotten;
+  DisplayServices services = displayServices();
+  services.forgetPicture = [&](const std::string& file) { forgotten.push_back(file); };
+  setDisplayServices(services);
+  EXPECT_TRUE(download(server.url("/small.png")).ok);
+  EXPECT_EQ(forgotten, std::vector<std::string>{target().string()});
+  EXPECT_FALSE(download(server.url("/missing.png")).ok);
+  EXPECT_EQ(forgotten.size(), 1u);
 }
 
 TEST_F(DownloadTest, AFailedDownloadLeavesNoFileAndSaysWhy) {

@@ -19,7 +19,8 @@ DisplayServices HeadlessBackend::displayServices(Engine& engine) {
           .measureText = estimateText,
           .resolveResource =
               [&engine](const std::string& p) { return engine.device().resourcePath(p); },
-          .preparePicture = {}};
+          .preparePicture = {},
+          .forgetPicture = {}};
 }
 
 Audio& HeadlessBackend::audio() {

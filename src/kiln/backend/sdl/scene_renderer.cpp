@@ -172,6 +172,16 @@ void SceneRenderer::drawText(const Text& text, const Matrix& m, double alpha) {
   endPicture();
 }
 
+void SceneRenderer::forget(const std::string& path) {
+  auto it = pictures_.find(path);
+  if (it == pictures_.end()) return;
+  if (it->second.texture) {
+    scaled_.forget(it->second.texture);
+    SDL_DestroyTexture(it->second.texture);
+  }
+  pictures_.erase(it);
+}
+
 const SceneRenderer::TextureEntry& SceneRenderer::picture(const std::string& path) {
   if (auto it = pictures_.find(path); it != pictures_.end()) return it->second;
   TextureEntry entry;

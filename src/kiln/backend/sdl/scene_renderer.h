@@ -63,6 +63,8 @@ class SceneRenderer {
 
   // Decodes a picture file into its texture now, rather than in the first frame that shows it.
   void prepare(const std::string& path) { picture(path); }
+  // Drops the decoded picture of a file written again (and its copies at drawn size).
+  void forget(const std::string& path);
 
   // Sends the frames to `sink` instead of the SDL renderer (null: back to it). Pictures and
   // texts are still made into textures of the SDL renderer.

@@ -276,6 +276,10 @@ DisplayServices SdlBackend::displayServices(Engine& engine) {
           .preparePicture =
               [this](const std::string& file) {
                 if (scene_) scene_->prepare(file);
+              },
+          .forgetPicture =
+              [this](const std::string& file) {
+                if (scene_) scene_->forget(file);
               }};
 }
 

@@ -136,6 +136,35 @@ TEST(SdlRender, EveryObjectTypeIsDrawnInItsColourAndAlpha) {
   EXPECT_GT(yellow, 50);
 }
 
+// A download writes each advert over the last one's file: once the file is said to have
+// changed, a picture of it shows what is in the file now, not what was decoded before.
+TEST(SdlRender, APictureFileWrittenAgainIsDrawnAsItIsNow) {
+  SdlEngine sdl(40, 40);
+  ASSERT_TRUE(sdl.started()) << sdl.error();
+  auto root = sdl.engine().stage().root();
+  auto show = [&] {
+    auto image = std::make_shared<Image>(loadPicture("advert.png"));
+    image->setPosition(20, 20);
+    root->insert(image);
+    return image;
+  };
+  writePng(sdl.folder(), "advert.png", 20, 20, [](int, int) { return 0xFF0000FFu; });
+  auto first = show();
+  auto frame = sdl.frame();
+  ASSERT_TRUE(frame);
+  EXPECT_TRUE(pixelAt(frame.get(), 20, 20).near(kRed));
+
+  writePng(sdl.folder(), "advert.png", 30, 30, [](int, int) { return 0x0000FFFFu; });
+  pictureFileChanged(sdl.engine().device().resourcePath("advert.png"));
+  first->removeSelf();
+  auto second = show();
+  EXPECT_EQ(second->picture()->size.w, 30);
+  frame = sdl.frame();
+  ASSERT_TRUE(frame);
+  EXPECT_TRUE(pixelAt(frame.get(), 20, 20).near(kBlue));
+  EXPECT_TRUE(pixelAt(frame.get(), 7, 7).near(kBlue)) << "drawn at its new size";
+}
+
 TEST(SdlRender, TrimmedFrameSitsAtItsColourRectangle) {
   SdlEngine sdl(100, 100);
   ASSERT_TRUE(sdl.started()) << sdl.error();
