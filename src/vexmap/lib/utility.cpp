@@ -83,7 +83,7 @@ void utility::load() {
   init();
   auto& events = kiln::Engine::current().events();
   s.listeners.push_back(events.onOrientation([](const kiln::OrientationEvent& e) {
-    if (auto g = gravityFor(e.type)) setGravityFrom((*g)[0], (*g)[1]);
+    if (auto g = gravityOnScreen(e.type)) setGravityFrom((*g)[0], (*g)[1]);
   }));
   if (!isSimulator()) {
     s.listeners.push_back(events.onAccelerometer(
@@ -115,6 +115,22 @@ std::optional<std::array<double, 2>> utility::gravityFor(std::string_view orient
   auto it = OrientationGravity.find(orientation);
   if (it == OrientationGravity.end()) return std::nullopt;
   return it->second;
+}
+
+std::optional<std::array<double, 2>> utility::gravityOnScreen(std::string_view orientation) {
+  // The four turns in order, each a quarter on from the one before: the content stands as the
+  // device stood at start, so a turn counts from there (started sideways, a turn back to that
+  // same side is straight down).
+  static constexpr std::array<std::string_view, 4> kTurns = {
+      "portrait", "landscapeLeft", "portraitUpsideDown", "landscapeRight"};
+  auto quarter = [](std::string_view o) {
+    return std::find(kTurns.begin(), kTurns.end(), o) - kTurns.begin();
+  };
+  auto to = quarter(orientation);
+  if (to == 4) return std::nullopt;
+  auto from = quarter(kiln::Engine::current().events().startOrientation());
+  if (from == 4) from = 0;
+  return gravityFor(kTurns[(to - from + 4) % 4]);
 }
 
 void utility::moveToScreenCentre(const kiln::DisplayObjectRef& object) {

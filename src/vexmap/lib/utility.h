@@ -96,6 +96,9 @@ class utility {
 
   // The gravity the listeners set for an orientation, or nothing for an unlisted one.
   static std::optional<std::array<double, 2>> gravityFor(std::string_view orientation);
+  // The gravity the physics takes in a device held so: the orientation counted from the one
+  // the app started in, as the content is laid out in that one.
+  static std::optional<std::array<double, 2>> gravityOnScreen(std::string_view orientation);
 
  private:
   static std::size_t randomIndex(std::size_t count);

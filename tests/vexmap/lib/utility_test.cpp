@@ -158,6 +158,25 @@ TEST_F(UtilityTest, GravityFollowsOrientationAndTiltOnADevice) {
   EXPECT_EQ(physics.gravity().y, 10);
 }
 
+// Started sideways, the content stands as the device did: a turn counts from there.
+TEST_F(UtilityTest, GravityAfterASidewaysStartCountsTurnsFromTheStart) {
+  start();
+  engine->events().setStartOrientation("landscapeLeft");
+  auto& physics = engine->physics();
+  struct Case {
+    const char* orientation;
+    double x, y;
+  } cases[] = {{"landscapeLeft", 0, 10},
+               {"portraitUpsideDown", 10, 0},
+               {"landscapeRight", 0, -10},
+               {"portrait", -10, 0}};
+  for (const auto& c : cases) {
+    engine->orient(c.orientation);
+    EXPECT_EQ(physics.gravity().x, c.x) << c.orientation;
+    EXPECT_EQ(physics.gravity().y, c.y) << c.orientation;
+  }
+}
+
 TEST_F(UtilityTest, TheSimulatorIgnoresTiltAndItsAnswerIsKept) {
   start(/*simulator=*/true);
   EXPECT_TRUE(utility::isSimulator());
