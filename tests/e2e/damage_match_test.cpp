@@ -49,7 +49,7 @@ class DamageMatch : public e2e::EndToEnd, public ::testing::WithParamInterface<c
     }
     std::string file = write(name + ".script", script);
     std::string command =
-        std::string(fullRedraw ? "KILN_FULL_REDRAW=1 " : "") + e2e::shellQuoted(VEXMAP_BINARY) +
+        std::string(fullRedraw ? "KILN_FULL_REDRAW=1 " : "") + e2e::vexmapCommand() +
         " --offscreen --clock virtual --renderer " + renderer + " --size 480x800 --documents " +
         e2e::shellQuoted((dir / name / "documents").string()) + " --state " +
         e2e::shellQuoted((dir / name / "state").string()) + " --script " + e2e::shellQuoted(file);

@@ -32,6 +32,24 @@ inline std::string shellQuoted(const std::string& s) {
   return "'" + s + "'";
 }
 
+// The app's services aimed at a closed port on this machine: a run on the real clock, whose
+// reachability probe and advert requests go out on their own, never asks the machine's
+// resolver or reaches past it.
+inline const std::vector<std::string>& offlineSettings() {
+  static const std::vector<std::string> settings{
+      "--set", "reachableDomain=127.0.0.1:9",
+      "--set", "InnerActive_BASE_URL=http://127.0.0.1:9/simpleM2M/",
+      "--set", "Graph_BASE_URL=http://127.0.0.1:9/"};
+  return settings;
+}
+
+// The app's binary with its services aimed at this machine, quoted for a command line.
+inline std::string vexmapCommand() {
+  std::string command = shellQuoted(VEXMAP_BINARY);
+  for (const auto& word : offlineSettings()) command += " " + shellQuoted(word);
+  return command;
+}
+
 inline std::string slurp(const fs::path& p) {
   std::ifstream in(p);
   std::stringstream s;

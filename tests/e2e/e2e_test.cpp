@@ -72,8 +72,8 @@ const char* kAppScript = "tap 240 500\nwait 1600\nshot ";
 TEST_F(EndToEnd, VexmapOffscreenScreenshotHasTheWindowSize) {
   auto script = write("s.txt", kAppScript + (dir / "shot.png").string() + "\n");
   for (auto [size, w, h] : {std::tuple{"", 480, 800}, std::tuple{"--landscape", 800, 480}}) {
-    Outcome r = run(shellQuoted(VEXMAP_BINARY) + " --offscreen " + size + " --script " +
-                    shellQuoted(script));
+    Outcome r =
+        run(e2e::vexmapCommand() + " --offscreen " + size + " --script " + shellQuoted(script));
     ASSERT_EQ(r.status, 0) << r.err;
     expectPicture(dir / "shot.png", w, h, true);
   }
@@ -82,22 +82,22 @@ TEST_F(EndToEnd, VexmapOffscreenScreenshotHasTheWindowSize) {
 TEST_F(EndToEnd, VexmapInAWindowUnderXvfb) {
   if (!haveXvfb()) GTEST_SKIP() << "xvfb-run is not installed (apt-get install xvfb xauth)";
   auto script = write("s.txt", kAppScript + (dir / "shot.png").string() + "\n");
-  Outcome r = run(underXvfb(shellQuoted(VEXMAP_BINARY) + " --script " + shellQuoted(script)));
+  Outcome r = run(underXvfb(e2e::vexmapCommand() + " --script " + shellQuoted(script)));
   ASSERT_EQ(r.status, 0) << r.err;
   expectPicture(dir / "shot.png", 480, 800, true);
 }
 
 TEST_F(EndToEnd, WindowWithoutADisplayIsRefusedNamingTheWaysOut) {
-  Outcome r = run("env -u DISPLAY -u WAYLAND_DISPLAY " + shellQuoted(VEXMAP_BINARY));
+  Outcome r = run("env -u DISPLAY -u WAYLAND_DISPLAY " + e2e::vexmapCommand());
   EXPECT_EQ(r.status, 1);
   EXPECT_NE(r.err.find("--offscreen"), std::string::npos) << r.err;
   EXPECT_NE(r.err.find("xvfb-run"), std::string::npos) << r.err;
 }
 
 TEST_F(EndToEnd, TimingModesEndOnTheirOwn) {
-  Outcome first = run(shellQuoted(VEXMAP_BINARY) + " --offscreen --first-frame");
+  Outcome first = run(e2e::vexmapCommand() + " --offscreen --first-frame");
   EXPECT_EQ(first.status, 0) << first.err;
-  Outcome frames = run(shellQuoted(VEXMAP_BINARY) + " --offscreen --frames 30");
+  Outcome frames = run(e2e::vexmapCommand() + " --offscreen --frames 30");
   ASSERT_EQ(frames.status, 0) << frames.err;
   int n = 0;
   double wall = -1, cpu = -1, perFrame = -1;
@@ -119,7 +119,7 @@ TEST_F(EndToEnd, TimingModesEndOnTheirOwn) {
 TEST_F(EndToEnd, HeadlessTimedFramesMoveTheClockOnePeriodEach) {
   for (int frames : {1, 60, 61}) {
     SCOPED_TRACE(frames);
-    Outcome r = run(shellQuoted(VEXMAP_BINARY) + " --headless --frames " + std::to_string(frames));
+    Outcome r = run(e2e::vexmapCommand() + " --headless --frames " + std::to_string(frames));
     ASSERT_EQ(r.status, 0) << r.err;
     auto at = r.out.rfind("frames ");
     ASSERT_NE(at, std::string::npos) << r.out;

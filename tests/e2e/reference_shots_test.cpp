@@ -78,10 +78,10 @@ class ReferenceShots : public e2e::EndToEnd, public ::testing::WithParamInterfac
     std::string script =
         write("script.txt", std::string(shot.script) + "\nshot " + png.string() + "\n");
     std::string command =
-        e2e::shellQuoted(VEXMAP_BINARY) +
-        " --offscreen --clock virtual --renderer software --size 480x800 " + shot.options +
-        " --documents " + e2e::shellQuoted((dir / "documents").string()) + " --state " +
-        e2e::shellQuoted((dir / "state").string()) + " --script " + e2e::shellQuoted(script);
+        e2e::vexmapCommand() + " --offscreen --clock virtual --renderer software --size 480x800 " +
+        shot.options + " --documents " + e2e::shellQuoted((dir / "documents").string()) +
+        " --state " + e2e::shellQuoted((dir / "state").string()) + " --script " +
+        e2e::shellQuoted(script);
     e2e::Outcome r = run(command);
     EXPECT_EQ(r.status, 0) << command << "\n" << r.err;
     return r.status == 0 ? png : path();

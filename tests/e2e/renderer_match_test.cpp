@@ -77,9 +77,8 @@ class RendererMatch : public e2e::EndToEnd, public ::testing::WithParamInterface
     path png = dir / (renderer + ".png");
     std::string script =
         write(renderer + ".script", std::string(m.script) + "\nshot " + png.string() + "\n");
-    std::string command = e2e::shellQuoted(VEXMAP_BINARY) +
-                          " --offscreen --clock virtual --renderer " + renderer +
-                          " --size 480x800 " + m.options + " --documents " +
+    std::string command = e2e::vexmapCommand() + " --offscreen --clock virtual --renderer " +
+                          renderer + " --size 480x800 " + m.options + " --documents " +
                           e2e::shellQuoted((dir / renderer / "documents").string()) + " --state " +
                           e2e::shellQuoted((dir / renderer / "state").string()) + " --script " +
                           e2e::shellQuoted(script);

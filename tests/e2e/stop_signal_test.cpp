@@ -33,6 +33,7 @@ TEST_F(StopSignal, AScriptCutShortSaysSoAndTheAppAloneEndsWell) {
         VEXMAP_BINARY, "--offscreen",           "--renderer",  "software",
         "--trace",     trace.path().string(),   "--documents", (dir / "documents").string(),
         "--state",     (dir / "state").string()};
+    args.insert(args.end(), e2e::offlineSettings().begin(), e2e::offlineSettings().end());
     if (c.withScript) args.insert(args.end(), {"--script", script});
     pid_t pid = start(args);
     ASSERT_GT(pid, 0);
