@@ -194,6 +194,7 @@ const std::vector<std::uint64_t> kFaultSeeds = {
     19,   // two nags at once: a tile's nag over one the back key had left playing (turned)
     52,   // two nags at once: a tile's nag left playing by the back key, and a second over it
     75,   // two nags at once: one nag clip over another at 480x800 (found in the 1-300 hunt)
+    130,  // two nags at once: a BACK taken into the change before it dropped a tile's nag unstopped
     158,  // two nags at once: a nag started under the options overlay as it came up
     178,  // two nags at once: the same, at 480x800 started turned
 };

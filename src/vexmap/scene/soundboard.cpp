@@ -181,9 +181,12 @@ void cSoundboardScene::onButtonPress(const kiln::Table&) {
   // Where there is nowhere to go back to, the screen stays and so does its nag, which then
   // ends the animation as usual; a silenced one would leave the screen waiting for ever.
   if (!cCards::goBack(utility::randomGotoEffect(), 300)) return;
+  // A back taken as part of a change already under way leaves this screen showing, and its
+  // nag playing, as where there is nowhere to go back to.
+  if (cCards::getCurrentSceneName() == sceneName) return;
   if (!anim8or) return;
   // Silenced, the animation never ends: nothing is left to wait for.
-  anim8or->stopSounds();
+  anim8or->cancel();
   anim8or = nullptr;
 }
 

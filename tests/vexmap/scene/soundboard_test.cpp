@@ -333,6 +333,25 @@ TEST_F(SoundboardTest, ATileLeftBeforeItsNagBeginsNeverPlaysIt) {
   EXPECT_EQ(nagsPlayed().size(), 1u);
 }
 
+// Back from the advert break, BACK pressed while that change is still under way is taken as
+// part of it: the soundboard stays, and so does the nag its tile began, which then holds the
+// board's taps until it ends (one nag at a time).
+TEST_F(SoundboardTest, ABackTakenAsPartOfTheLastChangeLeavesTheTilesNagInCharge) {
+  startFromMain();
+  cAds::adEvents = cAds::adEventThreshold - 1;  // the next tap brings the advert break
+  tapShownTile();
+  ASSERT_EQ(cCards::getCurrentSceneName(), "ad");
+  script("key back\n");
+  ASSERT_EQ(cCards::getCurrentSceneName(), "soundboard");
+  tapShownTile();
+  script("tap-id back\nwait 400\n");
+  ASSERT_EQ(cCards::getCurrentSceneName(), "soundboard");
+  ASSERT_EQ(nagsPlayed().size(), 1u);
+  script("tap-id tile2\nwait 300\n");  // while the first plays
+  EXPECT_EQ(nagsPlayed().size(), 1u);
+  EXPECT_TRUE(trace.of("sound.stop").empty());
+}
+
 // The back key leaves a nag playing. Back on the soundboard before it ends, a tap waits for it:
 // one nag at a time.
 TEST_F(SoundboardTest, ANagLeftPlayingByTheBackKeyHoldsTheNextVisitsTapsUntilItEnds) {
