@@ -18,8 +18,9 @@ import wave
 
 MEAN_LIMIT = 0.15  # the mean word error rate over all clips may not exceed this
 CLIP_LIMIT = 0.5  # nor may any single clip's
+SILENCE_AROUND = 0.5  # seconds of silence put before and after a clip for the recogniser
 
-DICTIONARY = "/usr/share/pocketsphinx/model/en-us/cmudict-en-us.dict"
+MODEL = "/usr/share/pocketsphinx/model/en-us"
 
 # The same word in British and American spelling is not a mishearing: the recogniser's
 # dictionary holds both, and its language model favours the American one.
@@ -33,16 +34,30 @@ def words(text):
     return [SPELLING.get(w, w) for w in text.split()]
 
 
-def load_vocabulary(path=DICTIONARY):
-    """The words the recogniser can give, spelled as words() spells them."""
-    with open(path, encoding="utf-8", errors="replace") as f:
-        return {w for line in f if line.strip()
-                for w in words(re.sub(r"\(\d+\)$", "", line.split()[0]))}
+def load_vocabulary(model=MODEL):
+    """The words the recogniser can give: those of its language model. A binary model ends with
+    its words, each ended by a zero byte; the pronouncing dictionary (which holds more words
+    than the model can give) stands in if that list cannot be read."""
+    with open(os.path.join(model, "en-us.lm.bin"), "rb") as f:
+        tail = f.read().split(b"\0")
+    found = []
+    for part in reversed(tail):
+        if not part:
+            continue
+        if not all(32 < c < 127 for c in part):
+            break
+        found.append(part.decode("ascii"))
+    if len(found) < 10000:
+        with open(os.path.join(model, "cmudict-en-us.dict"), encoding="utf-8",
+                  errors="replace") as f:
+            found = [re.sub(r"\(\d+\)$", "", line.split()[0]) for line in f if line.strip()]
+    return {w for entry in found for w in words(entry)}
 
 
 def split_compounds(ref, vocabulary):
-    """A written compound that the recogniser does not know ("handbrake") can only be heard as
-    its two parts ("hand brake"); it is split so that hearing it right scores as right."""
+    """A written word that the recogniser cannot give ("handbrake", "recalculating") can at best
+    be heard as two words it can ("hand brake", "re calculating"); it is split so, so that
+    hearing it right scores as right."""
     out = []
     for w in ref:
         if vocabulary is None or w in vocabulary:
@@ -68,6 +83,7 @@ def word_error_rate(reference, heard, vocabulary=None):
 
 
 def _run(cmd):
+    cmd = [str(c) for c in cmd]
     res = subprocess.run(cmd, capture_output=True, text=True)
     if res.returncode != 0:
         raise RuntimeError(f"{' '.join(cmd)} failed:\n{res.stderr}")
@@ -130,7 +146,11 @@ def measure(mp3, text, vocabulary=None):
         mono16k = os.path.join(tmp, "clip16k.wav")
         mono8k = os.path.join(tmp, "clip8k.wav")
         _run(["mpg123", "-q", "-m", "-w", decoded, mp3])
-        _run(["sox", "-R", "-V1", decoded, "-r", "16000", "-c", "1", "-b", "16", mono16k])
+        # The recogniser takes its noise floor from the first frames: a clip that starts
+        # speaking at once (as these do) loses its first word unless silence comes before,
+        # as it does when the app plays it.
+        _run(["sox", "-R", "-V1", decoded, "-r", "16000", "-c", "1", "-b", "16", mono16k,
+              "pad", SILENCE_AROUND, SILENCE_AROUND])
         heard = " ".join(_run(["pocketsphinx_continuous", "-infile", mono16k,
                                "-logfn", os.devnull]).split())
         _run(["sox", "-R", "-V1", decoded, "-r", "8000", "-c", "1", "-b", "16", mono8k])
@@ -140,6 +160,7 @@ def measure(mp3, text, vocabulary=None):
     return {
         "heard": heard,
         "wer": word_error_rate(text, heard, vocabulary),
+        "strict": word_error_rate(text, heard),
         "seconds": seconds,
         "rms_db": rms_db(samples),
         "lead_in_ms": lead_in_ms(samples, rate),
@@ -150,11 +171,11 @@ def measure(mp3, text, vocabulary=None):
 
 def report(rows):
     """rows: (kind, name, text, figures). Prints the table; True when the limits hold."""
-    print(f"{'clip':<28} {'WER':>5} {'len s':>6} {'RMS dB':>7} {'lead ms':>7} {'words/s':>7} "
+    print(f"{'clip':<28} {'WER':>5} {'strict':>6} {'len s':>6} {'RMS dB':>7} {'lead ms':>7} {'words/s':>7} "
           f"{'F0 Hz':>6}")
     for kind, name, text, f in rows:
         flag = "  !" if f["wer"] > CLIP_LIMIT else ""
-        print(f"{kind + '/' + name:<28} {f['wer']:5.2f} {f['seconds']:6.2f} {f['rms_db']:7.1f} "
+        print(f"{kind + '/' + name:<28} {f['wer']:5.2f} {f['strict']:6.2f} {f['seconds']:6.2f} {f['rms_db']:7.1f} "
               f"{f['lead_in_ms']:7.1f} {f['words_per_s']:7.2f} {f['pitch_hz']:6.0f}{flag}")
         print(f"    text:  {text}")
         print(f"    heard: {f['heard']}")
@@ -166,6 +187,8 @@ def report(rows):
               f"{sum(f['wer'] for f in of_kind) / len(of_kind):.3f}, median F0 "
               f"{sorted(f['pitch_hz'] for f in of_kind)[len(of_kind) // 2]:.0f} Hz, "
               f"{sum(f['words_per_s'] for f in of_kind) / len(of_kind):.2f} words/s")
+    strict = sum(r[3]["strict"] for r in rows) / len(rows)
+    print(f"mean strict WER (no word split to the recogniser's vocabulary) {strict:.3f}")
     ok = mean <= MEAN_LIMIT and worst[3]["wer"] <= CLIP_LIMIT
     print(f"mean WER {mean:.3f} (limit {MEAN_LIMIT}), worst {worst[3]['wer']:.2f} "
           f"{worst[1]} (limit {CLIP_LIMIT}): {'pass' if ok else 'FAIL'}")
