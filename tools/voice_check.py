@@ -124,15 +124,23 @@ def median_pitch_hz(samples, rate, low=70.0, high=500.0):
         energy = sum(map(operator.mul, a, a))
         if energy < floor:
             continue
-        best, best_lag = 0.0, 0
+        scores = []
         for lag in lags:
             b = samples[start + lag:start + lag + frame]
-            score = sum(map(operator.mul, a, b)) / math.sqrt(energy * sum(map(operator.mul, b, b))
-                                                            or 1.0)
-            if score > best:
-                best, best_lag = score, lag
+            scores.append(sum(map(operator.mul, a, b))
+                          / math.sqrt(energy * sum(map(operator.mul, b, b)) or 1.0))
+        best = max(scores)
         if best > 0.75:  # a clear period: a voiced frame
-            found.append(rate / best_lag)
+            # every multiple of the period matches too: the first peak that nearly does is the
+            # pitch, placed between lags by the parabola through it and its neighbours
+            i = next((i for i in range(1, len(scores) - 1) if scores[i] >= 0.9 * best
+                      and scores[i - 1] <= scores[i] >= scores[i + 1]), None)
+            if i is None:  # the best lies at an end of the range: take it as it is
+                found.append(rate / lags[scores.index(best)])
+                continue
+            bend = scores[i - 1] - 2 * scores[i] + scores[i + 1]
+            shift = 0.5 * (scores[i - 1] - scores[i + 1]) / bend if bend else 0.0
+            found.append(rate / (lags[i] + shift))
     if not found:
         return 0.0
     found.sort()
