@@ -6,6 +6,8 @@
 #include <mpg123.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -279,11 +281,12 @@ TEST_F(ImageTest, EveryCreditsPictureDecodes) {
 struct Decoded {
   bool ok = false;
   long rate = 0;
-  long samples = 0;  // per channel
+  long samples = 0;         // per channel
+  std::vector<short> mono;  // the first channel, kept when asked for
 };
 
 // Decodes the whole stream, as the player will, rather than trusting its header.
-Decoded decodeMp3(const std::string& rel) {
+Decoded decodeMp3(const std::string& rel, bool keepSamples = false) {
   Decoded out;
   int err = MPG123_OK;
   std::unique_ptr<mpg123_handle, void (*)(mpg123_handle*)> mh(mpg123_new(nullptr, &err),
@@ -295,8 +298,19 @@ Decoded decodeMp3(const std::string& rel) {
   if (mpg123_getformat(mh.get(), &out.rate, &channels, &encoding) != MPG123_OK) return out;
   std::vector<unsigned char> buffer(1 << 16);
   size_t bytes = 0, total = 0;
-  while ((err = mpg123_read(mh.get(), buffer.data(), buffer.size(), &bytes)) == MPG123_OK)
+  auto keep = [&] {
+    if (!keepSamples || encoding != MPG123_ENC_SIGNED_16 || channels <= 0) return;
+    for (size_t i = 0; i + 2 <= bytes; i += 2 * size_t(channels)) {
+      short v;
+      std::memcpy(&v, buffer.data() + i, sizeof v);
+      out.mono.push_back(v);
+    }
+  };
+  while ((err = mpg123_read(mh.get(), buffer.data(), buffer.size(), &bytes)) == MPG123_OK) {
+    keep();
     total += bytes;
+  }
+  keep();
   total += bytes;
   mpg123_close(mh.get());
   out.ok = err == MPG123_DONE && channels > 0;
@@ -325,7 +339,9 @@ struct SoundCase {
 
 class FixedSoundTest : public SoundTest, public ::testing::WithParamInterface<SoundCase> {};
 
-TEST_P(FixedSoundTest, DecodesAt44kHz) { expectPlayable(GetParam().clip, GetParam().minSeconds); }
+TEST_P(FixedSoundTest, DecodesAt44kHz) {
+  expectPlayable(GetParam().clip, GetParam().minSeconds);
+}
 
 INSTANTIATE_TEST_SUITE_P(Sounds, FixedSoundTest,
                          ::testing::Values(SoundCase{"audio/effect/hoodopen.mp3", 0.05},
@@ -355,6 +371,45 @@ TEST_F(SoundTest, EveryCatalogueClipPlaysAndEverySoundboardFrameHasANag) {
   ASSERT_FALSE(data["directions"].empty());
   for (const auto& direction : data["directions"])
     expectPlayable(directionFolder + direction["name"].get<std::string>());
+}
+
+// What a listener hears of a spoken clip, as the app decodes it: how long before the voice
+// starts, and how loud the clip is over its whole length.
+struct Heard {
+  double leadInMs;
+  double rmsDb;
+};
+
+Heard hear(const Decoded& d) {
+  const double start = 0.01 * 32768;  // -40 dB
+  const auto first =
+      std::find_if(d.mono.begin(), d.mono.end(), [&](short v) { return std::abs(int(v)) > start; });
+  double power = 0;
+  for (short v : d.mono) power += double(v) * v / (32768.0 * 32768.0);
+  power /= double(std::max<size_t>(1, d.mono.size()));
+  return {1000.0 * double(first - d.mono.begin()) / double(d.rate),
+          power > 0 ? 10 * std::log10(power) : -200};
+}
+
+TEST_F(SoundTest, EverySpokenClipStartsAtOnceAndHasTheSameLoudness) {
+  const auto data = loadJson("nags.json");
+  ASSERT_TRUE(data.is_object());
+  int clips = 0;
+  for (const char* kind : {"directions", "nags"}) {
+    const auto folder = data["folders"][kind].get<std::string>();
+    for (const auto& clip : data[kind]) {
+      const auto rel = folder + clip["name"].get<std::string>();
+      SCOPED_TRACE(rel);
+      const Decoded d = decodeMp3(rel, /*keepSamples=*/true);
+      ASSERT_TRUE(d.ok);
+      ASSERT_EQ(long(d.mono.size()), d.samples);
+      const Heard h = hear(d);
+      EXPECT_LE(h.leadInMs, 30.0);
+      EXPECT_NEAR(h.rmsDb, -17.0, 1.0);
+      ++clips;
+    }
+  }
+  EXPECT_EQ(clips, 42);
 }
 
 TEST_F(SoundTest, EveryTrafficSoundPlays) {

@@ -64,6 +64,19 @@ class SoundboardTest : public testing::StartupTest {
       if (line.get("file").asText().rfind("audio/nags/", 0) == 0) ++n;
     return n;
   }
+  // Long enough for the longest nag in the catalogue to end and its tile to settle.
+  double pastAnyNag() const {
+    double longest = 0;
+    for (const auto& nag : cNagData::frame_nags()) {
+      std::string why;
+      auto clip = kiln::probeSound(
+          (root / "resources" / (cNagData::nagFolder() + nag.second.get("name").asText())).string(),
+          &why);
+      EXPECT_TRUE(clip) << why;
+      if (clip) longest = std::max(longest, clip->durationMs);
+    }
+    return longest + 1000;
+  }
   static std::string clipOf(int tile) {
     return cNagData::nagFolder() + cNagData::frame_nags().at(tile).get("name").asText();
   }
@@ -151,7 +164,8 @@ TEST_F(SoundboardTest, TapIdTile1PlaysTile1sNagAndReportsItOnADevice) {
       startFromMain();
     }
     double tapped = engine->now();
-    script("expect-scene soundboard\ntap-id tile1\nwait 6000\n");
+    script("expect-scene soundboard\ntap-id tile1\nwait " + std::to_string(int(pastAnyNag())) +
+           "\n");
     std::string report = "playing Nag:" + cNagData::frame_nags().at(1).get("name").asText();
     std::vector<std::string> reports;
     for (const auto& line : since("analytics", tapped))
@@ -180,7 +194,7 @@ TEST_F(SoundboardTest, DuringANagTheListStandsStillTheTileSwellsAndOtherTapsAreI
   EXPECT_EQ(nagsPlayed().size(), 1u);
   EXPECT_EQ(cCards::getCurrentSceneName(), "soundboard");
 
-  run(6000);  // the nag ends; the tile settles and the list moves on from where it stood
+  run(pastAnyNag());  // the nag ends; the tile settles and the list moves on from where it stood
   EXPECT_FALSE(board->inTap);
   EXPECT_TRUE(board->scroller->enabled);
   EXPECT_DOUBLE_EQ(tile->xScale(), 1);
@@ -190,10 +204,10 @@ TEST_F(SoundboardTest, DuringANagTheListStandsStillTheTileSwellsAndOtherTapsAreI
   EXPECT_GT(tile->localToContent({0, 0}).y, y - 40 * 4);
 
   tapShownTile();  // the second question: it plays
-  run(6000);
+  run(pastAnyNag());
   EXPECT_EQ(nagsPlayed().size(), 2u);
   tapShownTile();  // the third: the advert screen, and nothing plays
-  run(6000);
+  run(pastAnyNag());
   EXPECT_EQ(cCards::getCurrentSceneName(), "ad");
   EXPECT_EQ(nagsPlayed().size(), 2u);
 }
@@ -236,10 +250,10 @@ TEST_F(SoundboardTest, TheMainScreensNagsCountTowardsTheAdvertOnTheThirdQuestion
   script("tap-id hoodRelease\nwait 2000\ntap-id optSounds\nwait 400\nexpect-scene soundboard\n");
   double entered = engine->now();
   tapShownTile();  // the second
-  run(6000);
+  run(pastAnyNag());
   EXPECT_EQ(nagsPlayed(entered).size(), 1u);
   tapShownTile();  // the third
-  run(6000);
+  run(pastAnyNag());
   EXPECT_EQ(cCards::getCurrentSceneName(), "ad");
   EXPECT_EQ(nagsPlayed(entered).size(), 1u);
   // Back from the advert: the soundboard was left, so it is built afresh.
@@ -266,7 +280,7 @@ TEST_F(SoundboardTest, BackDuringANagLeavesAndSilencesItTheBackKeyLeavesItPlayin
     script(c.how);
     EXPECT_EQ(cCards::getCurrentSceneName(), "main");
     EXPECT_FALSE(board->view);  // purged
-    run(6000);
+    run(pastAnyNag());
     auto nag = nagsPlayed();
     ASSERT_EQ(nag.size(), 1u);
     auto ended = since(c.ends, left);
@@ -290,7 +304,7 @@ TEST_F(SoundboardTest, OnTheFirstScreenBackCannotLeaveSoTheNagPlaysOnAndTheListM
   EXPECT_EQ(std::count_if(warns.begin(), warns.end(),
                           [](const std::string& m) { return m.rfind("Can't go back", 0) == 0; }),
             3);  // the button, and the key's press and release
-  run(6000);
+  run(pastAnyNag());
   EXPECT_TRUE(trace.of("sound.stop").empty());
   EXPECT_EQ(trace.of("sound.end").size(), 1u);
   EXPECT_FALSE(board->inTap);
