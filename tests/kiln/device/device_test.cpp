@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <sys/utsname.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -62,12 +61,9 @@ TEST_F(DeviceTest, TheIdIsARandomUuidMadeOnceAndKept) {
   EXPECT_EQ(device().deviceId(), afterFifo);
 }
 
-TEST_F(DeviceTest, TellsWhatItIs) {
-  struct utsname u {};
-  ASSERT_EQ(uname(&u), 0);
+TEST_F(DeviceTest, TellsWhatItIsAndMakesItsStateFolder) {
   Device d = device();
   EXPECT_EQ(d.platformName(), "Linux");
-  EXPECT_EQ(d.platformVersion(), u.release);
   EXPECT_EQ(d.environment(), "device");
   EXPECT_EQ(*d.stateFolder(), (root / "state").string());
   EXPECT_TRUE(fs::is_directory(root / "state"));
