@@ -35,9 +35,10 @@ void quietAlsa() {
 
 // The log may be a file no one reads: a run that wanted sound and has none says so where the
 // person who started it sees it, once.
+std::atomic<bool> toldRunningSilently{false};
+
 void tellRunningSilently(const std::string& why) {
-  static std::atomic<bool> told{false};
-  if (told.exchange(true)) return;
+  if (toldRunningSilently.exchange(true)) return;
   std::fprintf(stderr, "%s: no sound (%s): running without sound\n", program_invocation_short_name,
                why.c_str());
 }
@@ -276,6 +277,10 @@ void MixerAudio::resumeAll() {
   if (!paused_) return;
   paused_ = false;
   if (state_ == State::Open) Mix_Resume(-1);
+}
+
+void MixerAudio::forgetToldRunningSilently() {
+  toldRunningSilently = false;
 }
 
 }  // namespace kiln

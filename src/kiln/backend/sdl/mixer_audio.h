@@ -47,6 +47,9 @@ class MixerAudio : public ChannelAudio {
   // a driver that cannot open); safe on any thread. Once the answer is pumped the driver in use
   // is logged, and a run that has no sound it did not ask for says so on standard error, once.
   static bool openSoundDevice(std::string* error);
+  // Standard error hears once per process that a run has no sound; tests that look for the line
+  // in a process that already said it start it afresh.
+  static void forgetToldRunningSilently();
 
   // On the loop's thread, once a turn: takes the device's answer once it has come.
   void pump();

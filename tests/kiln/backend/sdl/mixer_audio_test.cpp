@@ -37,10 +37,11 @@ class MixerAudioTest : public ::testing::Test {
   PlayOptions record(int channel = 0) {
     return {.channel = channel, .onComplete = [this](const SoundEnd& e) { ended.push_back(e); }};
   }
-  // Runs the loop on the real clock until `done` or 5 s pass.
+  // Runs the loop on the real clock until `done` or a minute passes (a device opens on a thread
+  // of its own, which a sanitizer on a loaded machine slows many times over).
   template <class Done>
   void runUntil(Done done) {
-    for (int i = 0; i < 500 && !done(); ++i) loop.runFor(10);
+    for (int i = 0; i < 6000 && !done(); ++i) loop.runFor(10);
   }
   std::vector<std::string> kinds() const {
     std::vector<std::string> out;
@@ -179,7 +180,7 @@ TEST_F(OpeningMixerTest, SoundAskedForBeforeTheDeviceOpensStartsWhenItDoes) {
   EXPECT_FALSE(audio->settled());
   EXPECT_TRUE(audio->isPlaying(channel));
   letOpen.set_value();
-  for (int i = 0; i < 500 && ended.empty(); ++i) loop->runFor(10);
+  for (int i = 0; i < 6000 && ended.empty(); ++i) loop->runFor(10);
   ASSERT_TRUE(audio->settled());
   ASSERT_EQ(ended.size(), 1u);
   EXPECT_TRUE(ended[0].completed);
@@ -242,6 +243,7 @@ TEST_F(UnusableDriverTest, TheSilentDriverOpensAndTheVariableCountsAgainAfter) {
 TEST_F(UnusableDriverTest, TheDriverIsLoggedAndRunningSilentlyIsSaidOnceOnStandardError) {
   std::vector<std::string> logged;
   setLogSink([&](LogLevel, const std::string& m) { logged.push_back(m); });
+  MixerAudio::forgetToldRunningSilently();  // another test of this process may have been told
   ::testing::internal::CaptureStderr();
   for (int run = 0; run < 2; ++run) {
     RealClock clock;
@@ -251,7 +253,7 @@ TEST_F(UnusableDriverTest, TheDriverIsLoggedAndRunningSilentlyIsSaidOnceOnStanda
     auto audio = MixerAudio::open(loop, trace, resolve, nullptr, &error);
     ASSERT_TRUE(audio) << error;
     loop.setHooks({.pollInput = [&] { audio->pump(); }, .draw = {}, .waitForInput = {}});
-    for (int i = 0; i < 500 && !audio->settled(); ++i) loop.runFor(10);
+    for (int i = 0; i < 6000 && !audio->settled(); ++i) loop.runFor(10);
     ASSERT_TRUE(audio->settled());
     EXPECT_EQ(audio->driver(), "dummy");
   }
