@@ -76,6 +76,12 @@ std::string navigatorUnrest() {
   return "";
 }
 
+// A soak (scripts/soak): VEXMAP_MONKEY_SOAK=1 runs the hunt's seeds alone, and fails every trap.
+bool soak() {
+  const char* soak = std::getenv("VEXMAP_MONKEY_SOAK");
+  return soak && std::string(soak) == "1";
+}
+
 class Monkey : public vexmap::testing::AppTest, public ::testing::WithParamInterface<MonkeyCase> {
  protected:
   void SetUp() override {
@@ -185,11 +191,6 @@ class Monkey : public vexmap::testing::AppTest, public ::testing::WithParamInter
     return true;
   }
 
-  static bool soak() {
-    const char* soak = std::getenv("VEXMAP_MONKEY_SOAK");
-    return soak && std::string(soak) == "1";
-  }
-
   // Prints how often each screen came up and, in a long run that reached the main screen (from
   // where every screen can be reached), checks that none was left out. The splash screen shows
   // only as the device's start path begins.
@@ -244,8 +245,9 @@ const std::vector<std::uint64_t> kFaultSeeds = {
     178,  // two nags at once: the same, at 480x800 started turned
 };
 
-// The seeds given, and those of VEXMAP_MONKEY_SEEDS=FIRST-LAST.
+// The seeds given, and those of VEXMAP_MONKEY_SEEDS=FIRST-LAST; the soak's alone in a soak.
 std::vector<std::uint64_t> seedsOf(std::vector<std::uint64_t> seeds) {
+  if (soak()) seeds.clear();
   unsigned long long first = 0, last = 0;
   if (const char* hunt = std::getenv("VEXMAP_MONKEY_SEEDS");
       hunt && std::sscanf(hunt, "%llu-%llu", &first, &last) == 2)
