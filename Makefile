@@ -3,13 +3,15 @@
 # pictures of the screens again (tests/e2e/reference/) after a screen changed on purpose.
 # `make install` installs the app under PREFIX (default /usr/local), staged under DESTDIR if set.
 # `make fuzz-long` runs each fuzz target for FUZZ_LONG_SECONDS (600) and tells what it found
-# (scripts/fuzz-long).
+# (scripts/fuzz-long). `make soak` plays SOAK_EVENTS (1000000) monkey actions under the address
+# and undefined-behaviour sanitizers in build-soak/, failing traps and memory that grows
+# (scripts/soak).
 BUILD ?= build
 PREFIX ?= /usr/local
 ARGS ?=
 JOBS ?= $(shell nproc)
 
-.PHONY: all setup build run test install reference-shots fuzz-long clean
+.PHONY: all setup build run test install reference-shots fuzz-long soak clean
 
 all: build
 
@@ -34,6 +36,9 @@ reference-shots: build
 
 fuzz-long: setup
 	@scripts/fuzz-long
+
+soak: setup
+	@scripts/soak
 
 clean:
 	rm -rf $(BUILD)

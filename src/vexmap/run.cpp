@@ -2,6 +2,7 @@
 
 #include <signal.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <random>
@@ -20,20 +21,6 @@ namespace {
 
 // Far more than any script written by hand or by a tool.
 constexpr std::size_t kMaxScriptBytes = 16 << 20;
-
-bool readScript(const std::string& path, kiln::ParsedScript* script, std::string* error) {
-  kiln::FileRead read = kiln::readFile(path, kMaxScriptBytes);
-  if (!read.text) {
-    *error = "cannot read script " + path + ": " + read.reason;
-    return false;
-  }
-  *script = kiln::parseScript(*read.text);
-  if (!script->ok()) {
-    *error = path + ": " + script->error;
-    return false;
-  }
-  return true;
-}
 
 // Every line of the trace is checked: one that cannot be written (a full disk) is reported with
 // the file's path and ends the run with status 1, even after a clean quit.
@@ -93,13 +80,21 @@ const char* signalName(int signal) {
   return "a signal";
 }
 
-// Runs the script one command at a time, so that a run a stop signal cuts short can say how
-// far it got: it did not do what the script asked, so it does not end as if it had.
-int runScriptOf(kiln::Engine& engine, const std::string& path,
-                const std::vector<kiln::ScriptCommand>& commands) {
+// Runs the script as it is read, one command at a time, so that a long script costs no more
+// memory than a short one, and a run a stop signal cuts short can say how far it got: it did
+// not do what the script asked, so it does not end as if it had. `total` is what the first
+// pass counted.
+int runScriptOf(kiln::Engine& engine, const std::string& path, std::size_t total) {
   auto hooks = scriptHooks();
-  for (std::size_t i = 0; i < commands.size() && !engine.loop().quitting(); ++i) {
-    auto result = kiln::runScript(engine, {commands[i]}, hooks);
+  kiln::ScriptFile file;
+  std::string error;
+  if (!file.open(path, kMaxScriptBytes, &error)) {
+    std::fprintf(stderr, "vexmap: %s\n", error.c_str());
+    return 2;
+  }
+  kiln::ScriptCommand command;
+  while (!engine.loop().quitting() && file.next(&command)) {
+    auto result = kiln::runScript(engine, {command}, hooks);
     if (result.status != 0) {
       std::fprintf(stderr, "vexmap: %s: %s\n", path.c_str(), result.message.c_str());
       return result.status;
@@ -108,9 +103,15 @@ int runScriptOf(kiln::Engine& engine, const std::string& path,
       std::fprintf(stderr,
                    "vexmap: %s: stopped by %s at line %d (command %zu of %zu); the script did "
                    "not finish\n",
-                   path.c_str(), signalName(signal), commands[i].line, i + 1, commands.size());
+                   path.c_str(), signalName(signal), command.line, file.commandsRead(),
+                   std::max(total, file.commandsRead()));
       return 128 + signal;
     }
+  }
+  // A line that does not read, reached by a script changed since the first pass.
+  if (auto why = file.error(); !why.empty()) {
+    std::fprintf(stderr, "vexmap: %s\n", why.c_str());
+    return 2;
   }
   return 0;
 }
@@ -147,11 +148,16 @@ std::uint32_t seedFor(const Options& options, const kiln::Clock& clock) {
 
 int run(const Options& given, const char* argv0) {
   Options options = given;
-  kiln::ParsedScript script;
   std::string error;
-  if (!options.script.empty() && !readScript(options.script, &script, &error)) {
-    std::fprintf(stderr, "vexmap: %s\n", error.c_str());
-    return 2;
+  // A first pass that holds nothing: a line that does not read fails the run before it starts.
+  std::size_t scriptCommands = 0;
+  if (!options.script.empty()) {
+    auto counted = kiln::checkScriptFile(options.script, kMaxScriptBytes, &error);
+    if (!counted) {
+      std::fprintf(stderr, "vexmap: %s\n", error.c_str());
+      return 2;
+    }
+    scriptCommands = *counted;
   }
 
   kiln::BackendChoice choice{.name = options.headless ? "headless" : "sdl",
@@ -190,7 +196,7 @@ int run(const Options& given, const char* argv0) {
     return engine.loop().exitStatus();
   }
   if (!options.script.empty()) {
-    if (int status = runScriptOf(engine, options.script, script.commands)) return status;
+    if (int status = runScriptOf(engine, options.script, scriptCommands)) return status;
     if (options.frames == 0) return engine.loop().exitStatus();
   }
   if (options.frames > 0) return runTimedFrames(engine, options.frames);

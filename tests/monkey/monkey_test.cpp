@@ -30,8 +30,14 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int kActions = 3000;       // per seed
-constexpr int kFinalWaitMs = 60000;  // long enough for anything the last action set off
+constexpr int kActions = 3000;                  // per seed
+constexpr int kFinalWaitMs = 60000;             // long enough for anything the last action set off
+constexpr int kHomeRounds = 8;                  // of the way back, to the main screen
+constexpr const char* kHomeWait = "wait 2000";  // a round's wait: every screen change is shorter
+
+// Every screen of the app.
+const std::vector<std::string> kScreens = {"about",  "ad",     "input",     "main",
+                                           "social", "splash", "soundboard"};
 
 struct MonkeyCase {
   std::uint64_t seed;
@@ -68,6 +74,12 @@ std::string navigatorUnrest() {
   if (nagger.objs.button->paused || nagger.objs.hoodRelease->paused)
     return "a navigator button still ignores taps";
   return "";
+}
+
+// A soak (scripts/soak): VEXMAP_MONKEY_SOAK=1 runs the hunt's seeds alone, and fails every trap.
+bool soak() {
+  const char* soak = std::getenv("VEXMAP_MONKEY_SOAK");
+  return soak && std::string(soak) == "1";
 }
 
 class Monkey : public vexmap::testing::AppTest, public ::testing::WithParamInterface<MonkeyCase> {
@@ -154,9 +166,42 @@ class Monkey : public vexmap::testing::AppTest, public ::testing::WithParamInter
            user.nextAction(engine->stage().width(), engine->stage().height(), ids, typing))
         if (!(ran = perform(line)) || engine->loop().quitting()) break;
     }
+    if (ran && !engine->loop().quitting()) ran = headHome();
     if (ran && !engine->loop().quitting()) ran = perform("wait " + std::to_string(finalWaitMs));
     EXPECT_EQ(engine->loop().exitStatus(), 0) << "after " << done << " actions";
     return true;
+  }
+
+  // No screen is a trap: the way back (the back key, or the screen's own back button) leads to
+  // the main screen within kHomeRounds rounds. A run that never reached the main screen has
+  // nowhere to go back to: that is said, and failed only in the soak (VEXMAP_MONKEY_SOAK=1),
+  // which asks it of every run. False when a line could not run.
+  bool headHome() {
+    auto shown = [] { return vexmap::cCards::getCurrentSceneName().value_or(""); };
+    for (int round = 0; round < kHomeRounds && shown() != "main"; ++round)
+      for (const char* line : {"key back", "tap-shown back", kHomeWait})
+        if (!perform(line)) return false;
+    if (shown() == "main" || engine->loop().quitting()) return true;
+    std::string why = "a trap: the main screen is not reached again from " + shown() + " within " +
+                      std::to_string(kHomeRounds) + " rounds of the way back";
+    if (monkey::visitsPerScreen(trace.lines).count("main") || soak())
+      ADD_FAILURE() << why;
+    else
+      std::printf("%s (the main screen was never reached)\n", why.c_str());
+    return true;
+  }
+
+  // Prints how often each screen came up and, in a long run that reached the main screen (from
+  // where every screen can be reached), checks that none was left out. The splash screen shows
+  // only as the device's start path begins.
+  void checkVisits(const MonkeyCase& c, const std::vector<kiln::Table>& lines, int actions) {
+    auto visits = monkey::visitsPerScreen(lines);
+    std::printf("visits: %s\n", monkey::visitsText(visits, kScreens).c_str());
+    if (actions < kActions || !visits.count("main")) return;
+    for (const auto& screen : kScreens)
+      if (!c.simulator || screen != "splash") {
+        EXPECT_GT(visits[screen], 0) << "the " << screen << " screen was never visited";
+      }
   }
 
   // Checks every invariant on a trace; the navigator's rest only where the app is at hand.
@@ -183,6 +228,7 @@ TEST_P(Monkey, RandomUseBreaksNothing) {
     return;
   }
   checkInvariants(trace.lines, navigatorUnrest);
+  checkVisits(c, trace.lines, kActions);
   if (HasFailure()) keepScript(c);
 }
 
@@ -199,18 +245,24 @@ const std::vector<std::uint64_t> kFaultSeeds = {
     178,  // two nags at once: the same, at 480x800 started turned
 };
 
-// The seeds every run takes, those that found faults, and VEXMAP_MONKEY_SEEDS=FIRST-LAST.
-std::vector<MonkeyCase> allCases() {
-  std::vector<std::uint64_t> seeds{1, 2};
-  seeds.insert(seeds.end(), kFaultSeeds.begin(), kFaultSeeds.end());
+// The seeds given, and those of VEXMAP_MONKEY_SEEDS=FIRST-LAST; the soak's alone in a soak.
+std::vector<std::uint64_t> seedsOf(std::vector<std::uint64_t> seeds) {
+  if (soak()) seeds.clear();
   unsigned long long first = 0, last = 0;
   if (const char* hunt = std::getenv("VEXMAP_MONKEY_SEEDS");
       hunt && std::sscanf(hunt, "%llu-%llu", &first, &last) == 2)
     for (auto seed = first; seed <= last; ++seed)
       if (std::find(seeds.begin(), seeds.end(), seed) == seeds.end()) seeds.push_back(seed);
+  return seeds;
+}
+
+// The seeds every run takes, those that found faults, and the hunt's.
+std::vector<MonkeyCase> allCases() {
+  std::vector<std::uint64_t> seeds{1, 2};
+  seeds.insert(seeds.end(), kFaultSeeds.begin(), kFaultSeeds.end());
   std::vector<MonkeyCase> cases;
   for (bool simulator : {false, true})
-    for (auto seed : seeds) {
+    for (auto seed : seedsOf(seeds)) {
       cases.push_back({seed, simulator, 480, 800, false});
       cases.push_back({seed, simulator, 1080, 1920, false});
       cases.push_back({seed, simulator, 480, 800, true});
@@ -258,6 +310,7 @@ TEST_P(MonkeyOffscreen, RandomUseOnTheSoftwareRendererBreaksNothing) {
   }
   EXPECT_FALSE(lines.empty()) << "no trace";
   checkInvariants(lines);
+  checkVisits(c, lines, kOffscreenActions);
   if (HasFailure()) {
     ADD_FAILURE() << "replay offscreen: vexmap --offscreen --clock virtual --renderer software";
     keepScript(c);
@@ -267,7 +320,7 @@ TEST_P(MonkeyOffscreen, RandomUseOnTheSoftwareRendererBreaksNothing) {
 std::vector<MonkeyCase> offscreenCases() {
   std::vector<MonkeyCase> cases;
   for (bool simulator : {false, true})
-    for (std::uint64_t seed : {1, 2}) {
+    for (std::uint64_t seed : seedsOf({1, 2})) {
       cases.push_back({seed, simulator, 480, 800, false});
       cases.push_back({seed, simulator, 1080, 1920, false});
       cases.push_back({seed, simulator, 480, 800, true});

@@ -137,6 +137,25 @@ inline std::string overlaySoundOffMain(const Run& run) {
   return "";
 }
 
+// How many times each screen came up in a run, by name.
+inline std::map<std::string, int> visitsPerScreen(const std::vector<kiln::Table>& trace) {
+  std::map<std::string, int> visits;
+  for (const auto& line : trace)
+    if (line.get("ev").asText() == "scene") ++visits[line.get("name").asText()];
+  return visits;
+}
+
+// "about 3 · main 12 · social 0", with every screen of `screens` named, visited or not.
+inline std::string visitsText(const std::map<std::string, int>& visits,
+                              const std::vector<std::string>& screens) {
+  std::map<std::string, int> all = visits;
+  for (const auto& screen : screens) all.emplace(screen, 0);
+  std::string text;
+  for (const auto& [screen, n] : all)
+    text += (text.empty() ? "" : " · ") + screen + " " + std::to_string(n);
+  return text;
+}
+
 inline std::string navigatorNotAtRest(const Run& run) {
   return run.navigatorUnrest();
 }

@@ -139,5 +139,14 @@ TEST(RunInvariants, EachFindsItsFaultAndPassesASoundRun) {
   }
 }
 
+TEST(RunVisits, CountsEachScreenThatCameUpAndNamesThoseThatDidNot) {
+  std::vector<kiln::Table> trace = {scene(0, "splash"), sound(5, "sound.play", 1, kNag),
+                                    scene(10, "main"), scene(20, "about"), scene(30, "main")};
+  auto visits = visitsPerScreen(trace);
+  EXPECT_EQ(visits, (std::map<std::string, int>{{"about", 1}, {"main", 2}, {"splash", 1}}));
+  EXPECT_EQ(visitsText(visits, {"about", "social"}), "about 1 · main 2 · social 0 · splash 1");
+  EXPECT_EQ(visitsText(visitsPerScreen({}), {"main"}), "main 0");
+}
+
 }  // namespace
 }  // namespace monkey

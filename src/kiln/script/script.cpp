@@ -1,9 +1,16 @@
 #include "kiln/script/script.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <optional>
 #include <set>
 #include <sstream>
+#include <streambuf>
 
 #include "kiln/core/decimal.h"
 #include "kiln/core/utf8.h"
@@ -19,9 +26,9 @@ struct Shape {
 };
 
 constexpr Shape kShapes[] = {
-    {"wait", 1, 1},  {"tap", 2, 2},  {"tap-id", 1, 1},       {"touch", 3, 3},
-    {"drag", 5, 5},  {"key", 1, 1},  {"orient", 1, 1},       {"tilt", 2, 2},
-    {"type", 1, -1}, {"shot", 1, 1}, {"expect-scene", 1, 1}, {"quit", 0, 0},
+    {"wait", 1, 1}, {"tap", 2, 2},          {"tap-id", 1, 1}, {"tap-shown", 1, 1}, {"touch", 3, 3},
+    {"drag", 5, 5}, {"key", 1, 1},          {"orient", 1, 1}, {"tilt", 2, 2},      {"type", 1, -1},
+    {"shot", 1, 1}, {"expect-scene", 1, 1}, {"quit", 0, 0},
 };
 
 bool isNumber(const std::string& s, double* out = nullptr) {
@@ -92,64 +99,184 @@ std::string check(const ScriptCommand& c) {
 
 }  // namespace
 
+std::optional<ScriptCommand> parseScriptLine(std::string_view text, int number,
+                                             std::string* error) {
+  std::string raw(text);
+  if (!raw.empty() && raw.back() == '\r') raw.pop_back();
+  const std::string& line = raw;
+  auto first = line.find_first_not_of(" \t");
+  if (first == std::string::npos || line[first] == '#') return std::nullopt;
+  ScriptCommand c;
+  c.line = number;
+  std::istringstream words(line);
+  words >> c.verb;
+  auto verbEnd = line.find(c.verb, first) + c.verb.size();
+  // The rest of the line after the one space or tab that ends the verb, as written: text to
+  // type may begin with spaces.
+  c.rest = line.substr(std::min(line.size(), verbEnd));
+  if (!c.rest.empty() && (c.rest[0] == ' ' || c.rest[0] == '\t')) c.rest.erase(0, 1);
+  const Shape* shape = nullptr;
+  for (const auto& s : kShapes)
+    if (c.verb == s.verb) shape = &s;
+  auto fail = [&](const std::string& why) -> std::optional<ScriptCommand> {
+    *error = "line " + std::to_string(number) + ": " + why + ": " + raw;
+    return std::nullopt;
+  };
+  if (!shape) return fail("unknown command '" + c.verb + "'");
+  if (shape->maxArgs < 0) {
+    // The rest of the line is one argument, spaces and '#' included.
+    if (c.rest.empty()) return fail(c.verb + " needs text");
+    c.args.push_back(c.rest);
+  } else {
+    std::string w;
+    while (words >> w) {
+      if (w[0] == '#') break;  // a comment after the arguments
+      c.args.push_back(w);
+    }
+    int n = static_cast<int>(c.args.size());
+    if (n < shape->minArgs || n > shape->maxArgs)
+      return fail(
+          c.verb + " takes " + std::to_string(shape->minArgs) +
+          (shape->minArgs == shape->maxArgs ? "" : " to " + std::to_string(shape->maxArgs)) +
+          " argument" + (shape->maxArgs == 1 ? "" : "s"));
+  }
+  if (auto why = check(c); !why.empty()) return fail(why);
+  return c;
+}
+
+bool ScriptReader::next(ScriptCommand* command) {
+  if (!ok()) return false;
+  std::string raw;
+  while (std::getline(in_, raw)) {
+    ++lines_;
+    bytes_ += raw.size() + (in_.eof() ? 0 : 1);
+    if (bytes_ > maxBytes_) {
+      errorLine_ = lines_;
+      error_ = "line " + std::to_string(lines_) + ": the script is larger than " +
+               std::to_string(maxBytes_) + " bytes";
+      return false;
+    }
+    std::string why;
+    auto c = parseScriptLine(raw, lines_, &why);
+    if (!why.empty()) {
+      errorLine_ = lines_;
+      error_ = std::move(why);
+      return false;
+    }
+    if (!c) continue;
+    ++commands_;
+    *command = std::move(*c);
+    return true;
+  }
+  return false;
+}
+
+namespace {
+
+// The bytes of an open file as a stream, read a block at a time; a failed read ends the stream
+// and is kept.
+class FdBuffer : public std::streambuf {
+ public:
+  explicit FdBuffer(int fd) : fd_(fd) {}
+  ~FdBuffer() override { ::close(fd_); }
+  int readError() const { return readError_; }
+
+ protected:
+  int_type underflow() override {
+    ssize_t n;
+    do n = ::read(fd_, block_, sizeof block_);
+    while (n < 0 && errno == EINTR);
+    if (n <= 0) {
+      if (n < 0) readError_ = errno;
+      return traits_type::eof();
+    }
+    setg(block_, block_, block_ + n);
+    return traits_type::to_int_type(*gptr());
+  }
+
+ private:
+  int fd_;
+  int readError_ = 0;
+  char block_[65536];
+};
+
+// Why the open file is not a regular file of at most `maxBytes`, or "".
+std::string refusalOf(int fd, std::size_t maxBytes) {
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) return std::strerror(errno);
+  if (S_ISDIR(st.st_mode)) return "it is a folder";
+  if (!S_ISREG(st.st_mode)) return "it is not a regular file";
+  if (static_cast<std::uintmax_t>(st.st_size) > maxBytes)
+    return "it is larger than " + std::to_string(maxBytes) + " bytes";
+  return "";
+}
+
+}  // namespace
+
+struct ScriptFile::Source {
+  Source(int fd, std::string path, std::size_t maxBytes)
+      : path(std::move(path)), buffer(fd), in(&buffer), reader(in, maxBytes) {}
+  std::string path;
+  FdBuffer buffer;
+  std::istream in;
+  ScriptReader reader;
+};
+
+ScriptFile::ScriptFile() = default;
+ScriptFile::~ScriptFile() = default;
+
+bool ScriptFile::open(const std::string& path, std::size_t maxBytes, std::string* error) {
+  source_.reset();
+  // Not blocking: opening a FIFO for reading would wait for a writer.
+  int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  std::string why = fd < 0 ? std::strerror(errno) : refusalOf(fd, maxBytes);
+  if (!why.empty()) {
+    if (fd >= 0) ::close(fd);
+    *error = "cannot read script " + path + ": " + why;
+    return false;
+  }
+  source_ = std::make_unique<Source>(fd, path, maxBytes);
+  return true;
+}
+
+bool ScriptFile::next(ScriptCommand* command) {
+  return source_ && source_->reader.next(command);
+}
+
+std::string ScriptFile::error() const {
+  if (!source_) return "";
+  if (!source_->reader.ok()) return source_->path + ": " + source_->reader.error();
+  if (int e = source_->buffer.readError())
+    return "cannot read script " + source_->path + ": " + std::strerror(e);
+  return "";
+}
+
+std::size_t ScriptFile::commandsRead() const {
+  return source_ ? source_->reader.commandsRead() : 0;
+}
+
+std::optional<std::size_t> checkScriptFile(const std::string& path, std::size_t maxBytes,
+                                           std::string* error) {
+  ScriptFile file;
+  if (!file.open(path, maxBytes, error)) return std::nullopt;
+  for (ScriptCommand c; file.next(&c);) {
+  }
+  if (auto why = file.error(); !why.empty()) {
+    *error = why;
+    return std::nullopt;
+  }
+  return file.commandsRead();
+}
+
 ParsedScript parseScript(std::string_view text) {
   ParsedScript out;
   std::istringstream in{std::string(text)};
-  std::string raw;
-  int number = 0;
-  while (std::getline(in, raw)) {
-    ++number;
-    if (!raw.empty() && raw.back() == '\r') raw.pop_back();
-    std::string line = raw;
-    auto first = line.find_first_not_of(" \t");
-    if (first == std::string::npos || line[first] == '#') continue;
-    ScriptCommand c;
-    c.line = number;
-    std::istringstream words(line);
-    words >> c.verb;
-    auto verbEnd = line.find(c.verb, first) + c.verb.size();
-    // The rest of the line after the one space or tab that ends the verb, as written: text to
-    // type may begin with spaces.
-    c.rest = line.substr(std::min(line.size(), verbEnd));
-    if (!c.rest.empty() && (c.rest[0] == ' ' || c.rest[0] == '\t')) c.rest.erase(0, 1);
-    const Shape* shape = nullptr;
-    for (const auto& s : kShapes)
-      if (c.verb == s.verb) shape = &s;
-    auto fail = [&](const std::string& why) {
-      out.errorLine = number;
-      out.error = "line " + std::to_string(number) + ": " + why + ": " + raw;
-      out.commands.clear();
-    };
-    if (!shape) {
-      fail("unknown command '" + c.verb + "'");
-      return out;
-    }
-    if (shape->maxArgs < 0) {
-      // The rest of the line is one argument, spaces and '#' included.
-      if (c.rest.empty()) {
-        fail(c.verb + " needs text");
-        return out;
-      }
-      c.args.push_back(c.rest);
-    } else {
-      std::string w;
-      while (words >> w) {
-        if (w[0] == '#') break;  // a comment after the arguments
-        c.args.push_back(w);
-      }
-      int n = static_cast<int>(c.args.size());
-      if (n < shape->minArgs || n > shape->maxArgs) {
-        fail(c.verb + " takes " + std::to_string(shape->minArgs) +
-             (shape->minArgs == shape->maxArgs ? "" : " to " + std::to_string(shape->maxArgs)) +
-             " argument" + (shape->maxArgs == 1 ? "" : "s"));
-        return out;
-      }
-    }
-    if (auto why = check(c); !why.empty()) {
-      fail(why);
-      return out;
-    }
-    out.commands.push_back(std::move(c));
+  ScriptReader reader(in);
+  for (ScriptCommand c; reader.next(&c);) out.commands.push_back(std::move(c));
+  if (!reader.ok()) {
+    out.commands.clear();
+    out.errorLine = reader.errorLine();
+    out.error = reader.error();
   }
   return out;
 }
@@ -205,11 +332,14 @@ ScriptResult runScript(Engine& engine, const std::vector<ScriptCommand>& command
       engine.loop().runFor(num(a[0]));
     } else if (c.verb == "tap") {
       engine.tap(num(a[0]), num(a[1]));
-    } else if (c.verb == "tap-id") {
+    } else if (c.verb == "tap-id" || c.verb == "tap-shown") {
       auto object = engine.stage().findById(a[0]);
-      if (!object) return fail(1, c, "no visible object with id '" + a[0] + "'");
-      Point centre = object->contentBounds().centre();
-      engine.tap(centre.x, centre.y);
+      if (object) {
+        Point centre = object->contentBounds().centre();
+        engine.tap(centre.x, centre.y);
+      } else if (c.verb == "tap-id") {
+        return fail(1, c, "no visible object with id '" + a[0] + "'");
+      }
     } else if (c.verb == "touch") {
       engine.touch(a[0], num(a[1]), num(a[2]));
     } else if (c.verb == "drag") {

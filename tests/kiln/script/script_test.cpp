@@ -1,6 +1,11 @@
 #include "kiln/script/script.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 
 #include "kiln/display/shapes.h"
 #include "kiln/widgets/text_box.h"
@@ -121,6 +126,94 @@ TEST(ScriptRun, DrivesTheEngineAndChecksTheScene) {
 
   auto missing = parseScript("tap-id nothing\n");
   EXPECT_EQ(runScript(*engine, missing.commands, hooks).status, 1);
+
+  // tap-shown taps what is shown and passes over what is not, or no longer.
+  auto shown = parseScript("tap-shown ok\ntap-shown nothing\n");
+  ASSERT_TRUE(shown.ok()) << shown.error;
+  EXPECT_EQ(runScript(*engine, shown.commands, hooks).status, 0);
+  button->setVisible(false);
+  EXPECT_EQ(runScript(*engine, parseScript("tap-shown ok\n").commands, hooks).status, 0);
+  EXPECT_EQ(taps, (std::vector<double>{100, 500, 500}));
+}
+
+TEST(ScriptReader, ReadsALineAtATimeAndStopsAtTheFirstThatDoesNotRead) {
+  std::istringstream in("wait 10\n\n# note\ntap 1 2\njump\nwait 5\n");
+  ScriptReader reader(in);
+  ScriptCommand c;
+  ASSERT_TRUE(reader.next(&c));
+  EXPECT_EQ(c.verb, "wait");
+  // Nothing past the line at hand was read.
+  EXPECT_EQ(in.tellg(), std::streampos(8));
+  ASSERT_TRUE(reader.next(&c));
+  EXPECT_EQ(c.line, 4);
+  EXPECT_FALSE(reader.next(&c));
+  EXPECT_EQ(reader.errorLine(), 5);
+  EXPECT_EQ(reader.error(), "line 5: unknown command 'jump': jump");
+  EXPECT_FALSE(reader.next(&c));  // and stays stopped
+  EXPECT_EQ(reader.commandsRead(), 2u);
+}
+
+TEST(ScriptReader, ReadsUpToItsByteLimitAndNotOnePast) {
+  const std::string text = "wait 1\nwait 2\n";  // 14 bytes
+  for (std::size_t limit : {text.size(), text.size() - 1}) {
+    std::istringstream in(text);
+    ScriptReader reader(in, limit);
+    ScriptCommand c;
+    int read = 0;
+    while (reader.next(&c)) ++read;
+    EXPECT_EQ(read, limit == text.size() ? 2 : 1) << limit;
+    EXPECT_EQ(reader.ok(), limit == text.size()) << reader.error();
+    if (!reader.ok()) {
+      EXPECT_EQ(reader.error(), "line 2: the script is larger than 13 bytes");
+    }
+  }
+}
+
+TEST(ScriptFile, StreamsAFileAndRefusesWhatIsNotOne) {
+  namespace fs = std::filesystem;
+  fs::path root = fs::path(::testing::TempDir()) / "script_file_test";
+  fs::remove_all(root);
+  fs::create_directories(root);
+  auto write = [&](const char* name, const std::string& text) {
+    std::ofstream(root / name) << text;
+    return (root / name).string();
+  };
+  std::string good = write("good.txt", "wait 1\ntap 2 3\nquit\n");
+  std::string bad = write("bad.txt", "wait 1\n\nwait soon\n");
+  std::string fifo = (root / "fifo").string();
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+
+  std::string error;
+  EXPECT_EQ(checkScriptFile(good, 1000, &error), std::optional<std::size_t>(3)) << error;
+  EXPECT_FALSE(checkScriptFile(bad, 1000, &error));
+  EXPECT_EQ(error.rfind(bad + ": line 3: wait takes milliseconds", 0), 0u) << error;
+
+  struct Case {
+    std::string path;
+    std::size_t maxBytes;
+    const char* why;
+  } refused[] = {
+      {root.string(), 1000, "it is a folder"},
+      {fifo, 1000, "it is not a regular file"},
+      {(root / "missing").string(), 1000, "No such file or directory"},
+      {good, 10, "it is larger than 10 bytes"},
+  };
+  for (const auto& c : refused) {
+    ScriptFile file;
+    EXPECT_FALSE(file.open(c.path, c.maxBytes, &error)) << c.path;
+    EXPECT_EQ(error, "cannot read script " + c.path + ": " + c.why);
+    EXPECT_FALSE(checkScriptFile(c.path, c.maxBytes, &error));
+  }
+
+  // Read as it runs: the bad line is reached after the commands before it.
+  ScriptFile file;
+  ASSERT_TRUE(file.open(bad, 1000, &error)) << error;
+  ScriptCommand c;
+  EXPECT_TRUE(file.next(&c));
+  EXPECT_EQ(file.error(), "");
+  EXPECT_FALSE(file.next(&c));
+  EXPECT_EQ(file.error().rfind(bad + ": line 3: ", 0), 0u) << file.error();
+  fs::remove_all(root);
 }
 
 TEST(ScriptRun, DragMovesInFrameStepsAndKeysReachListeners) {
