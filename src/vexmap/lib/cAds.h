@@ -1,6 +1,8 @@
 // cAds: the app's thin wrapper over the engine's advert service. It runs the banner cycle
 // (shown for hideDelay, hidden for showDelay, over and over until paused) and decides when a
 // full-screen advert is due: on every adEventThreshold-th question, counting every caller's.
+// A tap on the house advert (the banner shown when no advert server answers) on the main
+// screen opens the soundboard it advertises.
 #pragma once
 
 #include <optional>
@@ -19,6 +21,8 @@ class cAds {
  public:
   // The configuration key of the deployment's banner application id.
   static constexpr const char* applicationIdKey = "Ads_APP_ID";
+  // Where a tap on the house advert leads from the main screen.
+  static constexpr const char* houseScene = "soundboard";
 
   // Handed to the advert service at init: the configuration's Ads_APP_ID when it has one.
   static inline std::string applicationID = "not set";

@@ -66,6 +66,17 @@ TEST_F(MainSceneTest, TheSplashHandsOverToTheMainScreenWithTheNavigatorAndTheBan
   EXPECT_FALSE(carShown());
 }
 
+// The house banner advertises the soundboard: a tap on it goes there, once.
+TEST_F(MainSceneTest, ATapOnTheHouseBannerOpensTheSoundboard) {
+  startOnMain();
+  script("tap-id banner\nwait 1000\nexpect-scene soundboard\n");
+  auto taps = trace.of("ad.tap");
+  ASSERT_EQ(taps.size(), 1u);
+  EXPECT_TRUE(taps[0].get("house").truthy());
+  EXPECT_EQ(cCards::history(), (std::vector<std::string>{"splash", "main", "soundboard"}));
+  EXPECT_FALSE(engine->stage().findById("banner")) << "the banner belongs to the main screen";
+}
+
 TEST_F(MainSceneTest, ANagPlaysADirectionThenANagAndASecondTapMeanwhileDoesNothing) {
   startOnMain();
   double tap = engine->now();
