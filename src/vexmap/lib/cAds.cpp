@@ -39,7 +39,9 @@ void cAds::init(const std::string& provider, const std::string& type, const kiln
     service()->setBannerSource(cInnerActive::bannerSource(kiln::AdvertService::housePicture()));
     // The house advert is the soundboard's: a tap on it from the main screen goes there.
     service()->setHouseTap([] {
-      if (cCards::getCurrentSceneName() == "main") cCards::gotoScene(houseScene, "slideUp", 300);
+      if (cCards::getCurrentSceneName() != "main") return;
+      if (houseTapReady && !houseTapReady()) return;
+      cCards::gotoScene(houseScene, "slideUp", 300);
     });
   }
   service()->init(provider, applicationID);
@@ -113,6 +115,7 @@ void cAds::reset() {
   aArgs.reset();
   paused = false;
   showing_ = false;
+  houseTapReady = nullptr;
 }
 
 }  // namespace vexmap

@@ -5,6 +5,7 @@
 // screen opens the soundboard it advertises.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -35,6 +36,9 @@ class cAds {
   static inline std::optional<kiln::Table> aArgs;  // set by init, shown with unchanged
   static inline kiln::TimerId otimer = 0;          // the one pending banner timer; 0: none
   static inline bool paused = false;
+  // Whether the main screen may be left for the house advert's soundboard now (unset: always);
+  // the main screen says no while its overlay moves.
+  static inline std::function<bool()> houseTapReady;
 
   // Starts the advert service with a provider name, keeps the ad type and options, and
   // starts the banner cycle.

@@ -66,9 +66,18 @@ TEST_F(MainSceneTest, TheSplashHandsOverToTheMainScreenWithTheNavigatorAndTheBan
   EXPECT_FALSE(carShown());
 }
 
-// The house banner advertises the soundboard: a tap on it goes there, once.
+// The house banner advertises the soundboard: a tap on it goes there, once; only at rest, not
+// while a nag plays or the overlay moves or shows, which would play on over the soundboard.
 TEST_F(MainSceneTest, ATapOnTheHouseBannerOpensTheSoundboard) {
   startOnMain();
+  script("tap-id nagButton\nwait 700\ntap-id banner\nwait 1000\nexpect-scene main\nwait 15000\n");
+  script("key menu\ntap-id banner\nwait 1000\nexpect-scene main\nwait 2000\n");
+  script("tap-id banner\nwait 1000\nexpect-scene main\nkey back\nwait 3000\n");
+  ASSERT_FALSE(main->optionsOpen);
+  ASSERT_EQ(trace.of("ad.tap").size(), 3u);
+  // The banner's cycle has hidden it meanwhile: it comes back within its ten hidden seconds.
+  for (int i = 0; i < 10 && !engine->stage().findById("banner"); ++i) engine->loop().runFor(1000);
+  trace.lines.clear();
   script("tap-id banner\nwait 1000\nexpect-scene soundboard\n");
   auto taps = trace.of("ad.tap");
   ASSERT_EQ(taps.size(), 1u);
