@@ -53,6 +53,10 @@ const ReferenceShot kShots[] = {
      "wait 7100\nkey menu\nwait 2000\ntap-id optFacebook\nwait 500\ntap-id nagField\nwait 500"},
     {"input-landscape", "--landscape",
      "wait 7100\nkey menu\nwait 2000\ntap-id optFacebook\nwait 500\ntap-id nagField\nwait 500"},
+    // The box focused on the default nag: the caret before the greyed prompt, which is no text.
+    {"input-placeholder", "",
+     "wait 7100\nkey menu\nwait 2000\ntap-id optFacebook\nwait 500\ntap-id nagField\nwait 500\n"
+     "tap-id textBox\nwait 100"},
     // The About screen from the open overlay: the first credits risen, the signs tumbling (the
     // app's random numbers are the same every run).
     {"about", "", "wait 7500\nkey menu\nwait 1500\ntap-id optInfo\nwait 3000"},

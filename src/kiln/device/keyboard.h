@@ -2,8 +2,8 @@
 //
 // While a field holds the focus the backend's text input is on (a phone shows its keyboard, a
 // desktop delivers composed text); when the focus is cleared, or the field leaves the display,
-// it is turned off. Typed text and the editing keys (Backspace, Return; a paste arrives as
-// typed text) go to the focused field alone and never reach the app's key listeners: while a
+// it is turned off. Typed text and the editing keys (Backspace, Return, select-all; a paste arrives
+// as typed text) go to the focused field alone and never reach the app's key listeners: while a
 // field has the focus Backspace is not the back key. The back key itself (Escape on a desktop)
 // and the menu key are not editing keys: they reach the app's key listeners as always, focus or
 // not, and leave the focus where it is, so that a screen holding a text box is still left with
@@ -16,7 +16,7 @@
 
 namespace kiln {
 
-enum class EditKey { Backspace, Return };
+enum class EditKey { Backspace, Return, SelectAll };
 
 // What can hold the keyboard focus.
 class TextField {

@@ -308,6 +308,9 @@ std::string typeKeystrokes(Engine& engine, std::string_view text) {
     if (text.substr(at, 2) == "\\n") {
       typed = engine.editKey(EditKey::Return);
       at += 2;
+    } else if (text.substr(at, 2) == "\\a") {
+      typed = engine.editKey(EditKey::SelectAll);
+      at += 2;
     } else if (text.substr(at, 2) == "\\\\") {
       typed = engine.typeText("\\");
       at += 2;

@@ -73,7 +73,7 @@ void AdvertService::put(const Banner& banner, const Table& options) {
                      numberOr(options, "y", 0) + (stripH - pixels.h * scale) / 2);
   // Touches too, so that a scene listening to touches beneath never sees a tap on the banner.
   image->addEventListener("touch", [](TouchEvent&) { return true; });
-  image->addEventListener("tap", [this, url = banner.clickUrl](TouchEvent&) { return onTap(url); });
+  image->addEventListener("tap", [this, banner](TouchEvent&) { return onTap(banner); });
   engine_.stage().addLayer(Stage::kAdvertLayer, Stage::kAdvertZ)->insert(image);
   banner_ = std::move(image);
   engine_.trace().write("ad.show", Table{{"kind", "banner"}});
@@ -84,9 +84,14 @@ void AdvertService::takeDown() {
   banner_.reset();
 }
 
-bool AdvertService::onTap(const std::string& clickUrl) {
-  // The house advert leads nowhere; a served one opens its address in the browser.
-  if (!clickUrl.empty()) engine_.device().openUrl(clickUrl);
+bool AdvertService::onTap(const Banner& banner) {
+  engine_.trace().write("ad.tap", Table{{"house", banner.house}});
+  // The house advert leads to the app's own page; a served one opens its address in the browser.
+  if (banner.house) {
+    if (houseTap_) houseTap_();
+  } else if (!banner.clickUrl.empty()) {
+    engine_.device().openUrl(banner.clickUrl);
+  }
   return true;
 }
 
@@ -96,7 +101,7 @@ BannerSource AdvertService::housePicture(std::string path) {
   return [path = std::move(path), failed](const Table&, BannerReady ready) {
     PictureRef picture = *failed ? nullptr : loadPicture(path);
     if (!picture) *failed = true;
-    ready({picture, ""});
+    ready({picture, "", true});
   };
 }
 

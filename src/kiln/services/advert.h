@@ -1,6 +1,6 @@
 // The advert service: a banner shown at the top of the stage's advert layer, above every
 // scene, until it is hidden. Each banner put up is traced as `ad.show`, each one taken down as
-// `ad.hide`, both with `kind` "banner".
+// `ad.hide`, both with `kind` "banner"; each tap on it as `ad.tap` with `house` true or false.
 //
 // Where the banner's picture comes from is a seam (BannerSource). The default is the house
 // advert, a picture from the resource folder; an advert server can take its place.
@@ -19,10 +19,12 @@ namespace kiln {
 
 class Engine;
 
-// One banner to show: its picture and where a tap on it leads ("": nowhere).
+// One banner to show: its picture and where a tap on it leads ("": nowhere). The house advert
+// leads to what the app set with setHouseTap.
 struct Banner {
   PictureRef picture;  // null: there is nothing to show
   std::string clickUrl;
+  bool house = false;
 };
 
 // Finds the banner for a request's options and calls `ready` once with it, at once or later on
@@ -64,6 +66,8 @@ class AdvertService {
   const std::shared_ptr<Image>& banner() const { return banner_; }
 
   void setBannerSource(BannerSource source) { source_ = std::move(source); }
+  // What a tap on the house advert does (nothing until set): the app's own page for it.
+  void setHouseTap(std::function<void()> tap) { houseTap_ = std::move(tap); }
   // The house advert: the picture at `path` in the resource folder, leading nowhere. When it
   // cannot be loaded, that is logged once and no banner is shown.
   static BannerSource housePicture(std::string path = kHouseBanner);
@@ -71,14 +75,16 @@ class AdvertService {
  private:
   void put(const Banner& banner, const Table& options);
   void takeDown();
-  // A tap on the banner: opens its address, if it has one. It never reaches the scene beneath.
-  bool onTap(const std::string& clickUrl);
+  // A tap on the banner: opens its address, if it has one, or runs the house tap for the house
+  // advert. It never reaches the scene beneath.
+  bool onTap(const Banner& banner);
 
   Engine& engine_;
   std::string provider_;
   std::string applicationId_;
   bool initialised_ = false;
   BannerSource source_;
+  std::function<void()> houseTap_;
   std::shared_ptr<Image> banner_;
   // Bumped by every show and hide, so that a late answer to an older request is dropped; the
   // answer holds it weakly, so one that outlives the service is dropped too.

@@ -56,6 +56,9 @@ void TextBox::build() {
   background_ = std::make_shared<Rect>(def_.width, def_.height);
   placeTopLeft(*background_, 0, 0);
   insert(background_);
+  selection_ = std::make_shared<Rect>(0, 0);
+  selection_->setVisible(false);
+  insert(selection_);
   caret_ = std::make_shared<Rect>(kCaretWidth, 0);
   caret_->setVisible(false);
   insert(caret_);
@@ -67,7 +70,12 @@ void TextBox::build() {
 void TextBox::makeLines() {
   for (auto& line : shown_) line->removeSelf();
   shown_.clear();
+  if (hint_) hint_->removeSelf();
   TextStyle style{.font = def_.font, .size = def_.size};
+  hint_ = std::make_shared<Text>(def_.placeholder, style);
+  hint_->setColour(def_.placeholderColour);
+  placeTopLeft(*hint_, def_.padding, def_.padding);
+  insertAt(numChildren() - 1, hint_);
   lineHeight_ = std::max(1.0, measuredText(style, "Ag").height);
   double room = def_.height - 2 * def_.padding;
   auto count = static_cast<std::size_t>(std::max(1.0, std::floor(room / lineHeight_)));
@@ -95,7 +103,40 @@ void TextBox::setText(std::string_view text) {
   std::string clean = cleanText(text);
   clean.resize(utf8PrefixWithin(clean, kMaxBytes));
   text_ = std::move(clean);
+  selected_ = false;
   rewrap(0);
+}
+
+void TextBox::setPlaceholder(std::string placeholder) {
+  def_.placeholder = std::move(placeholder);
+  hint_->setText(def_.placeholder);
+  show();
+}
+
+void TextBox::selectAll() {
+  if (!def_.editable) return;
+  selected_ = !text_.empty();
+  showSelection();
+}
+
+bool TextBox::takeSelection() {
+  if (!selected_) return false;
+  selected_ = false;
+  text_.clear();
+  return true;
+}
+
+void TextBox::showSelection() {
+  selection_->setVisible(selected_);
+  if (!selected_) return;
+  // One band behind every shown line, as wide as the widest of them.
+  double width = 0;
+  std::size_t used = std::min(shown_.size(), lines_.size() - first_);
+  for (std::size_t i = 0; i < used; ++i) width = std::max(width, shown_[i]->width());
+  selection_->setFill(def_.selectionColour);
+  selection_->setWidth(std::max(width, kCaretWidth));
+  selection_->setHeight(static_cast<double>(std::max<std::size_t>(used, 1)) * lineHeight_);
+  placeTopLeft(*selection_, def_.padding, def_.padding);
 }
 
 void TextBox::setEditable(bool editable) {
@@ -150,6 +191,8 @@ void TextBox::show() {
       line = text_.substr(lines_[at].begin, lines_[at].end - lines_[at].begin);
     if (shown_[i]->text() != line) shown_[i]->setText(std::move(line));
   }
+  hint_->setVisible(text_.empty() && !def_.placeholder.empty());
+  showSelection();
   placeCaret();
 }
 
@@ -175,13 +218,24 @@ void TextBox::typeText(std::string_view utf8) {
   if (!def_.editable) return;
   // Greedy wrapping keeps every line before the last but one: only those two can change.
   std::size_t keep = lines_.size() >= 2 ? lines_.size() - 2 : 0;
-  if (append(utf8)) rewrap(keep);
+  if (takeSelection()) {
+    append(utf8);
+    rewrap(0);
+  } else if (append(utf8)) {
+    rewrap(keep);
+  }
 }
 
 void TextBox::editKey(EditKey key) {
   if (!def_.editable) return;
   std::size_t keep = lines_.size() >= 2 ? lines_.size() - 2 : 0;
-  if (key == EditKey::Return) {
+  if (key == EditKey::SelectAll) {
+    selectAll();
+  } else if (takeSelection()) {
+    // The selection goes whole: Return puts a new line in its place, Backspace nothing.
+    if (key == EditKey::Return) append("\n");
+    rewrap(0);
+  } else if (key == EditKey::Return) {
     if (append("\n")) rewrap(keep);
   } else if (key == EditKey::Backspace && !text_.empty()) {
     // One character, however many bytes it takes.
@@ -199,6 +253,10 @@ bool TextBox::canHoldFocus() const {
 
 void TextBox::focusChanged(bool focused) {
   focused_ = focused;
+  if (!focused && selected_) {
+    selected_ = false;
+    showSelection();
+  }
   placeCaret();
 }
 

@@ -8,6 +8,12 @@
 // text is outside input: bytes that are not well-formed UTF-8 and control characters are
 // dropped (a tab becomes a space, a carriage return a newline), and the text stops growing at
 // kMaxBytes.
+//
+// A box may hold a placeholder: a prompt drawn greyed on its first line while the text is
+// empty, never part of `text()`, gone with the first typed character and back once everything
+// is deleted. Select-all (Ctrl+A) selects the whole text, drawn highlighted: the next typed
+// character or Return replaces it, Backspace deletes it; setting the text or losing the focus
+// drops the selection.
 #pragma once
 
 #include <memory>
@@ -27,11 +33,14 @@ struct TextBoxDef {
   double width = 300;
   double height = 150;
   std::string text;
+  std::string placeholder;  // shown greyed while the text is empty
   bool editable = true;
   std::string font;  // "": the system font
   double size = 20;
   double padding = 8;  // between the border and the text
   Colour textColour = Colour::rgb255(0, 0, 0);
+  Colour placeholderColour = Colour::rgb255(150, 150, 150);
+  Colour selectionColour = Colour::rgb255(160, 200, 255);
   Colour fill = Colour::rgb255(255, 255, 255);
   Colour border = Colour::rgb255(120, 120, 120);
   double borderWidth = 2;
@@ -60,6 +69,15 @@ class TextBox : public Group, public TextField {
   void setTextColour(Colour c);
   void setFill(Colour fill, Colour border);
   bool hasFocus() const { return focused_; }
+  void setPlaceholder(std::string placeholder);
+  const std::string& placeholder() const { return def_.placeholder; }
+  // The greyed prompt: shown while the text is empty and a placeholder is set.
+  const Text& placeholderText() const { return *hint_; }
+  // Selects the whole text (nothing when it is empty), as Ctrl+A does.
+  void selectAll();
+  bool allSelected() const { return selected_; }
+  // The highlight behind the selected text; hidden while nothing is selected.
+  const Rect& selection() const { return *selection_; }
 
   // Every wrapped line, the first one shown, and how many lines the height shows.
   std::vector<std::string> lines() const;
@@ -86,6 +104,9 @@ class TextBox : public Group, public TextField {
   void rewrap(std::size_t fromLine);
   void show();
   void placeCaret();
+  void showSelection();
+  // Drops a selected text before an edit replaces it; true when there was one.
+  bool takeSelection();
   // Appends cleaned, capped text; false when nothing was added.
   bool append(std::string_view utf8);
 
@@ -95,7 +116,10 @@ class TextBox : public Group, public TextField {
   std::size_t first_ = 0;
   double lineHeight_ = 0;
   bool focused_ = false;
+  bool selected_ = false;
   std::shared_ptr<Rect> background_;
+  std::shared_ptr<Rect> selection_;
+  std::shared_ptr<Text> hint_;
   std::vector<std::shared_ptr<Text>> shown_;
   std::shared_ptr<Rect> caret_;
 };

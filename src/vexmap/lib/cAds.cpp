@@ -4,6 +4,7 @@
 
 #include "kiln/engine.h"
 #include "kiln/services/advert.h"
+#include "vexmap/lib/cCards.h"
 #include "vexmap/lib/cDebug.h"
 #include "vexmap/lib/cInnerActive.h"
 #include "vexmap/requires/AppGlobals.h"
@@ -36,6 +37,12 @@ void cAds::init(const std::string& provider, const std::string& type, const kiln
     service() = std::make_unique<kiln::AdvertService>(kiln::Engine::current());
     // The advert server's banner while the network is up; the house advert otherwise.
     service()->setBannerSource(cInnerActive::bannerSource(kiln::AdvertService::housePicture()));
+    // The house advert is the soundboard's: a tap on it from the main screen goes there.
+    service()->setHouseTap([] {
+      if (cCards::getCurrentSceneName() != "main") return;
+      if (houseTapReady && !houseTapReady()) return;
+      cCards::gotoScene(houseScene, "slideUp", 300);
+    });
   }
   service()->init(provider, applicationID);
   sType = type;
@@ -108,6 +115,7 @@ void cAds::reset() {
   aArgs.reset();
   paused = false;
   showing_ = false;
+  houseTapReady = nullptr;
 }
 
 }  // namespace vexmap

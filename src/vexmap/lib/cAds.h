@@ -1,8 +1,11 @@
 // cAds: the app's thin wrapper over the engine's advert service. It runs the banner cycle
 // (shown for hideDelay, hidden for showDelay, over and over until paused) and decides when a
 // full-screen advert is due: on every adEventThreshold-th question, counting every caller's.
+// A tap on the house advert (the banner shown when no advert server answers) on the main
+// screen opens the soundboard it advertises.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -19,6 +22,8 @@ class cAds {
  public:
   // The configuration key of the deployment's banner application id.
   static constexpr const char* applicationIdKey = "Ads_APP_ID";
+  // Where a tap on the house advert leads from the main screen.
+  static constexpr const char* houseScene = "soundboard";
 
   // Handed to the advert service at init: the configuration's Ads_APP_ID when it has one.
   static inline std::string applicationID = "not set";
@@ -31,6 +36,9 @@ class cAds {
   static inline std::optional<kiln::Table> aArgs;  // set by init, shown with unchanged
   static inline kiln::TimerId otimer = 0;          // the one pending banner timer; 0: none
   static inline bool paused = false;
+  // Whether the main screen may be left for the house advert's soundboard now (unset: always);
+  // the main screen says no while its overlay moves.
+  static inline std::function<bool()> houseTapReady;
 
   // Starts the advert service with a provider name, keeps the ad type and options, and
   // starts the banner cycle.

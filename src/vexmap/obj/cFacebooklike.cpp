@@ -121,6 +121,8 @@ void cFacebooklike::onFBError(const kiln::Table& event) {
   kiln::Table record = event;  // the client's own record, renamed
   record.set("name", errorEventName);
   record.set("step", step);
+  // A login the player cancelled or refused is no fault: the screen says so in its own words.
+  if (record.get("phase") == kiln::Value("loginCancelled")) record.set("reason", cancelledReason);
   notify(kiln::Value(record));
 }
 

@@ -6,7 +6,8 @@
 // It reports to its listener, the social screen: "onFBLikeStep" with `step` as each step is
 // reached, "onFBLikeSuccess" when every post and like went through, "onFBLikeError" with the
 // `step` of the failure (and `reason` "permission" or "error" when the flow itself found the
-// fault), and "onFBLikeFinish" when the logout that ends a run has completed.
+// fault, "cancelled" when the player cancelled or refused the login), and "onFBLikeFinish" when the
+// logout that ends a run has completed.
 #pragma once
 
 #include <memory>
@@ -44,6 +45,7 @@ class cFacebooklike : public cEventSource,
   static void reset();
 
   std::string errorEventName = "onFBLikeError";
+  static constexpr const char* cancelledReason = "cancelled";
   std::string stepEventName = "onFBLikeStep";
   std::string finishEventName = "onFBLikeFinish";
   std::string successEventName = "onFBLikeSuccess";

@@ -7,6 +7,7 @@
 #include "vexmap/lib/cColours.h"
 #include "vexmap/lib/cDebug.h"
 #include "vexmap/lib/utility.h"
+#include "vexmap/scene/social.h"
 #include "vexmap/widget/cMultiLineText.h"
 #include "vexmap/widget/cWidgetDecorator.h"
 
@@ -75,7 +76,9 @@ kiln::DisplayObjectRef cInputScene::prv_makeTextBox() const {
   kiln::TextBoxDef def = kiln::defaultTextBoxDef();
   def.width = screen.w;
   def.height = native.maxHeight;
-  def.text = text;
+  // The social screen's prompt is no text to edit: the box opens empty and shows it greyed.
+  def.placeholder = cSocialScene::defaultText;
+  if (text != def.placeholder) def.text = text;
   def.editable = true;
   auto box = kiln::TextBox::create(std::move(def));
   box->setPosition(screen.x, native.y);
@@ -118,7 +121,10 @@ void cInputScene::onDoneButtonPress(const kiln::Table&) {
   // The press is reported a moment after the tap: the back key may have left the scene since.
   if (cCards::getCurrentSceneName() != sceneName) return;
   if (!utility::isSimulator()) {
-    if (auto box = std::dynamic_pointer_cast<kiln::TextBox>(native.control)) text = box->text();
+    if (auto box = std::dynamic_pointer_cast<kiln::TextBox>(native.control)) {
+      // An empty box hands the prompt back: the field shows it again, and it is not posted.
+      text = box->text().empty() ? box->placeholder() : box->text();
+    }
     kiln::Engine::current().keyboard().clearFocus();
   } else {
     text += simulatorMark;

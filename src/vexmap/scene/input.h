@@ -6,6 +6,9 @@
 // framed read-only text stands in for it, and Done appends "-*" to the text so that its return
 // to the social screen can still be seen. The text area is made afresh from `text` on each
 // entry and removed on exit; it floats above the scene's view rather than being part of it.
+// The social screen's prompt ("Tap here to edit your Nag") is the box's placeholder, not its
+// text: a visit with the prompt opens an empty box, and Done on an empty box hands the prompt
+// back. The simulator's stand-in shows the text as before.
 #pragma once
 
 #include <cstdint>

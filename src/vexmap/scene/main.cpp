@@ -45,6 +45,15 @@ void cMainScene::createView() {
   for (const char* event : {"onStartedNag", "onFinishedCarAnim", "onNagComplete"})
     objects.nagger->addListener(event, shared_from_this());
   cAds::init("inneractive", "banner", kiln::Table{{"x", 0}, {"y", 0}, {"interval", 60}});
+  // Left for the house advert only at rest: a nag, the car or the overlay under way would play
+  // on over the soundboard or be left half done.
+  std::weak_ptr<cMainScene> self = shared_from_this();
+  cAds::houseTapReady = [self] {
+    auto main = self.lock();
+    if (!main || main->inAnim || main->optionsOpen) return false;
+    const auto& nagger = main->objects.nagger;
+    return nagger && !nagger->playing && !nagger->rising && !nagger->hoodBusy;
+  };
 }
 
 bool cMainScene::shown() const {

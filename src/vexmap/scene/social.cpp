@@ -240,6 +240,9 @@ void cSocialScene::onFBLikeError(const kiln::Table& event) {
   if (event.get("reason").asText() == "permission") {
     cAnalytics::logEvent("Facebook no permission");
     prv_warn(noPermissionText);
+  } else if (event.get("reason").asText() == cFacebooklike::cancelledReason) {
+    cAnalytics::logEvent("Facebook login cancelled");
+    prv_warn(cancelledText);
   } else {
     cAnalytics::logEvent("Facebook Error");
     prv_warn(failedText);

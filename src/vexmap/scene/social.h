@@ -42,6 +42,7 @@ class cSocialScene : public cScene, public std::enable_shared_from_this<cSocialS
       "best ones make it into the app";
   static constexpr const char* noPermissionText = "Whoops! you didnt allow me to post";
   static constexpr const char* failedText = "Whoops! Facebook didnt like something";
+  static constexpr const char* cancelledText = "Login cancelled";
   static constexpr const char* defaultRefusedText =
       "The default nag is not the one to post to facebook !!";
   static constexpr const char* debugOnText = "turned on debug";

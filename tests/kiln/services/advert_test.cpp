@@ -155,9 +155,29 @@ TEST_F(AdvertTest, ATapOnTheBannerNeverFallsThroughToTheScene) {
   ads.show("banner", Table{{"x", 0}, {"y", 0}});
   engine->tap(240, 30);
   EXPECT_TRUE(got.empty());
-  EXPECT_TRUE(trace.of("browser").empty()) << "a house advert leads nowhere";
+  EXPECT_TRUE(trace.of("browser").empty()) << "a house advert opens no browser";
   engine->tap(240, 400);
   EXPECT_EQ(got, (std::vector<std::string>{"touch", "touch", "tap"}));
+}
+
+// The house advert leads where the app says; a served banner never runs that.
+TEST_F(AdvertTest, ATapOnTheHouseAdvertRunsTheHouseTapAndOnAServedOneDoesNot) {
+  auto& ads = start();
+  int houseTaps = 0;
+  ads.setHouseTap([&houseTaps] { ++houseTaps; });
+  ads.show("banner", Table{{"x", 0}, {"y", 0}});
+  engine->tap(240, 30);
+  EXPECT_EQ(houseTaps, 1);
+  ads.setBannerSource([](const Table&, BannerReady ready) {
+    ready({std::make_shared<const Picture>(Picture{"served.png", {320, 50}}), "", false});
+  });
+  ads.show("banner", Table{{"x", 0}, {"y", 0}});
+  engine->tap(240, 30);
+  EXPECT_EQ(houseTaps, 1);
+  auto taps = trace.of("ad.tap");
+  ASSERT_EQ(taps.size(), 2u);
+  EXPECT_TRUE(taps[0].get("house").truthy());
+  EXPECT_FALSE(taps[1].get("house").truthy());
 }
 
 // A served picture of any shape is fitted whole into the strip, centred; only the strip takes

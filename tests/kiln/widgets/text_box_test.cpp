@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "../../support/headless_engine.h"
+#include "kiln/script/script.h"
 
 namespace kiln {
 namespace {
@@ -284,6 +285,86 @@ TEST_F(TextBoxTest, ABoxThatLeavesTheDisplayDropsTheFocus) {
     EXPECT_FALSE(textInput()) << c.how;
     EXPECT_EQ(b->text(), "") << c.how;
   }
+}
+
+// A prompt that is not text: greyed while the box is empty, never part of what is typed.
+TEST_F(TextBoxTest, ThePlaceholderShowsOnlyWhileTheBoxIsEmptyAndIsNeverText) {
+  TextBoxDef def = tenByThree();
+  def.placeholder = "Tap here";
+  box->removeSelf();
+  box = add(def, 0, 0);
+  EXPECT_EQ(box->text(), "");
+  EXPECT_TRUE(box->placeholderText().isVisible());
+  EXPECT_EQ(box->placeholderText().text(), "Tap here");
+  EXPECT_DOUBLE_EQ(box->placeholderText().colour().r, def.placeholderColour.r);
+  EXPECT_NE(box->placeholderText().colour().r, def.textColour.r);
+  tapOn(*box);
+  EXPECT_EQ(typeKeystrokes(*engine, "Mind"), "");
+  EXPECT_EQ(box->text(), "Mind");
+  EXPECT_EQ(box->lines(), Lines{"Mind"});
+  EXPECT_FALSE(box->placeholderText().isVisible());
+  for (int i = 0; i < 4; ++i) engine->editKey(EditKey::Backspace);
+  EXPECT_EQ(box->text(), "");
+  EXPECT_TRUE(box->placeholderText().isVisible());
+  box->setText("x");
+  EXPECT_FALSE(box->placeholderText().isVisible());
+  box->setText("");
+  EXPECT_TRUE(box->placeholderText().isVisible());
+  // A box without one shows nothing in its place.
+  box->setPlaceholder("");
+  EXPECT_FALSE(box->placeholderText().isVisible());
+}
+
+TEST_F(TextBoxTest, SelectAllIsHighlightedAndTheNextKeyReplacesIt) {
+  struct Case {
+    const char* what;
+    const char* keys;  // typed after the text and a select-all
+    const char* text;
+  } cases[] = {
+      {"a character", "z", "z"},
+      {"Return", "\\n", "\n"},
+      {"Backspace", "", ""},
+      {"select-all again, then a character", "\\az", "z"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    box->setText("");
+    tapOn(*box);
+    engine->typeText("one two three four");
+    ASSERT_EQ(box->lines().size(), 2u);
+    EXPECT_FALSE(box->selection().isVisible());
+    EXPECT_TRUE(engine->editKey(EditKey::SelectAll));
+    EXPECT_TRUE(box->allSelected());
+    EXPECT_TRUE(box->selection().isVisible());
+    EXPECT_DOUBLE_EQ(box->selection().width(), 10 * kChar);
+    EXPECT_DOUBLE_EQ(box->selection().height(), 2 * box->shownLine(0).height());
+    if (*c.keys) {
+      EXPECT_EQ(typeKeystrokes(*engine, c.keys), "");
+    } else {
+      engine->editKey(EditKey::Backspace);
+    }
+    EXPECT_EQ(box->text(), c.text);
+    EXPECT_FALSE(box->allSelected());
+    EXPECT_FALSE(box->selection().isVisible());
+    // The next key edits the end again.
+    engine->typeText("!");
+    EXPECT_EQ(box->text(), std::string(c.text) + "!");
+  }
+}
+
+TEST_F(TextBoxTest, TheSelectionGoesWithTheFocusAndAnEmptyBoxSelectsNothing) {
+  tapOn(*box);
+  engine->editKey(EditKey::SelectAll);
+  EXPECT_FALSE(box->allSelected());
+  engine->typeText("keep");
+  engine->editKey(EditKey::SelectAll);
+  ASSERT_TRUE(box->allSelected());
+  engine->keyboard().clearFocus();
+  EXPECT_FALSE(box->allSelected());
+  EXPECT_FALSE(box->selection().isVisible());
+  tapOn(*box);
+  engine->typeText("s");
+  EXPECT_EQ(box->text(), "keeps");
 }
 
 }  // namespace

@@ -30,8 +30,10 @@ TEST_F(InputTest, DoneHandsTheBoxTextBackEditedOrNot) {
     const char* typed;
     const char* expected;
   } cases[] = {
-      {"", cSocialScene::defaultText},  // Done without an edit still hands the text back
-      {"!\\nHonk again", "Tap here to edit your Nag!\nHonk again"},
+      // The prompt is no text: Done without an edit hands it back, still refused by POST IT!
+      {"", cSocialScene::defaultText},
+      {"Mind the cyclist!", "Mind the cyclist!"},
+      {"!\\nHonk again", "!\nHonk again"},
   };
   startOn(/*simulator=*/false);
   openSocial();
@@ -78,11 +80,32 @@ TEST_F(InputTest, ABackgroundTapHidesTheKeyboardAndTheVisitGoesOn) {
   script("tap 240 " + std::to_string(y) + "\nwait 500\nexpect-scene input\n");
   EXPECT_FALSE(engine->keyboard().focus());
   EXPECT_FALSE(engine->keyboard().textInputActive());
-  EXPECT_EQ(box()->text(), std::string(cSocialScene::defaultText) + "!");
+  EXPECT_EQ(box()->text(), "!");
   // Typing goes nowhere now; Done still hands back what the box holds.
   EXPECT_NE(kiln::typeKeystrokes(*engine, "more"), "");
   script("tap-id done\nwait 500\nexpect-scene social\n");
-  EXPECT_EQ(social->text, std::string(cSocialScene::defaultText) + "!");
+  EXPECT_EQ(social->text, "!");
+}
+
+// The social screen's prompt opens as the box's greyed placeholder; a nag of the player's own
+// opens as text, without the prompt, and Ctrl+A then typing replaces it whole.
+TEST_F(InputTest, ThePromptIsAPlaceholderAndANagOfOnesOwnIsText) {
+  startOn(/*simulator=*/false);
+  openSocial();
+  script("tap-id nagField\nwait 100\n");
+  ASSERT_TRUE(box());
+  EXPECT_EQ(box()->text(), "");
+  EXPECT_TRUE(box()->placeholderText().isVisible());
+  EXPECT_EQ(box()->placeholderText().text(), cSocialScene::defaultText);
+  script("key back\nwait 500\nexpect-scene social\n");
+
+  setNag("Honk twice");
+  script("tap-id nagField\nwait 100\n");
+  ASSERT_TRUE(box());
+  EXPECT_EQ(box()->text(), "Honk twice");
+  EXPECT_FALSE(box()->placeholderText().isVisible());
+  script("tap-id textBox\ntype \\aBeep\ntap-id done\nwait 500\nexpect-scene social\n");
+  EXPECT_EQ(social->text, "Beep");
 }
 
 TEST_F(InputTest, TheBackKeyBeforeDonesPressGoesBackOnce) {

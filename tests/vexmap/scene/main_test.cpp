@@ -66,6 +66,26 @@ TEST_F(MainSceneTest, TheSplashHandsOverToTheMainScreenWithTheNavigatorAndTheBan
   EXPECT_FALSE(carShown());
 }
 
+// The house banner advertises the soundboard: a tap on it goes there, once; only at rest, not
+// while a nag plays or the overlay moves or shows, which would play on over the soundboard.
+TEST_F(MainSceneTest, ATapOnTheHouseBannerOpensTheSoundboard) {
+  startOnMain();
+  script("tap-id nagButton\nwait 700\ntap-id banner\nwait 1000\nexpect-scene main\nwait 15000\n");
+  script("key menu\ntap-id banner\nwait 1000\nexpect-scene main\nwait 2000\n");
+  script("tap-id banner\nwait 1000\nexpect-scene main\nkey back\nwait 3000\n");
+  ASSERT_FALSE(main->optionsOpen);
+  ASSERT_EQ(trace.of("ad.tap").size(), 3u);
+  // The banner's cycle has hidden it meanwhile: it comes back within its ten hidden seconds.
+  for (int i = 0; i < 10 && !engine->stage().findById("banner"); ++i) engine->loop().runFor(1000);
+  trace.lines.clear();
+  script("tap-id banner\nwait 1000\nexpect-scene soundboard\n");
+  auto taps = trace.of("ad.tap");
+  ASSERT_EQ(taps.size(), 1u);
+  EXPECT_TRUE(taps[0].get("house").truthy());
+  EXPECT_EQ(cCards::history(), (std::vector<std::string>{"splash", "main", "soundboard"}));
+  EXPECT_FALSE(engine->stage().findById("banner")) << "the banner belongs to the main screen";
+}
+
 TEST_F(MainSceneTest, ANagPlaysADirectionThenANagAndASecondTapMeanwhileDoesNothing) {
   startOnMain();
   double tap = engine->now();

@@ -67,7 +67,8 @@ TEST_F(SocialDeviceTest, ANagTypedInIsPostedAndEndsInThanks) {
   startDevice();
   openSocial();
   editWithDone(kHonk);
-  std::string nag = std::string(cSocialScene::defaultText) + kHonk;
+  // The box opened empty: the prompt is not part of the nag.
+  const std::string& nag = kHonk;
   EXPECT_EQ(social->text, nag);
   script("tap-id post\n");
   run(30000);
@@ -171,18 +172,23 @@ TEST_F(SocialDeviceTest, AWarningLeftOpenGoesWithTheScreenOnTheBackKey) {
 
 INSTANTIATE_TEST_SUITE_P(
     Failures, SocialFailureTest,
-    ::testing::Values(Failure{"permissionRefused",
-                              [](FakeGraphServer& g) { g.publishGranted = false; },
-                              cSocialScene::noPermissionText, "Facebook no permission"},
-                      Failure{"duplicateStatus",
-                              [](FakeGraphServer& g) {
-                                g.replace(
-                                    "POST", "me/feed",
-                                    FakeGraphServer::graphError("(#506) Duplicate status message"));
-                              },
-                              cSocialScene::failedText, "Facebook Error"},
-                      Failure{"stallingServer", [](FakeGraphServer& g) { g.stallOn("GET", "me"); },
-                              cSocialScene::failedText, "Facebook Error"}),
+    ::testing::Values(
+        Failure{"permissionRefused", [](FakeGraphServer& g) { g.publishGranted = false; },
+                cSocialScene::noPermissionText, "Facebook no permission"},
+        Failure{"refusedLogin",
+                [](FakeGraphServer& g) { g.loginOutcome = FakeGraphServer::Login::Refuse; },
+                cSocialScene::cancelledText, "Facebook login cancelled"},
+        Failure{"expiredLogin",
+                [](FakeGraphServer& g) { g.loginOutcome = FakeGraphServer::Login::Expire; },
+                cSocialScene::failedText, "Facebook Error"},
+        Failure{"duplicateStatus",
+                [](FakeGraphServer& g) {
+                  g.replace("POST", "me/feed",
+                            FakeGraphServer::graphError("(#506) Duplicate status message"));
+                },
+                cSocialScene::failedText, "Facebook Error"},
+        Failure{"stallingServer", [](FakeGraphServer& g) { g.stallOn("GET", "me"); },
+                cSocialScene::failedText, "Facebook Error"}),
     [](const ::testing::TestParamInfo<Failure>& info) { return std::string(info.param.name); });
 
 // The simulator's answers come after 100 to 200 ms each.

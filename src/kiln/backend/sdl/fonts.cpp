@@ -4,11 +4,13 @@
 #include <cmath>
 
 #include "kiln/core/log.h"
+#include "kiln/core/utf8.h"
 
 namespace kiln {
 
 Fonts::~Fonts() {
   for (auto& [key, font] : faces_) TTF_CloseFont(font);
+  for (auto& [size, font] : symbolFaces_) TTF_CloseFont(font);
   if (initialised_) TTF_Quit();
 }
 
@@ -52,7 +54,31 @@ TTF_Font* Fonts::face(const TextStyle& style) {
   return font;
 }
 
+TTF_Font* Fonts::symbolFace(const TextStyle& style) {
+  if (noSymbols_ || !init()) return nullptr;
+  int size = pixelSize(style);
+  if (auto it = symbolFaces_.find(size); it != symbolFaces_.end()) return it->second;
+  TTF_Font* font = TTF_OpenFont(kSymbols, size);
+  if (!font) {
+    noSymbols_ = true;
+    logOnce(LogLevel::Info, std::string("no symbol font ") + kSymbols + ": " + TTF_GetError() +
+                                " (install fonts-symbola): emoji show as boxes");
+    return nullptr;
+  }
+  symbolFaces_[size] = font;
+  return font;
+}
+
 namespace {
+
+// The code point of the well-formed UTF-8 character of `n` bytes at `p`.
+Uint32 codePoint(const char* p, std::size_t n) {
+  auto b = [p](std::size_t i) { return static_cast<Uint32>(static_cast<unsigned char>(p[i])); };
+  if (n == 1) return b(0);
+  Uint32 cp = b(0) & (0x7Fu >> n);
+  for (std::size_t i = 1; i < n; ++i) cp = (cp << 6) | (b(i) & 0x3Fu);
+  return cp;
+}
 
 // A text object is one line: a line break or a tab in it stands as a space, not as the face's
 // box for a character it cannot draw.
@@ -64,20 +90,73 @@ std::string asOneLine(std::string text) {
 
 }  // namespace
 
+std::vector<Fonts::Run> Fonts::runs(const TextStyle& style, TTF_Font* main,
+                                    const std::string& text) {
+  std::vector<Run> out;
+  for (std::size_t at = 0; at < text.size();) {
+    std::size_t n = std::max<std::size_t>(1, utf8CharLength(text, at));
+    Uint32 cp = codePoint(text.data() + at, std::min(n, text.size() - at));
+    TTF_Font* use = main;
+    // Only characters past ASCII are looked up: the main face has every one below.
+    if (cp >= 0x80 && !TTF_GlyphIsProvided32(main, cp)) {
+      TTF_Font* symbols = symbolFace(style);
+      if (symbols && TTF_GlyphIsProvided32(symbols, cp)) use = symbols;
+    }
+    if (out.empty() || out.back().face != use) out.push_back({use, ""});
+    out.back().text.append(text, at, n);
+    at += n;
+  }
+  return out;
+}
+
 TextMetrics Fonts::measure(const TextStyle& style, const std::string& text) {
   TTF_Font* font = face(style);
   if (!font) return estimateText(style, text);
-  int w = 0, h = 0;
-  if (!text.empty() && TTF_SizeUTF8(font, asOneLine(text).c_str(), &w, &h) != 0)
-    return estimateText(style, text);
-  return {static_cast<double>(w), static_cast<double>(TTF_FontHeight(font))};
+  int total = 0;
+  for (const Run& run : runs(style, font, asOneLine(text))) {
+    int w = 0, h = 0;
+    if (TTF_SizeUTF8(run.face, run.text.c_str(), &w, &h) != 0) return estimateText(style, text);
+    total += w;
+  }
+  return {static_cast<double>(total), static_cast<double>(TTF_FontHeight(font))};
 }
 
 SDL_Surface* Fonts::render(const TextStyle& style, const std::string& text) {
   if (text.empty()) return nullptr;  // SDL_ttf gives no surface for an empty text
   TTF_Font* font = face(style);
   if (!font) return nullptr;
-  return TTF_RenderUTF8_Blended(font, asOneLine(text).c_str(), SDL_Color{255, 255, 255, 255});
+  auto parts = runs(style, font, asOneLine(text));
+  if (parts.size() == 1 && parts[0].face == font)
+    return TTF_RenderUTF8_Blended(font, parts[0].text.c_str(), SDL_Color{255, 255, 255, 255});
+  return renderRuns(font, parts);
+}
+
+SDL_Surface* Fonts::renderRuns(TTF_Font* main, const std::vector<Run>& parts) {
+  std::vector<SDL_Surface*> drawn;
+  int width = 0;
+  for (const Run& run : parts) {
+    SDL_Surface* s = TTF_RenderUTF8_Blended(run.face, run.text.c_str(), {255, 255, 255, 255});
+    drawn.push_back(s);
+    if (s) width += s->w;
+  }
+  SDL_Surface* out = width > 0 ? SDL_CreateRGBSurfaceWithFormat(0, width, TTF_FontHeight(main), 32,
+                                                                SDL_PIXELFORMAT_ARGB8888)
+                               : nullptr;
+  int x = 0;
+  for (std::size_t i = 0; i < drawn.size(); ++i) {
+    SDL_Surface* s = drawn[i];
+    if (!s) continue;
+    if (out) {
+      // Copied, not blended: the runs never overlap, and blending onto the clear picture
+      // would darken their edges. Each run sits on the main face's baseline.
+      SDL_SetSurfaceBlendMode(s, SDL_BLENDMODE_NONE);
+      SDL_Rect at{x, TTF_FontAscent(main) - TTF_FontAscent(parts[i].face), s->w, s->h};
+      SDL_BlitSurface(s, nullptr, out, &at);
+    }
+    x += s->w;
+    SDL_FreeSurface(s);
+  }
+  return out;
 }
 
 }  // namespace kiln

@@ -75,6 +75,7 @@ bool SdlBackend::editText(Engine& engine, const SDL_Keysym& key) {
   if (what == TextKey::None || !engine.keyboard().focus()) return false;
   if (what == TextKey::Backspace) engine.editKey(EditKey::Backspace);
   if (what == TextKey::Return) engine.editKey(EditKey::Return);
+  if (what == TextKey::SelectAll) engine.editKey(EditKey::SelectAll);
   if (what == TextKey::Paste) {
     // SDL answers "" when the clipboard holds no text; the copy is ours to free.
     if (char* clip = SDL_GetClipboardText()) {

@@ -8,6 +8,7 @@ TextKey textKey(SDL_Keycode key, Uint16 modifiers) {
     case SDLK_BACKSPACE: return TextKey::Backspace;
     case SDLK_RETURN:
     case SDLK_KP_ENTER: return TextKey::Return;
+    case SDLK_a: return ctrl ? TextKey::SelectAll : TextKey::None;
     case SDLK_v: return ctrl ? TextKey::Paste : TextKey::None;
     default: return TextKey::None;
   }

@@ -3,6 +3,7 @@
 
 #include "kiln/backend/sdl/key_names.h"
 #include "kiln/backend/sdl/presentation.h"
+#include "kiln/backend/sdl/text_keys.h"
 
 namespace kiln {
 namespace {
@@ -34,6 +35,24 @@ TEST(SdlKeys, KeysMapToTheAppsNames) {
     EXPECT_EQ(a.kind, c.kind) << SDL_GetKeyName(c.key);
     EXPECT_EQ(a.name, c.name) << SDL_GetKeyName(c.key);
   }
+}
+
+TEST(SdlKeys, CtrlAAndCtrlVAreEditKeysAndPlainLettersAreNot) {
+  const struct {
+    SDL_Keycode key;
+    Uint16 mod;
+    TextKey what;
+  } cases[] = {
+      {SDLK_a, KMOD_LCTRL, TextKey::SelectAll},
+      {SDLK_a, KMOD_RCTRL, TextKey::SelectAll},
+      {SDLK_a, 0, TextKey::None},
+      {SDLK_v, KMOD_LCTRL, TextKey::Paste},
+      {SDLK_v, 0, TextKey::None},
+      {SDLK_BACKSPACE, 0, TextKey::Backspace},
+      {SDLK_KP_ENTER, 0, TextKey::Return},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(textKey(c.key, c.mod), c.what) << SDL_GetKeyName(c.key) << " mod " << c.mod;
 }
 
 TEST(SdlTurns, CtrlArrowsWalkThroughTheFourOrientations) {
