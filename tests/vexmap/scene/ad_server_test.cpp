@@ -94,11 +94,18 @@ class AdServerTest : public testing::StartupTest {
     tapAShownTile();
     script("wait 400\nexpect-scene ad\n");
   }
-  // The list moves, so the tile to tap is whichever shows now.
+  // The list moves, so the tile to tap is whichever shows now with nothing over its centre:
+  // one half under the title band, or half off the screen, would not take the tap (where the
+  // list stands after a nag depends on how long the nag lasted).
   void tapAShownTile() {
     for (int tile = 1; tile <= 28; ++tile) {
-      auto parsed = kiln::parseScript("tap-id tile" + std::to_string(tile) + "\n");
-      if (kiln::runScript(*engine, parsed.commands, scriptHooks()).status == 0) return;
+      std::string id = "tile" + std::to_string(tile);
+      auto object = engine->stage().findById(id);
+      if (!object) continue;
+      auto hits = engine->stage().hitList(object->contentBounds().centre());
+      if (hits.empty() || hits.front() != object) continue;
+      script("tap-id " + id + "\n");
+      return;
     }
     FAIL() << "no tile shows";
   }
