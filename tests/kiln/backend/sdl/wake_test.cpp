@@ -32,5 +32,21 @@ TEST(SdlWake, WorkPostedFromAnotherThreadEndsTheWaitForInput) {
   EXPECT_EQ(SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, wake, wake), 0);
 }
 
+TEST(SdlWake, OffscreenOnTheRealClockAPostEndsAWaitThatSleepsRatherThanPolls) {
+  testing::SdlEngine sdl(480, 800, "software", false, "real");
+  ASSERT_TRUE(sdl.started()) << sdl.error();
+  Engine& engine = sdl.engine();
+  engine.loop().turn();
+  std::uint64_t sleptBefore = sdl.backend().offscreenWaitSleeps();
+  bool ran = false;
+  std::thread poster([&engine, &ran] { engine.loop().post([&ran] { ran = true; }); });
+  // Ten minutes, ended by the post (whether it came before the wait or during it).
+  sdl.backend().waitForInput(600000);
+  poster.join();
+  EXPECT_LE(sdl.backend().offscreenWaitSleeps() - sleptBefore, 1u);
+  engine.loop().turn();
+  EXPECT_TRUE(ran);
+}
+
 }  // namespace
 }  // namespace kiln
