@@ -4,6 +4,7 @@
 //   idle_meter SETTLE_S MEASURE_S 'COMMAND ARGS...' ['COMMAND ARGS...' ...]
 // Each command must still run at the end of the window (a script that waits long enough).
 #include <dirent.h>
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <time.h>
@@ -72,6 +73,11 @@ pid_t launch(const std::string& command) {
   if (words.empty()) return -1;
   pid_t child = fork();
   if (child == 0) {
+    // Its log would bury the figures.
+    if (int null = open("/dev/null", O_WRONLY); null >= 0) {
+      dup2(null, STDOUT_FILENO);
+      dup2(null, STDERR_FILENO);
+    }
     std::vector<char*> argv;
     for (auto& w : words) argv.push_back(w.data());
     argv.push_back(nullptr);
