@@ -218,6 +218,16 @@ void SDLCALL MixerAudio::channelFinished(int mixChannel) {
 void MixerAudio::decode(MixerStream& stream) {
   std::shared_ptr<Mix_Chunk> chunk = cache_.find(stream.file);
   if (!chunk) {
+    // Decoding is for the open device's format: a resting device wakes for it, and rests
+    // again later unless a play follows.
+    if (resting()) {
+      if (!rest_->needed()) {
+        log(LogLevel::Warn, "cannot load sound " + stream.file + ": the sound device did not open");
+        stream.playable = false;
+        return;
+      }
+      if (!anyBusy()) rest_->idle();
+    }
     std::string path = resolve_ ? resolve_(stream.file) : stream.file;
     Mix_Chunk* decoded = Mix_LoadWAV(path.c_str());
     if (!decoded) {

@@ -102,6 +102,22 @@ TEST_F(MixerAudioTest, TheDeviceClosesWhileNothingPlaysAndOpensAgainForTheNextSo
             (std::vector<std::string>{"sound.play", "sound.end", "sound.play", "sound.end"}));
 }
 
+TEST_F(MixerAudioTest, ASoundFirstLoadedWhileTheDeviceRestsIsDecodedAndPlaysWhole) {
+  runUntil([&] { return audio->resting(); });
+  ASSERT_TRUE(audio->resting());
+  auto stream = audio->loadStream("long.mp3");
+  ASSERT_TRUE(stream->playable);
+  EXPECT_NEAR(stream->duration, 500, 30);
+  // Nothing plays yet: the device goes back to rest in time.
+  runUntil([&] { return audio->resting(); });
+  ASSERT_TRUE(audio->resting());
+  audio->play(stream, record());
+  runUntil([&] { return !ended.empty(); });
+  ASSERT_EQ(ended.size(), 1u);
+  EXPECT_TRUE(ended[0].completed);
+  EXPECT_EQ(kinds(), (std::vector<std::string>{"sound.play", "sound.end"}));
+}
+
 TEST_F(MixerAudioTest, StopReportsOnALaterTurnAndAStaleEndIsIgnored) {
   auto stream = audio->loadStream("long.mp3");
   audio->play(stream, record(2));
