@@ -2,6 +2,8 @@
 // settle, then counts over a window the context switches of all its threads (voluntary and
 // involuntary: each is a wake-up) and its CPU time, and prints them per second beside the goals.
 //   idle_meter SETTLE_S MEASURE_S 'COMMAND ARGS...' ['COMMAND ARGS...' ...]
+// IDLE_METER_ALSO=PID counts another process in each figure too: the sound server, which
+// works for as long as the program keeps its device open.
 // Each command must still run at the end of the window (a script that waits long enough).
 #include <dirent.h>
 #include <fcntl.h>
@@ -99,6 +101,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "%s: SETTLE_S must be 0 or more and MEASURE_S more than 0\n", argv[0]);
     return 2;
   }
+  const char* alsoText = std::getenv("IDLE_METER_ALSO");
+  pid_t also = alsoText ? static_cast<pid_t>(std::atol(alsoText)) : 0;
   int status = 0;
   std::printf("%-64s %12s %8s %12s %8s\n", "command", "wake-ups/s", "goal", "CPU-s/s", "goal");
   for (int i = 3; i < argc; ++i) {
@@ -106,8 +110,12 @@ int main(int argc, char** argv) {
     if (child < 0) return 2;
     sleepSeconds(settle);
     Sample a = sample(child);
+    Sample serverA = also > 0 ? sample(also) : Sample{};
     sleepSeconds(window);
     Sample b = sample(child);
+    Sample serverB = also > 0 ? sample(also) : Sample{};
+    b.switches += serverB.switches - serverA.switches;
+    b.cpuS += serverB.cpuS - serverA.cpuS;
     kill(child, SIGTERM);
     waitpid(child, nullptr, 0);
     if (!a.alive || !b.alive) {
