@@ -25,6 +25,7 @@ int ChannelAudio::claim(const StreamRef& stream, PlayOptions& options) {
   ch.stream = stream;
   ch.onComplete = std::move(options.onComplete);
   ch.generation = nextGeneration_++;
+  beforePlay();
   trace_.write("sound.play", Table{{"file", stream ? stream->file : ""}, {"channel", c}});
   return c;
 }
@@ -39,6 +40,7 @@ void ChannelAudio::finish(int c, bool completed) {
   if (!completed) halt(c);
   trace_.write(completed ? "sound.end" : "sound.stop",
                Table{{"file", stream ? stream->file : ""}, {"channel", c}});
+  if (!anyBusy()) afterLastPlay();
   if (!cb) return;
   if (completed) {
     cb({c, true});
@@ -53,6 +55,12 @@ void ChannelAudio::stop(int c) {
     return;
   }
   if (c >= 1 && c <= kChannels) finish(c, false);
+}
+
+bool ChannelAudio::anyBusy() const {
+  for (int c = 1; c <= kChannels; ++c)
+    if (channel(c).busy) return true;
+  return false;
 }
 
 bool ChannelAudio::isPlaying(int c) const {

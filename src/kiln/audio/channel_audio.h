@@ -41,6 +41,11 @@ class ChannelAudio : public Audio {
   void finish(int channel, bool completed);
   // For a stop, after the bookkeeping: the device silences the channel.
   virtual void halt(int channel) { (void)channel; }
+  // Just before a play is traced: a device that rests is brought back for it.
+  virtual void beforePlay() {}
+  // Once the last channel playing has ended or stopped: the device may rest.
+  virtual void afterLastPlay() {}
+  bool anyBusy() const;
 
   Channel& channel(int c) { return channels_[static_cast<std::size_t>(c)]; }
   const Channel& channel(int c) const { return channels_[static_cast<std::size_t>(c)]; }

@@ -154,8 +154,9 @@ void MixerAudio::opened(bool ok, const std::string& why) {
       rate_ = freq;
       bytesPerFrame_ = channels * static_cast<int>(SDL_AUDIO_BITSIZE(format) / 8);
     }
-    Mix_AllocateChannels(kChannels);
-    Mix_ChannelFinished(&MixerAudio::channelFinished);
+    setUpChannels();
+    rest_ = std::make_unique<DeviceRest>(
+        loop_, [this] { restDevice(); }, [this] { return wakeDevice(); }, restAfterMs_);
     // Decoded now, for the device's format.
     for (auto& waiting : waiting_)
       if (auto stream = waiting.lock()) decode(*stream);
@@ -164,6 +165,44 @@ void MixerAudio::opened(bool ok, const std::string& why) {
   // What was asked for while the device opened starts now.
   for (int c = 1; c <= kChannels; ++c)
     if (channel(c).busy) start(c, loopsAsked_[static_cast<std::size_t>(c)]);
+  if (state_ == State::Open && !anyBusy()) afterLastPlay();
+}
+
+void MixerAudio::setUpChannels() {
+  Mix_AllocateChannels(kChannels);
+  Mix_ChannelFinished(&MixerAudio::channelFinished);
+}
+
+void MixerAudio::beforePlay() {
+  if (state_ != State::Open || !rest_ || rest_->needed()) return;
+  state_ = State::Failed;
+  log(LogLevel::Warn, "the sound device did not open again: sounds are silent from now on");
+}
+
+void MixerAudio::afterLastPlay() {
+  if (state_ == State::Open && rest_) rest_->idle();
+}
+
+void MixerAudio::restDevice() {
+  // The decoded sounds stay: the device opens again in the same format.
+  Mix_CloseAudio();
+}
+
+bool MixerAudio::wakeDevice() {
+  // The audio subsystem stays up on the driver it found: this opens no other.
+  if (Mix_OpenAudio(kRate, MIX_DEFAULT_FORMAT, 2, kBufferFrames) != 0) return false;
+  int freq = 0, channels = 0;
+  Uint16 format = 0;
+  bool same = Mix_QuerySpec(&freq, &format, &channels) && freq == rate_ &&
+              channels * static_cast<int>(SDL_AUDIO_BITSIZE(format) / 8) == bytesPerFrame_;
+  if (!same) {
+    // The decoded sounds are in the old format: they would play at the wrong speed.
+    Mix_CloseAudio();
+    return false;
+  }
+  setUpChannels();
+  if (paused_) Mix_Pause(-1);
+  return true;
 }
 
 void SDLCALL MixerAudio::channelFinished(int mixChannel) {
@@ -180,6 +219,16 @@ void SDLCALL MixerAudio::channelFinished(int mixChannel) {
 void MixerAudio::decode(MixerStream& stream) {
   std::shared_ptr<Mix_Chunk> chunk = cache_.find(stream.file);
   if (!chunk) {
+    // Decoding is for the open device's format: a resting device wakes for it, and rests
+    // again later unless a play follows.
+    if (resting()) {
+      if (!rest_->needed()) {
+        log(LogLevel::Warn, "cannot load sound " + stream.file + ": the sound device did not open");
+        stream.playable = false;
+        return;
+      }
+      if (!anyBusy()) rest_->idle();
+    }
     std::string path = resolve_ ? resolve_(stream.file) : stream.file;
     Mix_Chunk* decoded = Mix_LoadWAV(path.c_str());
     if (!decoded) {
@@ -270,13 +319,13 @@ void MixerAudio::release(const StreamRef& stream) {
 void MixerAudio::pauseAll() {
   if (paused_) return;
   paused_ = true;
-  if (state_ == State::Open) Mix_Pause(-1);
+  if (state_ == State::Open && !resting()) Mix_Pause(-1);
 }
 
 void MixerAudio::resumeAll() {
   if (!paused_) return;
   paused_ = false;
-  if (state_ == State::Open) Mix_Resume(-1);
+  if (state_ == State::Open && !resting()) Mix_Resume(-1);
 }
 
 void MixerAudio::forgetToldRunningSilently() {

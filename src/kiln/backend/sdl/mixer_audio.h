@@ -19,6 +19,7 @@
 #include <thread>
 
 #include "kiln/audio/channel_audio.h"
+#include "kiln/audio/device_rest.h"
 #include "kiln/audio/sound_cache.h"
 
 namespace kiln {
@@ -58,6 +59,11 @@ class MixerAudio : public ChannelAudio {
   // The audio driver in use ("pulseaudio", "alsa", "dummy", ...); empty until open.
   const std::string& driver() const { return driver_; }
   std::size_t cachedSounds() const { return cache_.size(); }
+  // While nothing plays the device is closed (its thread would pull silence for ever); it
+  // opens again, on the same driver, before the next play. How long after the last sound
+  // ended: set before the device has opened.
+  void setRestAfter(double ms) { restAfterMs_ = ms; }
+  bool resting() const { return rest_ && rest_->resting(); }
 
   StreamRef loadStream(const std::string& file) override;
   int play(const StreamRef& stream, PlayOptions options) override;
@@ -76,6 +82,12 @@ class MixerAudio : public ChannelAudio {
   void start(int channel, int loops);
   void voiceEnded(int channel, std::uint64_t generation);
   void halt(int channel) override;
+  void beforePlay() override;
+  void afterLastPlay() override;
+  void restDevice();
+  bool wakeDevice();
+  // Channels and their completion, on a device just opened.
+  void setUpChannels();
 
   Resolve resolve_;
   std::function<void()> wake_;
@@ -97,6 +109,8 @@ class MixerAudio : public ChannelAudio {
   // Read on the mixer's thread when a channel ends.
   std::array<std::atomic<std::uint64_t>, kChannels + 1> generations_{};
   bool paused_ = false;
+  double restAfterMs_ = DeviceRest::kRestAfterMs;
+  std::unique_ptr<DeviceRest> rest_;  // once open
 };
 
 }  // namespace kiln

@@ -70,11 +70,7 @@ bool SdlBackend::start(Engine& engine, std::string* error) {
   startTurns_ = quarterTurns(engine.events().currentOrientation()).value_or(0);
   if (!openVideo(engine, error)) return false;
   // Work posted from another thread (a download, a sound that ended) ends the wait for input.
-  engine.loop().setWaker([wake = wakeEvent_] {
-    SDL_Event e{};
-    e.type = wake;
-    SDL_PushEvent(&e);
-  });
+  engine.loop().setWaker(waker());
   openSensors();
   // Opens on a thread of its own: the first frame does not wait for it.
   openAudio(engine);
@@ -242,22 +238,24 @@ void SdlBackend::openAudio(Engine& engine) {
     audio_ = std::make_unique<TimedAudio>(engine.loop(), engine.trace(), resolve);
     return;
   }
-  Uint32 wake = wakeEvent_;
   std::string why;
-  audio_ = MixerAudio::open(
-      engine.loop(), engine.trace(), resolve,
-      [wake] {
-        SDL_Event e{};
-        e.type = wake;
-        SDL_PushEvent(&e);
-      },
-      &why);
+  audio_ = MixerAudio::open(engine.loop(), engine.trace(), resolve, waker(), &why);
   if (audio_) {
     mixer_ = static_cast<MixerAudio*>(audio_.get());
     return;
   }
   log(LogLevel::Warn, "no sound (" + why + "): sounds are silent and last as long as their files");
   audio_ = std::make_unique<TimedAudio>(engine.loop(), engine.trace(), resolve);
+}
+
+std::function<void()> SdlBackend::waker() const {
+  std::shared_ptr<WakeableWait> offscreen = choice_.offscreen ? offscreenWait_ : nullptr;
+  return [wake = wakeEvent_, offscreen] {
+    SDL_Event e{};
+    e.type = wake;
+    SDL_PushEvent(&e);
+    if (offscreen) offscreen->wake();
+  };
 }
 
 void SdlBackend::openSensors() {

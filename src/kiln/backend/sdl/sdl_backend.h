@@ -18,6 +18,7 @@
 #include "kiln/backend/sdl/scene_renderer.h"
 #include "kiln/backend/sdl/sdl_factory.h"
 #include "kiln/backend/sdl/stop_signals.h"
+#include "kiln/backend/sdl/wakeable_wait.h"
 
 namespace kiln {
 
@@ -54,6 +55,8 @@ class SdlBackend : public Backend {
   const std::string& videoDriver() const { return videoDriver_; }
   // The event type that ends the wait for input when work is posted to the loop.
   Uint32 wakeEventType() const { return wakeEvent_; }
+  // How many times the offscreen wait for input has slept (once a wait, never a poll).
+  std::uint64_t offscreenWaitSleeps() const { return offscreenWait_->sleeps(); }
   const std::string& rendererName() const { return rendererName_; }
   const SceneRenderer* sceneRenderer() const { return scene_.get(); }
   Presentation presentation() const;
@@ -76,6 +79,8 @@ class SdlBackend : public Backend {
   bool recheckGl_ = false;
   bool makeRenderer(bool gl);
   void openAudio(Engine& engine);
+  // Ends the wait for input; called on any thread.
+  std::function<void()> waker() const;
   void openSensors();
   // Draws what changed since the last frame (everything when forced) and answers the output
   // rectangles repainted.
@@ -113,6 +118,8 @@ class SdlBackend : public Backend {
   std::vector<SDL_Sensor*> sensors_;
   bool videoStarted_ = false;
   Uint32 wakeEvent_ = 0;
+  // Offscreen on the real clock the wait for input sleeps here: SDL's would poll.
+  std::shared_ptr<WakeableWait> offscreenWait_ = std::make_shared<WakeableWait>();
   std::string videoDriver_, rendererName_, glRenderer_;
   double contentW_ = 0, contentH_ = 0;
   int startTurns_ = 0;  // the orientation started in

@@ -27,6 +27,12 @@ void SdlBackend::stopOnSignal(Engine& engine) {
 
 void SdlBackend::waitForInput(double ms) {
   if (!videoStarted_) return;
+  if (choice_.offscreen) {
+    // No input comes offscreen but what the waker brings: SDL's offscreen driver has no wait
+    // of its own and would poll every millisecond of the wait.
+    offscreenWait_->wait(ms);
+    return;
+  }
   // SDL waits in whole milliseconds; an event (input, a sound that ended, or the wake that
   // work posted to the loop pushes) ends the wait.
   SDL_WaitEventTimeout(nullptr, static_cast<int>(std::ceil(std::max(0.0, ms))));

@@ -79,6 +79,46 @@ TEST_F(MixerAudioTest, SoundPlaysToItsEndAndCompletesOnTheLoop) {
   EXPECT_EQ(kinds(), (std::vector<std::string>{"sound.play", "sound.end"}));
 }
 
+TEST_F(MixerAudioTest, TheDeviceClosesWhileNothingPlaysAndOpensAgainForTheNextSound) {
+  auto stream = audio->loadStream("short.mp3");
+  audio->play(stream, record());
+  runUntil([&] { return !ended.empty(); });
+  int freq = 0, channels = 0;
+  Uint16 format = 0;
+  EXPECT_TRUE(Mix_QuerySpec(&freq, &format, &channels)) << "open as long as the tail may play";
+  runUntil([&] { return audio->resting(); });
+  ASSERT_TRUE(audio->resting());
+  EXPECT_FALSE(Mix_QuerySpec(&freq, &format, &channels)) << "a resting device is closed";
+  // Played again from the cache, on a device opened in the same format, to its end.
+  int channel = audio->play(stream, record());
+  EXPECT_FALSE(audio->resting());
+  ASSERT_TRUE(Mix_QuerySpec(&freq, &format, &channels));
+  EXPECT_EQ(freq, 44100);
+  EXPECT_TRUE(Mix_Playing(channel - 1));
+  EXPECT_EQ(audio->cachedSounds(), 1u);
+  runUntil([&] { return ended.size() == 2; });
+  ASSERT_EQ(ended.size(), 2u);
+  EXPECT_TRUE(ended[1].completed);
+  EXPECT_EQ(kinds(),
+            (std::vector<std::string>{"sound.play", "sound.end", "sound.play", "sound.end"}));
+}
+
+TEST_F(MixerAudioTest, ASoundFirstLoadedWhileTheDeviceRestsIsDecodedAndPlaysWhole) {
+  runUntil([&] { return audio->resting(); });
+  ASSERT_TRUE(audio->resting());
+  auto stream = audio->loadStream("long.mp3");
+  ASSERT_TRUE(stream->playable);
+  EXPECT_NEAR(stream->duration, 500, 30);
+  // Nothing plays yet: the device goes back to rest in time.
+  runUntil([&] { return audio->resting(); });
+  ASSERT_TRUE(audio->resting());
+  audio->play(stream, record());
+  runUntil([&] { return !ended.empty(); });
+  ASSERT_EQ(ended.size(), 1u);
+  EXPECT_TRUE(ended[0].completed);
+  EXPECT_EQ(kinds(), (std::vector<std::string>{"sound.play", "sound.end"}));
+}
+
 TEST_F(MixerAudioTest, StopReportsOnALaterTurnAndAStaleEndIsIgnored) {
   auto stream = audio->loadStream("long.mp3");
   audio->play(stream, record(2));

@@ -32,5 +32,25 @@ TEST(SdlWake, WorkPostedFromAnotherThreadEndsTheWaitForInput) {
   EXPECT_EQ(SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, wake, wake), 0);
 }
 
+TEST(SdlWake, OffscreenTheWaitSleepsOnceAndAPostEndsIt) {
+  // The wait the real clock asks for; on the virtual clock no mixer opens to wake it as well.
+  testing::SdlEngine sdl(480, 800, "software", false, "virtual");
+  ASSERT_TRUE(sdl.started()) << sdl.error();
+  Engine& engine = sdl.engine();
+  SdlBackend& backend = sdl.backend();
+  bool ran = false;
+  std::thread([&engine, &ran] { engine.loop().post([&ran] { ran = true; }); }).join();
+  // Ten minutes, ended at once by the post that came before (and whatever else woke it).
+  std::uint64_t before = backend.offscreenWaitSleeps();
+  backend.waitForInput(600000);
+  engine.loop().turn();
+  EXPECT_TRUE(ran);
+  EXPECT_EQ(backend.offscreenWaitSleeps(), before) << "a wake already there needs no sleep";
+  // A wait with nothing to end it is one sleep for its whole time, not a poll.
+  before = backend.offscreenWaitSleeps();
+  backend.waitForInput(1);
+  EXPECT_EQ(backend.offscreenWaitSleeps() - before, 1u);
+}
+
 }  // namespace
 }  // namespace kiln
