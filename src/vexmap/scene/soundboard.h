@@ -84,7 +84,9 @@ class cSoundboardScene : public cScene, public std::enable_shared_from_this<cSou
  private:
   void prv_buildList(double bottomMargin);
   void prv_playNag(const kiln::DisplayObjectRef& tile, int index);
+  // Back to the screen before, or to main where there is none to return to.
   void prv_goBack();
+  static bool prv_canReturn();
 
   cKeyHold keys_;  // while the screen shows
 };
