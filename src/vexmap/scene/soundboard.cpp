@@ -208,8 +208,10 @@ void cSoundboardScene::onButtonPress(const kiln::Table&) {
   anim8or = nullptr;
 }
 
-bool cSoundboardScene::key(const kiln::KeyEvent&) {
-  prv_goBack();
+bool cSoundboardScene::key(const kiln::KeyEvent& event) {
+  // The press leaves. Its release is handled and does no more: the release of a back pressed
+  // on the screen before comes here once this screen shows, and must not leave it again.
+  if (event.phase == "down") prv_goBack();
   return true;
 }
 

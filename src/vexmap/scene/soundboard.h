@@ -65,7 +65,7 @@ class cSoundboardScene : public cScene, public std::enable_shared_from_this<cSou
   bool tap(const kiln::Table& event);
   void onButtonPress(const kiln::Table& event);
   void onFinishedAnim(const kiln::Table& event);
-  // Any hardware key leaves the screen; always handled.
+  // Any hardware key's press leaves the screen; presses and releases are always handled.
   bool key(const kiln::KeyEvent& event);
 
   // The view's objects; null while the scene has no view.
