@@ -77,10 +77,11 @@ void runEntrySequence(kiln::Engine& engine, const Options& options) {
   if (simulator) {
     loadEverything();
     setClassValues();
-    cCards::gotoScene("soundboard");
+    cCards::gotoScene(options.start.empty() ? "soundboard" : options.start);
   } else {
     // The splash scene's module registers "splash"; its one-time set-up loads everything.
-    cSplashScene::load();
+    auto splash = cSplashScene::load();
+    if (!options.start.empty()) splash->nextScene = options.start;
     cCards::gotoScene("splash");
   }
 }

@@ -74,12 +74,27 @@ std::string readSeed(Options& o, const std::string& v) {
   return "";
 }
 
+// The screens a run may open on, after start-up; the first is where each path goes by itself
+// on the device (the simulator opens on the soundboard without --start).
+constexpr const char* kStartScenes[] = {"main", "soundboard", "social", "about"};
+
+std::string readStart(Options& o, const std::string& v) {
+  if (std::find(std::begin(kStartScenes), std::end(kStartScenes), v) == std::end(kStartScenes))
+    return "--start takes main, soundboard, social or about: " + v;
+  o.start = v;
+  return "";
+}
+
 const OptionSpec kOptions[] = {
     {.name = "--help", .help = "show this help and exit", .flag = &Options::help, .alias = "-h"},
     {.name = "--version", .help = "print the version and exit", .flag = &Options::version},
     {.name = "--simulator",
      .help = "development start path: straight to the soundboard, services simulated",
      .flag = &Options::simulator},
+    {.name = "--start",
+     .value = "NAME",
+     .help = "open on main, soundboard, social or about (a device: after the splash)",
+     .read = readStart},
     {.name = "--size",
      .value = "WxH",
      .help = "device screen in pixels, portrait (default 480x800)",

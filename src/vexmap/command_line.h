@@ -16,6 +16,9 @@ struct Options {
   bool offscreen = false;
   bool simulator = false;
   bool landscape = false;
+  // --start NAME: the screen after start-up instead of main (a device, after the splash) or
+  // the soundboard (the simulator); empty for the path's own.
+  std::string start;
   int width = 480;
   int height = 800;
   std::string renderer = "auto";

@@ -20,6 +20,12 @@ namespace fs = std::filesystem;
 
 Device::Device(DeviceConfig config, Trace& trace) : config_(std::move(config)), trace_(trace) {}
 
+bool Device::prefersReducedMotion() const {
+  if (config_.reducedMotion) return *config_.reducedMotion;
+  const char* stand_in = std::getenv("KILN_REDUCED_MOTION");
+  return stand_in && std::string_view(stand_in) == "1";
+}
+
 std::string Device::platformName() const {
   struct utsname u {};
   if (uname(&u) == 0) return u.sysname;

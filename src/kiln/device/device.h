@@ -16,6 +16,9 @@ struct DeviceConfig {
   std::string documents;  // user files such as settings ("" = $XDG_DATA_HOME/<app>)
   std::string state;      // logs and journals ("" = $XDG_STATE_HOME/<app>)
   std::string appName = "app";
+  // Whether the person asked for less motion on screen; unset, the device reads it where it
+  // lives (see Device::prefersReducedMotion).
+  std::optional<bool> reducedMotion;
   // Opens an address outside the app; the headless backend leaves it empty (traced only).
   std::function<bool(const std::string& url, std::string* error)> launcher;
 };
@@ -30,6 +33,10 @@ class Device {
   std::string platformName() const;     // "Linux" on Linux
   std::string platformVersion() const;  // the kernel release
   std::string model() const;            // the machine's hardware class, e.g. "x86_64"
+  // Whether the person asked the system for less motion on screen, as a browser reports its
+  // page's prefers-reduced-motion. A desktop has no such setting and answers false, unless the
+  // environment variable KILN_REDUCED_MOTION is "1" (what tests and the desktop use in its place).
+  bool prefersReducedMotion() const;
   // A random UUID made on first use and kept in the documents folder; never a hardware id.
   std::string deviceId();
 

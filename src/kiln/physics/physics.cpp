@@ -74,6 +74,7 @@ bool Physics::addBody(const DisplayObjectRef& object, const BodyDef& def) {
   b2BodyDef bodyDef;
   bodyDef.type = b2_dynamicBody;
   bodyDef.allowSleep = false;
+  bodyDef.fixedRotation = def.fixedRotation;
   bodyDef.position = toMetres(object->x(), object->y());
   bodyDef.angle = static_cast<float>(object->rotation() / kDegPerRad);
   b2Body* body = world_->world.CreateBody(&bodyDef);

@@ -18,9 +18,10 @@ namespace kiln {
 
 // A body's material. The defaults are the engine's default material.
 struct BodyDef {
-  double density = 1;     // kg per square metre
-  double friction = 0.3;  // 0 to 1
-  double bounce = 0.2;    // restitution, 0 to 1
+  double density = 1;          // kg per square metre
+  double friction = 0.3;       // 0 to 1
+  double bounce = 0.2;         // restitution, 0 to 1
+  bool fixedRotation = false;  // never turns, whatever hits it
 };
 
 class Physics {

@@ -98,6 +98,12 @@ kiln::Value cSettings::get(std::string_view key, const kiln::Value& fallback) {
   return stored.isNil() ? fallback : stored;
 }
 
+bool cSettings::reduceMotion() {
+  const kiln::Value& stored = state().data.get(reduceMotionKey);
+  if (stored.isBool()) return stored.asBool();
+  return kiln::Engine::current().device().prefersReducedMotion();
+}
+
 void cSettings::set(std::string_view key, const kiln::Value& value) {
   if (key.empty()) throw cError("cSettings:Attempting to set with a nil key");
   if (!value.isNil() && !isStorable(value))

@@ -19,6 +19,10 @@ class cSettings {
   // The largest settings file read.
   static constexpr std::size_t maxBytes = 1 << 20;
 
+  // The options' reduce-motion switch: true, what would move by itself holds still (the
+  // credits, the road signs' spin, the options' shade growing).
+  static constexpr const char* reduceMotionKey = "reduceMotion";
+
   // Reads the file once. A missing file gives empty settings; so does one that cannot be read
   // (not a regular file, larger than maxBytes) or is not a JSON object, without a message (the
   // debug log is not there yet): the first commit moves it aside to the name with keptSuffix
@@ -35,6 +39,10 @@ class cSettings {
   // used and cannot be moved aside) raises "couldnt write file kiln_settings.json" and keeps
   // the count, so the next commit retries.
   static void commit();
+
+  // The reduce-motion choice stored; where none is (or not true/false), what the device
+  // prefers.
+  static bool reduceMotion();
 
   static const kiln::Table& data();
   static int changed();

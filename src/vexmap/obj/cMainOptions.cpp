@@ -2,6 +2,7 @@
 
 #include "vexmap/lib/cAnimator.h"
 #include "vexmap/lib/cDebug.h"
+#include "vexmap/lib/cSettings.h"
 #include "vexmap/lib/utility.h"
 #include "vexmap/requires/AppGlobals.h"
 
@@ -44,6 +45,50 @@ std::shared_ptr<cButtonWidget> cMainOptions::makeButton(const char* image, const
   return button;
 }
 
+kiln::GroupRef cMainOptions::makeMotionSwitch() {
+  const cScreen& screen = utility::Screen;
+  auto box = std::make_shared<kiln::Rect>(Motion::width, Motion::height, 12);
+  box->setFill(kiln::Colour{0.15, 0.15, 0.15, 0.85});
+  box->setStroke(kiln::Colour{1, 1, 1, 1}, 3);
+  auto label = std::make_shared<kiln::Text>(Motion::label,
+                                            kiln::TextStyle{.font = "", .size = 16, .bold = true});
+  label->setPosition(0, -Motion::height / 4 + 2);
+  objects.motionState =
+      std::make_shared<kiln::Text>("", kiln::TextStyle{.font = "", .size = 20, .bold = true});
+  objects.motionState->setPosition(0, Motion::height / 4 - 2);
+  auto group = std::make_shared<kiln::Group>();
+  group->insert(box);
+  group->insert(label);
+  group->insert(objects.motionState);
+  group->setId("optMotion");
+  group->setReferencePoint(kiln::ReferencePoint::BottomLeft);
+  group->setPosition(screen.x + Motion::margin, screen.y + screen.h - Motion::margin);
+  std::weak_ptr<cMainOptions> weak = shared_from_this();
+  // The switch's taps are its own: nothing beneath it gets them.
+  group->addEventListener("tap", [weak](kiln::TouchEvent&) {
+    if (auto self = weak.lock()) self->onToggleMotion();
+    return true;
+  });
+  return group;
+}
+
+void cMainOptions::showMotionState() {
+  if (!objects.motionState) return;
+  bool reduced = cSettings::reduceMotion();
+  objects.motionState->setText(reduced ? "ON" : "OFF");
+  objects.motionState->setColour(reduced ? kiln::Colour{0.4, 1, 0.4, 1}
+                                         : kiln::Colour{0.8, 0.8, 0.8, 1});
+}
+
+void cMainOptions::onToggleMotion() {
+  if (!motionLive) return;
+  cSettings::set(cSettings::reduceMotionKey, !cSettings::reduceMotion());
+  // Shown first, so that a settings file that cannot be written (an error the log reports)
+  // still leaves the switch telling what this run does.
+  showMotionState();
+  cSettings::commit();
+}
+
 kiln::GroupRef cMainOptions::buildOverlay() {
   const cScreen& screen = utility::Screen;
   objects = Objects{};
@@ -76,10 +121,14 @@ kiln::GroupRef cMainOptions::buildOverlay() {
     top += e.button->height() + gap;
   }
 
+  objects.motion = makeMotionSwitch();
+  showMotionState();
+
   auto group = std::make_shared<kiln::Group>();
   group->insert(objects.overlay);
   for (auto& e : entries) group->insert(e.button);
   group->insert(objects.back);
+  group->insert(objects.motion);
   return group;
 }
 
@@ -93,8 +142,14 @@ void cMainOptions::show() {
   auto anim = cAnimator::create();
   anim->eventName = std::string("onOptionsOpened");
   anim->addListener("onOptionsOpened", shared_from_this());
-  anim->add(objects.overlay, {.x = screen.Centre.x, .y = screen.Centre.y, .alpha = 0},
-            cAnimOptions{.isSetup = true});
+  // With motion reduced the veil is at full size from the start and only fades in.
+  const bool still = cSettings::reduceMotion();
+  cAnimProps veilFrom{.x = screen.Centre.x, .y = screen.Centre.y, .alpha = 0};
+  if (still) {
+    veilFrom.width = screen.w;
+    veilFrom.height = screen.h;
+  }
+  anim->add(objects.overlay, veilFrom, cAnimOptions{.isSetup = true});
   for (const auto& b : {objects.sounds, objects.facebook, objects.about})
     anim->add(b, {.xScale = dropscale, .yScale = dropscale, .alpha = 0},
               cAnimOptions{.isSetup = true});
@@ -116,8 +171,13 @@ void cMainOptions::hide() {
   for (const auto& b : {objects.about, objects.facebook, objects.sounds})
     anim->add(b, {.xScale = dropscale, .yScale = dropscale, .alpha = 0, .time = speed},
               cAnimOptions{.wait = true, .sfx = sfx.lift});
-  anim->add(objects.overlay, {.alpha = 0, .width = 100, .height = 100, .time = speed},
-            cAnimOptions{.wait = true});
+  motionLive = false;
+  cAnimProps veilTo{.alpha = 0, .time = speed};
+  if (!cSettings::reduceMotion()) {
+    veilTo.width = 100;
+    veilTo.height = 100;
+  }
+  anim->add(objects.overlay, veilTo, cAnimOptions{.wait = true});
   anim->go();
 }
 
@@ -132,6 +192,7 @@ void cMainOptions::onPressOptionsBack(const kiln::Table& event) {
 void cMainOptions::onOptionsOpened(const kiln::Table& event) {
   for (const auto& b : {objects.back, objects.sounds, objects.facebook, objects.about})
     if (b) b->resume();
+  motionLive = true;
   notify(event);
 }
 
@@ -139,8 +200,10 @@ void cMainOptions::onOptionsClosed(const kiln::Table& event) {
   isOpen = false;
   notify(event);
   auto back = objects.back;
+  auto motion = objects.motion;
   objects = Objects{};
   objects.back = back;  // the main scene removes the whole group
+  objects.motion = motion;
 }
 
 }  // namespace vexmap

@@ -1,7 +1,9 @@
 // cMainOptions: the main screen's options overlay. A dark veil fades in over the screen and
 // three large option buttons drop into place one after another with a whoosh (the soundboard,
-// the social screen, About), with a back button in the bottom-right corner. Closing lifts the
-// buttons away in reverse order with a chink and fades the veil out.
+// the social screen, About), with a back button in the bottom-right corner and the
+// reduce-motion switch in the bottom-left one. Closing lifts the buttons away in reverse order
+// with a chink and fades the veil out. The veil grows from the centre as it fades in, and
+// shrinks back as it fades out, unless motion is reduced: then it only fades, at full size.
 //
 // One global object. It forwards the ends of its two animations ("onOptionsOpened",
 // "onOptionsClosed"), the pressed option ("onPressOption", whose `target` is the button; its
@@ -14,6 +16,7 @@
 
 #include "kiln/display/group.h"
 #include "kiln/display/shapes.h"
+#include "kiln/display/text.h"
 #include "vexmap/lib/cLibEvents.h"
 #include "vexmap/widget/cButtonWidget.h"
 
@@ -42,6 +45,13 @@ class cMainOptions : public cEventSource,
   static constexpr double landscale = 1;
   static constexpr double speed = 200;
   static constexpr double gap = -5;
+  // The reduce-motion switch, in the bottom-left corner across from back.
+  struct Motion {
+    static constexpr double width = 170;
+    static constexpr double height = 56;
+    static constexpr double margin = 20;
+    static constexpr const char* label = "REDUCE MOTION";
+  };
 
   // The one overlay of the app.
   static const std::shared_ptr<cMainOptions>& get();
@@ -51,6 +61,8 @@ class cMainOptions : public cEventSource,
   struct Objects {
     std::shared_ptr<kiln::Rect> overlay;
     std::shared_ptr<cButtonWidget> back, sounds, facebook, about;
+    kiln::GroupRef motion;                    // the reduce-motion switch ("optMotion")
+    std::shared_ptr<kiln::Text> motionState;  // its "ON" or "OFF"
   };
 
   // Builds a fresh overlay: the veil, the three options and the back button on top.
@@ -61,7 +73,12 @@ class cMainOptions : public cEventSource,
   void hide();
 
   bool isOpen = false;
+  // The switch answers taps from the moment the options have landed until they lift.
+  bool motionLive = false;
   Objects objects;
+
+  // A tap on the switch: flips the reduce-motion setting, which is kept at once.
+  void onToggleMotion();
 
   void onPressOption(const kiln::Table& event);
   void onPressOptionsBack(const kiln::Table& event);
@@ -74,6 +91,8 @@ class cMainOptions : public cEventSource,
   cMethod classMethod(std::string_view name) override;
 
  private:
+  kiln::GroupRef makeMotionSwitch();
+  void showMotionState();
   std::shared_ptr<cButtonWidget> makeButton(const char* image, const char* eventName,
                                             const char* id);
 };

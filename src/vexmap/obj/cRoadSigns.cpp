@@ -5,6 +5,7 @@
 #include "vexmap/lib/cClass.h"
 #include "vexmap/lib/cDebug.h"
 #include "vexmap/lib/cJson.h"
+#include "vexmap/lib/cSettings.h"
 #include "vexmap/lib/utility.h"
 
 namespace vexmap {
@@ -20,6 +21,7 @@ bool isPlainFileName(const std::string& name) {
 
 std::shared_ptr<cRoadSigns> cRoadSigns::create() {
   auto signs = cClass::createGroupInstance<cRoadSigns>();
+  signs->still = cSettings::reduceMotion();
   signs->prv_init(sheetFile, signSize, signSize, signFrames, signLimit);
   signs->addListener("onTapped", signs);
   signs->addListener("onPause", signs);

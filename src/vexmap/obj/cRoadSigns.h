@@ -1,6 +1,7 @@
 // cRoadSigns: the About screen's tumbling road signs. A tumbler (cSpriteTumber) over the sheet
 // "images/signs.png" (44 signs of 85 x 85, at most 10 at a time) that plays a random traffic
-// sound when a sign is tapped, each tap cutting the sound of the one before.
+// sound when a sign is tapped, each tap cutting the sound of the one before. With motion
+// reduced (the options' switch) the signs fall without spinning.
 //
 // The sounds are the file names listed in "traffic.json" (resource folder), played from
 // "audio/traffic/". A list that is missing, does not decode, is not a list or names nothing

@@ -176,7 +176,13 @@ void cAboutScene::prv_createScroller(double bottomMargin) {
   for (const kiln::Value& row : readCredits()) prv_insertRow(row.asTable(), section);
   // A list without credits still runs: an empty window.
   if (objs.scroller->rowCount() == 0) objs.scroller->insert_blank(Gaps::large);
-  // The credits rise from the bottom of an empty window: the list is not moved up first.
+  // A finger resting on the credits holds them. With motion reduced they stand still, the
+  // window full, and move only when dragged; else they rise from the bottom of an empty window.
+  objs.scroller->holdPauses = true;
+  if (cSettings::reduceMotion()) {
+    objs.scroller->autoScroll = false;
+    objs.scroller->moveUp(objs.scroller->itemGroupHeight);
+  }
   objs.scroller->start();
 }
 

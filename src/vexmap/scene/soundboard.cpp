@@ -177,10 +177,28 @@ void cSoundboardScene::onFinishedAnim(const kiln::Table&) {
   scroller->start();
 }
 
+// Opened first (the development start path, or a developer's start screen after the splash),
+// the soundboard has no screen to return to: back leads to the main screen instead.
+bool cSoundboardScene::prv_canReturn() {
+  const auto& history = cCards::history();
+  if (history.size() < 2) return false;
+  auto previous = cCards::getScene(history[history.size() - 2]);
+  return previous && !previous->showOnce;
+}
+
+void cSoundboardScene::prv_goBack() {
+  // A back reported after the screen was left (the key and the button's press, both for one
+  // back) is the same back: already done.
+  if (cCards::getCurrentSceneName() != sceneName) return;
+  if (prv_canReturn()) {
+    cCards::goBack(utility::randomGotoEffect(), 300);
+  } else {
+    cCards::gotoScene("main", utility::randomGotoEffect(), 300);
+  }
+}
+
 void cSoundboardScene::onButtonPress(const kiln::Table&) {
-  // Where there is nowhere to go back to, the screen stays and so does its nag, which then
-  // ends the animation as usual; a silenced one would leave the screen waiting for ever.
-  if (!cCards::goBack(utility::randomGotoEffect(), 300)) return;
+  prv_goBack();
   // A back taken as part of a change already under way leaves this screen showing, and its
   // nag playing, as where there is nowhere to go back to.
   if (cCards::getCurrentSceneName() == sceneName) return;
@@ -190,8 +208,10 @@ void cSoundboardScene::onButtonPress(const kiln::Table&) {
   anim8or = nullptr;
 }
 
-bool cSoundboardScene::key(const kiln::KeyEvent&) {
-  cCards::goBack(utility::randomGotoEffect(), 300);
+bool cSoundboardScene::key(const kiln::KeyEvent& event) {
+  // The press leaves. Its release is handled and does no more: the release of a back pressed
+  // on the screen before comes here once this screen shows, and must not leave it again.
+  if (event.phase == "down") prv_goBack();
   return true;
 }
 

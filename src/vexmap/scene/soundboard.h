@@ -65,7 +65,7 @@ class cSoundboardScene : public cScene, public std::enable_shared_from_this<cSou
   bool tap(const kiln::Table& event);
   void onButtonPress(const kiln::Table& event);
   void onFinishedAnim(const kiln::Table& event);
-  // Any hardware key leaves the screen; always handled.
+  // Any hardware key's press leaves the screen; presses and releases are always handled.
   bool key(const kiln::KeyEvent& event);
 
   // The view's objects; null while the scene has no view.
@@ -84,7 +84,9 @@ class cSoundboardScene : public cScene, public std::enable_shared_from_this<cSou
  private:
   void prv_buildList(double bottomMargin);
   void prv_playNag(const kiln::DisplayObjectRef& tile, int index);
+  // Back to the screen before, or to main where there is none to return to.
   void prv_goBack();
+  static bool prv_canReturn();
 
   cKeyHold keys_;  // while the screen shows
 };

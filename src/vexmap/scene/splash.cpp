@@ -114,7 +114,7 @@ bool cSplashScene::onTouchImg() {
 }
 
 void cSplashScene::onfinishedFadeOut() {
-  cCards::gotoScene("main");
+  cCards::gotoScene(nextScene);
 }
 
 }  // namespace vexmap

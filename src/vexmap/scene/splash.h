@@ -8,6 +8,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 
 #include "kiln/core/scheduler.h"
 #include "kiln/display/image.h"
@@ -42,6 +43,8 @@ class cSplashScene : public cScene, public std::enable_shared_from_this<cSplashS
   bool onTouchImg();
   void onfinishedFadeOut();
 
+  // Where the fade-out hands over (a developer's --start may name another screen).
+  std::string nextScene = "main";
   kiln::TimerId Timeout_timer = 0;
   std::shared_ptr<kiln::Image> splashImage;
   std::shared_ptr<kiln::Image> LoadingImg;

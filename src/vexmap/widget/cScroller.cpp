@@ -189,6 +189,7 @@ void cScroller::start() {
   if (!enabled || timerID != 0) return;
   stopping = false;
   if (rows_.empty()) cDebug::throw_("no objects to scroll");
+  if (!autoScroll) return;
   // Weak: a list discarded with its screen is not kept alive by its own timer.
   std::weak_ptr<cScroller> weak = std::static_pointer_cast<cScroller>(shared_from_this());
   timerID = kiln::Engine::current().timers().every(speed, [weak] {
@@ -217,6 +218,8 @@ void cScroller::onDrag(const kiln::Table& event) {
   double y = event.get("y").asNumber();
   if (phase == "began") {
     Y1 = y;
+    // Content that moves by itself must be something a person can stop: a resting finger.
+    if (holdPauses) prv_cancelTimer();
   } else if (phase == "moved") {
     if (!Y1) return;
     // The finger holds the list: no timer, but not stopped either.

@@ -15,7 +15,9 @@
 // States: running (a timer), stopped (`stopping` set, no timer: pushes move nothing), and held
 // by a drag (no timer, `stopping` clear: the rows follow the finger and the end of the touch
 // starts the timer again). `enabled` false ignores touches and `start`, but leaves a running
-// timer running.
+// timer running. With `holdPauses` a finger that rests on the list holds it from the moment it
+// touches, before it moves. Without `autoScroll` the list never moves by itself: `start` lets
+// drags move it, and nothing else does.
 #pragma once
 
 #include <cstddef>
@@ -60,8 +62,8 @@ class cScroller : public kiln::Group, public cReceiver {
   // Adds a spacer row: a fully transparent square of `size`, centred.
   void insert_blank(double size);
 
-  // Starts the automatic scrolling, unless disabled or already running. A list without rows
-  // throws "no objects to scroll".
+  // Starts the automatic scrolling, unless disabled or already running (without `autoScroll`,
+  // only lets drags move the list). A list without rows throws "no objects to scroll".
   void start();
   // Stops the automatic scrolling and freezes the list until the next start.
   void stop();
@@ -94,6 +96,8 @@ class cScroller : public kiln::Group, public cReceiver {
   double speed = 0;  // ms between automatic steps
   double dy = 0;     // units of one automatic step
   bool enabled = true;
+  bool holdPauses = false;
+  bool autoScroll = true;
   bool stopping = false;
   kiln::TimerId timerID = 0;  // 0: no timer
   kiln::GroupRef oContentGroup;

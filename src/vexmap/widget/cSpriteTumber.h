@@ -68,6 +68,8 @@ class cSpriteTumber : public kiln::Group, public cEventSource, public cReceiver 
   bool stopping = false;
   kiln::TimerId creationTimer = 0;  // the pending creation, 0 when none
   std::string idPrefix = "sign";
+  // Reduced motion: each new sign starts at rest, without spin or push, and simply falls.
+  bool still = false;
 
  protected:
   // Cuts the sheet and asks for the first sign; create() of a subclass calls it.

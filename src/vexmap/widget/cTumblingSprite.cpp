@@ -51,7 +51,10 @@ void cTumblingSprite::prv_start() {
                       randomWhole(static_cast<int>(screen.h)));
   sprite->setRotation(randomWhole(359));
   auto& physics = engine_->physics();
-  if (physics.addBody(sprite)) {
+  auto owner = owner_.lock();
+  // A still sign starts at rest and never turns, not even when another sign knocks it.
+  const bool still = owner && owner->still;
+  if (physics.addBody(sprite, kiln::BodyDef{.fixedRotation = still}) && !still) {
     physics.setAngularVelocity(*sprite, randomWhole(maxAngularVelocity));
     physics.setLinearVelocity(*sprite, randomWhole(maxNudge) - maxNudge / 2,
                               randomWhole(maxNudge) - maxNudge / 2);

@@ -1,5 +1,6 @@
 // cTumblingSprite: one sign of a tumbler (cSpriteTumber). It puts its sprite at a random place
-// and turn, gives it a dynamic body with a random spin and push, lets the finger hold and drop
+// and turn, gives it a dynamic body with a random spin and push (none when its tumbler is
+// `still`), lets the finger hold and drop
 // it (cDraggable: the body is taken away while held, a new one at rest comes back), and checks
 // itself every frame.
 //

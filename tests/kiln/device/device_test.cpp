@@ -9,6 +9,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <regex>
 
 #include "kiln/core/clock.h"
@@ -80,6 +81,36 @@ std::vector<std::string> namesIn(const fs::path& folder) {
     names.push_back(entry.path().filename().string());
   std::sort(names.begin(), names.end());
   return names;
+}
+
+// The desktop has no reduced-motion setting: false, unless the environment stands in with "1";
+// a value the device was given wins over the environment.
+TEST_F(DeviceTest, ReducedMotionIsPreferredOnlyWhenTheEnvironmentSaysOneOrTheDeviceWasTold) {
+  struct Case {
+    const char* env;  // nullptr: unset
+    std::optional<bool> given;
+    bool prefers;
+  } cases[] = {{nullptr, std::nullopt, false},
+               {"1", std::nullopt, true},
+               {"0", std::nullopt, false},
+               {"", std::nullopt, false},
+               {"yes", std::nullopt, false},
+               {"11", std::nullopt, false},
+               {"1", false, false},
+               {nullptr, true, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.env ? c.env : "(unset)") + " given " +
+                 (c.given ? std::to_string(*c.given) : "nothing"));
+    if (c.env) {
+      ::setenv("KILN_REDUCED_MOTION", c.env, 1);
+    } else {
+      ::unsetenv("KILN_REDUCED_MOTION");
+    }
+    DeviceConfig config;
+    config.reducedMotion = c.given;
+    EXPECT_EQ(Device(config, trace).prefersReducedMotion(), c.prefers);
+  }
+  ::unsetenv("KILN_REDUCED_MOTION");
 }
 
 TEST_F(DeviceTest, AFailedReplaceLeavesTheOldFileWholeAndNoTemporaryFile) {

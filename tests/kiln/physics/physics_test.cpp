@@ -1,6 +1,8 @@
 // Bodies on the engine's 60 Hz frame: gravity, velocity, spin, removal, objects following.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "kiln/backend/headless/headless_backend.h"
 #include "kiln/display/shapes.h"
 #include "kiln/engine.h"
@@ -107,6 +109,30 @@ TEST_F(PhysicsTest, BodiesCollideUsingTheObjectsBoxes) {
   // They met: b was pushed right, and a never passed through it.
   EXPECT_GT(b->x(), 210);
   EXPECT_LT(a->x(), b->x() - 29);
+}
+
+// A box struck off its centre turns; one with a fixed rotation is pushed along but keeps its
+// angle.
+TEST_F(PhysicsTest, ABodyWithAFixedRotationIsPushedButNeverTurned) {
+  for (bool fixed : {false, true}) {
+    SCOPED_TRACE(fixed ? "fixed rotation" : "free");
+    physics().setGravity(0, 0);
+    auto a = box(100, 100);
+    auto b = box(200, 115);  // struck half-way off its centre
+    ASSERT_TRUE(physics().addBody(a));
+    ASSERT_TRUE(physics().addBody(b, BodyDef{.fixedRotation = fixed}));
+    physics().setLinearVelocity(*a, 300, 0);
+    engine.loop().runFor(1000);
+    EXPECT_GT(b->x(), 210);
+    if (fixed) {
+      EXPECT_NEAR(b->rotation(), 0, 1e-6);
+      EXPECT_NEAR(*physics().angularVelocity(*b), 0, 1e-6);
+    } else {
+      EXPECT_GT(std::abs(b->rotation()), 1);
+    }
+    a->removeSelf();
+    b->removeSelf();
+  }
 }
 
 TEST_F(PhysicsTest, NothingMovesBeforeTheWorldStarts) {

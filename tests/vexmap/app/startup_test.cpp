@@ -6,8 +6,10 @@
 #include <cstdlib>
 #include <ctime>
 #include <optional>
+#include <sstream>
 #include <thread>
 
+#include "kiln/core/json.h"
 #include "kiln/display/image.h"
 #include "kiln/script/script.h"
 #include "startup_fixture.h"
@@ -157,6 +159,40 @@ TEST_F(StartupTest, TheBinaryReportsAFailedStartOnStandardError) {
     EXPECT_EQ(WEXITSTATUS(status), 1) << c.flags;
     EXPECT_NE(readFile(root / "err").find(c.message), std::string::npos) << readFile(root / "err");
     EXPECT_NE(readFile(root / "out").find("LOG:\tINFO: "), std::string::npos);
+  }
+}
+
+// --start NAME: on a device the splash hands over to that screen; the simulator opens on it
+// instead of the soundboard. Driven by a script and read from the trace, as a developer would.
+TEST_F(StartupTest, TheStartOptionOpensTheNamedScreenOnBothPaths) {
+  writeFile(root / "script.txt", "wait 8000\n");
+  for (const char* name : {"main", "soundboard", "social", "about"}) {
+    for (bool simulator : {false, true}) {
+      SCOPED_TRACE(std::string(name) + (simulator ? " on the simulator" : " on a device"));
+      fs::remove(root / "trace.jsonl");
+      std::string command = std::string(VEXMAP_BINARY) + " --headless --start " + name +
+                            (simulator ? " --simulator" : "") + " --documents " +
+                            documents().string() + " --state " + stateFolder().string() +
+                            " --set reachableDomain=127.0.0.1:9"
+                            " --set InnerActive_BASE_URL=http://127.0.0.1:9/simpleM2M/"
+                            " --set Graph_BASE_URL=http://127.0.0.1:9/ --script " +
+                            (root / "script.txt").string() + " --trace " +
+                            (root / "trace.jsonl").string() + " >" + (root / "out").string() +
+                            " 2>" + (root / "err").string();
+      int status = std::system(command.c_str());
+      ASSERT_TRUE(WIFEXITED(status));
+      EXPECT_EQ(WEXITSTATUS(status), 0) << readFile(root / "err");
+      std::vector<std::string> scenes;
+      std::istringstream lines(readFile(root / "trace.jsonl"));
+      for (std::string line; std::getline(lines, line);) {
+        auto parsed = kiln::parseJson(line);
+        if (parsed.value && (*parsed.value)["ev"] == kiln::Value("scene"))
+          scenes.push_back((*parsed.value)["name"].asText());
+      }
+      std::vector<std::string> expected{name};
+      if (!simulator) expected.insert(expected.begin(), "splash");
+      EXPECT_EQ(scenes, expected);
+    }
   }
 }
 

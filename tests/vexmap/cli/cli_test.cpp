@@ -52,6 +52,14 @@ TEST(CommandLine, AnUnknownOptionPrintsTheUsageToStandardErrorWithStatusTwo) {
   EXPECT_NE(o.err.find("usage: vexmap"), std::string::npos);
 }
 
+TEST(CommandLine, AnUnknownStartScreenPrintsTheUsageWithStatusTwo) {
+  auto o = runBinary("--headless --start input");
+  EXPECT_EQ(o.status, 2);
+  EXPECT_NE(o.err.find("--start takes main, soundboard, social or about: input"), std::string::npos)
+      << o.err;
+  EXPECT_NE(o.err.find("usage: vexmap"), std::string::npos);
+}
+
 TEST(CommandLine, AScriptLineThatCannotBeReadEndsTheRunWithStatusTwo) {
   auto script = std::filesystem::temp_directory_path() / "vexmap-bad-script.txt";
   std::ofstream(script) << "wait 10\n# fine\nwiat 10\n";
@@ -74,6 +82,9 @@ TEST(CommandLine, OptionsAndTheirErrors) {
   EXPECT_FALSE(ok.options.seed) << "no seed unless asked for";
   EXPECT_EQ(parseCommandLine({"--seed", "0"}).options.seed, 0u);
   EXPECT_EQ(parseCommandLine({"--seed", "4294967295"}).options.seed, 4294967295u);
+  EXPECT_TRUE(ok.options.start.empty()) << "each path's own first screen unless asked for";
+  for (const char* name : {"main", "soundboard", "social", "about"})
+    EXPECT_EQ(parseCommandLine({"--start", name}).options.start, name);
   for (auto bad : std::vector<std::vector<std::string>>{{"--seed", "4294967296"},
                                                         {"--seed", "-1"},
                                                         {"--seed", "7x"},
@@ -83,6 +94,9 @@ TEST(CommandLine, OptionsAndTheirErrors) {
                                                         {"--script"},
                                                         {"--frames", "-1"},
                                                         {"--renderer", "vulkan"},
+                                                        {"--start", "splash"},
+                                                        {"--start", "ad"},
+                                                        {"--start", "Main"},
                                                         {"--headless", "--offscreen"}}) {
     EXPECT_FALSE(parseCommandLine(bad).error.empty()) << bad[0];
   }
@@ -108,6 +122,7 @@ TEST(CommandLine, TheUsageShowsExactlyWhatTheParserTakes) {
                            : value == "WxH"                     ? "320x480"
                            : value == "N"                       ? "3"
                            : value == "KEY=VALUE"               ? "k=v"
+                           : value == "NAME"                    ? "about"
                                                                 : "x";
       args.push_back(sample);
     }

@@ -54,6 +54,34 @@ TEST_F(SettingsTest, StoredFalseIsAValueAcrossRuns) {
   EXPECT_EQ(cSettings::get("musac", true), kiln::Value(false));
 }
 
+// Never chosen, reduce motion follows the device; a choice stored wins, either way.
+TEST_F(SettingsTest, ReduceMotionIsTheStoredChoiceElseWhatTheDevicePrefers) {
+  struct Case {
+    const char* file;  // the settings file's text; nullptr: none
+    bool devicePrefers;
+    bool reduced;
+  } cases[] = {{nullptr, false, false},
+               {nullptr, true, true},
+               {R"({"reduceMotion": true})", false, true},
+               {R"({"reduceMotion": false})", true, false},
+               {R"({"reduceMotion": "yes"})", true, true},
+               {R"({"reduceMotion": 1})", false, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.file ? c.file : "(no file)") + " device " +
+                 (c.devicePrefers ? "prefers" : "does not"));
+    fs::remove(file());
+    if (c.file) writeFile(file(), c.file);
+    if (c.devicePrefers) {
+      ::setenv("KILN_REDUCED_MOTION", "1", 1);
+    } else {
+      ::unsetenv("KILN_REDUCED_MOTION");
+    }
+    restart();
+    EXPECT_EQ(cSettings::reduceMotion(), c.reduced);
+  }
+  ::unsetenv("KILN_REDUCED_MOTION");
+}
+
 TEST_F(SettingsTest, EqualSetsCountOnceAndACommitWithoutChangeWritesNothing) {
   cSettings::load();
   cSettings::set("inner_cid", "abc");

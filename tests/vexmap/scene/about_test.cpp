@@ -15,6 +15,7 @@
 #include "vexmap/lib/cDraggable.h"
 #include "vexmap/lib/cSettings.h"
 #include "vexmap/requires/AppGlobals.h"
+#include "vexmap/requires/modules.h"
 #include "vexmap/widget/cBitmapFont.h"
 
 namespace vexmap {
@@ -241,6 +242,78 @@ TEST_F(AboutTest, TheCreditsRiseFromAnEmptyWindowInTheirOrderAndSides) {
   // The coder's photo and name go with their heading; the title picture is centred.
   EXPECT_EQ(std::string() + side(list[2]) + side(list[4]) + side(list[5]), "cll");
   EXPECT_EQ(side(list.back()), 'c');
+}
+
+// A finger resting on the credits holds them where they are; lifted, they rise on.
+TEST_F(AboutTest, TouchingAndHoldingTheCreditsPausesThemUntilTheFingerLifts) {
+  startFromMain();
+  run(3000);
+  auto shown = about->objs.scroller->onScreen();
+  ASSERT_GE(shown.size(), 2u);
+  auto row = shown.back();
+  double top = about->objs.scroller->rowTop(*row);
+  kiln::Point at = row->contentBounds().centre();
+  engine->touch("began", at.x, at.y);
+  run(2000);
+  EXPECT_DOUBLE_EQ(about->objs.scroller->rowTop(*row), top);
+  engine->touch("ended", at.x, at.y);
+  run(400);
+  EXPECT_LT(about->objs.scroller->rowTop(*row), top - 30);
+}
+
+// With motion reduced (chosen in the options, or never chosen on a device that prefers it) the
+// credits stand still in a full window and move only when dragged, and the signs fall without
+// spinning. A choice stored wins over the device.
+TEST_F(AboutTest, WithMotionReducedTheCreditsStandStillUntilDraggedAndTheSignsDoNotSpin) {
+  struct Case {
+    const char* settings;  // nullptr: none stored
+    bool devicePrefers;
+    bool still;
+  } cases[] = {{R"({"reduceMotion": true})", false, true},
+               {nullptr, true, true},
+               {R"({"reduceMotion": false})", true, false},
+               {nullptr, false, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.settings ? c.settings : "(nothing stored)") +
+                 (c.devicePrefers ? ", the device prefers less motion" : ""));
+    AppGlobals::reset();
+    resetModules();
+    testing::resetAppModules();
+    std::filesystem::remove(documents() / cSettings::filename);
+    if (c.settings) testing::writeFile(documents() / cSettings::filename, c.settings);
+    if (c.devicePrefers) {
+      ::setenv("KILN_REDUCED_MOTION", "1", 1);
+    } else {
+      ::unsetenv("KILN_REDUCED_MOTION");
+    }
+    startFromMain();
+    auto& scroller = *about->objs.scroller;
+    run(1000);  // every sign made
+    ASSERT_FALSE(about->objs.signs->signs().empty());
+    int spinning = 0;
+    for (const auto& sign : about->objs.signs->signs())
+      if (sign->sprite && *engine->physics().angularVelocity(*sign->sprite) != 0) ++spinning;
+    if (!c.still) {
+      EXPECT_GT(spinning, 0);
+      EXPECT_TRUE(scroller.isRunning());
+      continue;
+    }
+    EXPECT_EQ(spinning, 0);
+    EXPECT_FALSE(scroller.isRunning());
+    auto shown = scroller.onScreen();
+    ASSERT_GE(shown.size(), 5u) << "the window is full from the start";
+    auto row = shown[shown.size() / 2];
+    double top = scroller.rowTop(*row);
+    run(3000);
+    EXPECT_DOUBLE_EQ(scroller.rowTop(*row), top);
+    kiln::Point at = row->contentBounds().centre();
+    finger(at, {{at.x, at.y - 30}, {at.x, at.y - 60}}, {at.x, at.y - 60});
+    run(100);
+    EXPECT_DOUBLE_EQ(scroller.rowTop(*row), top - 60);
+    run(3000);
+    EXPECT_DOUBLE_EQ(scroller.rowTop(*row), top - 60);
+  }
+  ::unsetenv("KILN_REDUCED_MOTION");
 }
 
 TEST_F(AboutTest, ARowWithALinkOpensItsAddressAndOneWithoutOpensNothing) {

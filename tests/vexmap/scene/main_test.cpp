@@ -6,9 +6,11 @@
 
 #include <algorithm>
 
+#include "kiln/core/json.h"
 #include "kiln/script/script.h"
 #include "startup_fixture.h"
 #include "vexmap/lib/cAds.h"
+#include "vexmap/lib/cSettings.h"
 #include "vexmap/obj/cMainOptions.h"
 
 namespace vexmap {
@@ -150,6 +152,109 @@ TEST_F(MainSceneTest, TheMenuKeyOpensTheOverlayOnceAndTheBackKeyIsHandledOnlyWhi
   // Closing still closes the bonnet: nothing moves, the closing sound plays.
   EXPECT_EQ(count(played(menu), "audio/effect/hoodclose.mp3"), 1u);
   EXPECT_FALSE(engine->key("back"));
+}
+
+// The reduce-motion switch: taken only once the options have landed, each tap flips the setting
+// and keeps it at once, and its state shows on it.
+TEST_F(MainSceneTest, TheMotionSwitchFlipsTheKeptSettingOnceTheOptionsHaveLanded) {
+  startOnMain();
+  auto options = cMainOptions::get();
+  auto stored = [&] {
+    auto decoded = kiln::parseJson(testing::readFile(documents() / cSettings::filename));
+    return decoded.value && decoded.value->isTable() ? (*decoded.value)["reduceMotion"]
+                                                     : kiln::Value();
+  };
+  script("key menu\nwait 100\ntap-id optMotion\n");
+  EXPECT_FALSE(cSettings::reduceMotion()) << "a tap during the opening is nobody's";
+  script("wait 2000\n");
+  ASSERT_TRUE(main->optionsOpen);
+  EXPECT_EQ(options->objects.motionState->text(), "OFF");
+  script("tap-id optMotion\n");
+  EXPECT_TRUE(cSettings::reduceMotion());
+  EXPECT_EQ(stored(), kiln::Value(true));
+  EXPECT_EQ(options->objects.motionState->text(), "ON");
+  EXPECT_TRUE(main->optionsOpen) << "the switch leaves the options open";
+  script("tap-id optMotion\n");
+  EXPECT_FALSE(cSettings::reduceMotion());
+  EXPECT_EQ(stored(), kiln::Value(false));
+  EXPECT_EQ(options->objects.motionState->text(), "OFF");
+}
+
+// The veil grows from the centre as it fades in and shrinks as it fades out; with motion
+// reduced it is at full size throughout and only fades.
+TEST_F(MainSceneTest, WithMotionReducedTheOptionsVeilAppearsAtFullSizeWithoutGrowing) {
+  for (bool reduced : {false, true}) {
+    SCOPED_TRACE(reduced ? "reduced" : "full motion");
+    AppGlobals::reset();
+    resetModules();
+    testing::resetAppModules();
+    testing::writeFile(documents() / cSettings::filename,
+                       reduced ? R"({"reduceMotion": true})" : R"({"reduceMotion": false})");
+    startOnMain();
+    script("key menu\nwait 100\n");
+    auto veil = cMainOptions::get()->objects.overlay;
+    ASSERT_TRUE(veil);
+    EXPECT_GT(veil->alpha(), 0);
+    EXPECT_LT(veil->alpha(), 0.6);  // fading in
+    EXPECT_EQ(veil->width() == utility::Screen.w, reduced) << veil->width();
+    script("wait 2000\nkey back\nwait 700\n");  // the options lift, then the veil goes
+    EXPECT_EQ(veil->width() == utility::Screen.w && veil->height() == utility::Screen.h, reduced)
+        << veil->width();
+  }
+}
+
+// The switch sits in a corner of its own: within the screen and over no other control of the
+// overlay, portrait, sideways and on a large screen.
+TEST_F(MainSceneTest, TheMotionSwitchCoversNoOtherControlAtEveryScreenSize) {
+  struct Case {
+    double w, h;
+  } cases[] = {{480, 800}, {800, 480}, {1080, 1920}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h));
+    AppGlobals::reset();
+    resetModules();
+    testing::resetAppModules();
+    makeEngine(/*simulator=*/false, c.w, c.h);
+    Options options = testing::offlineOptions();
+    options.headless = true;
+    ASSERT_TRUE(startApp(*engine, options, &error)) << error;
+    runTo(kMainAt);
+    script("key menu\nwait 2000\n");
+    auto box = [&](const char* id) {
+      auto object = engine->stage().findById(id);
+      EXPECT_TRUE(object) << id;
+      return object ? object->contentBounds() : kiln::Bounds{};
+    };
+    kiln::Bounds motion = box("optMotion");
+    EXPECT_GE(motion.xMin, 0);
+    EXPECT_GE(motion.yMin, 0);
+    EXPECT_LE(motion.xMax, c.w);
+    EXPECT_LE(motion.yMax, c.h);
+    for (const char* id : {"optSounds", "optFacebook", "optInfo", "optBack"}) {
+      kiln::Bounds other = box(id);
+      bool apart = motion.xMax <= other.xMin || other.xMax <= motion.xMin ||
+                   motion.yMax <= other.yMin || other.yMax <= motion.yMin;
+      EXPECT_TRUE(apart) << id;
+    }
+  }
+}
+
+// On the development start path the main screen is reached too, and there the menu key opens
+// the options as on a device.
+TEST_F(MainSceneTest, OnTheSimulatorTheMenuKeyOpensTheOptionsOnMain) {
+  makeEngine(/*simulator=*/true);
+  Options options = testing::offlineOptions();
+  options.headless = true;
+  options.simulator = true;
+  options.start = "main";
+  ASSERT_TRUE(startApp(*engine, options, &error)) << error;
+  script("wait 500\nexpect-scene main\nkey menu\nwait 2000\n");
+  main = std::dynamic_pointer_cast<cMainScene>(cCards::getScene("main"));
+  ASSERT_TRUE(main);
+  EXPECT_TRUE(main->optionsOpen);
+  for (const char* id : {"optSounds", "optFacebook", "optInfo", "optBack", "optMotion"})
+    EXPECT_TRUE(engine->stage().findById(id)) << id;
+  script("tap-id optInfo\nwait 400\nexpect-scene about\n");
 }
 
 TEST_F(MainSceneTest, EveryThirdNagStartGoesToTheAdvertBreakAndTheNagPlaysBehindIt) {

@@ -1,5 +1,5 @@
 // The soundboard on the virtual clock, over the app's own assets: on the development start path
-// (where it is the first screen and cannot go back) and reached from the main screen.
+// (where it is the first screen, and back leads to main) and reached from the main screen.
 #include "vexmap/scene/soundboard.h"
 
 #include <gtest/gtest.h>
@@ -294,24 +294,41 @@ TEST_F(SoundboardTest, BackDuringANagLeavesAndSilencesItTheBackKeyLeavesItPlayin
   }
 }
 
-TEST_F(SoundboardTest, OnTheFirstScreenBackCannotLeaveSoTheNagPlaysOnAndTheListMovesAfter) {
-  startOn(/*simulator=*/true);
-  tapShownTile();
-  run(300);
-  script("tap-id back\nwait 400\nkey back\n");
-  EXPECT_EQ(cCards::getCurrentSceneName(), "soundboard");
-  auto warns = messages("WARN");
-  EXPECT_EQ(std::count_if(warns.begin(), warns.end(),
-                          [](const std::string& m) { return m.rfind("Can't go back", 0) == 0; }),
-            3);  // the button, and the key's press and release
-  run(pastAnyNag());
-  EXPECT_TRUE(trace.of("sound.stop").empty());
-  EXPECT_EQ(trace.of("sound.end").size(), 1u);
-  EXPECT_FALSE(board->inTap);
-  EXPECT_TRUE(board->scroller->enabled);
-  tapShownTile();
-  run(300);
-  EXPECT_EQ(nagsPlayed().size(), 2u);
+// On the development start path the soundboard is the first screen, with nothing to go back
+// to: back leads to the main screen all the same, and treats the nag as a back from main does.
+TEST_F(SoundboardTest, OnTheFirstScreenBackGoesToMainSilencingTheNagTheBackKeyLeavesItPlaying) {
+  struct Case {
+    const char* how;
+    const char* ends;  // the trace line that ends the nag
+  } cases[] = {{"tap-id back\nwait 400\n", "sound.stop"}, {"key back\n", "sound.end"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.how);
+    AppGlobals::reset();
+    resetModules();
+    testing::resetAppModules();
+    startOn(/*simulator=*/true);
+    tapShownTile();
+    run(300);
+    double left = engine->now();
+    script(c.how);
+    EXPECT_EQ(cCards::getCurrentSceneName(), "main");
+    EXPECT_EQ(cCards::history(), (std::vector<std::string>{"soundboard", "main"}));
+    auto warns = messages("WARN");
+    EXPECT_EQ(std::count_if(warns.begin(), warns.end(),
+                            [](const std::string& m) { return m.rfind("Can't go back", 0) == 0; }),
+              0);
+    run(pastAnyNag());
+    ASSERT_EQ(nagsPlayed().size(), 1u);
+    auto ended = since(c.ends, left);
+    ASSERT_EQ(ended.size(), 1u);
+    EXPECT_EQ(ended[0].get("file").asText(), nagsPlayed()[0]);
+    EXPECT_FALSE(board->inTap);
+  }
+  // Come again from main, the soundboard goes back there through the history.
+  script(
+      "key menu\nwait 2000\ntap-id optSounds\nwait 400\nexpect-scene soundboard\n"
+      "tap-id back\nwait 400\nexpect-scene main\n");
+  EXPECT_EQ(cCards::history(), (std::vector<std::string>{"soundboard", "main"}));
 }
 
 TEST_F(SoundboardTest, ReenteringShowsTheListFromItsFirstRowsAgain) {
@@ -421,7 +438,7 @@ TEST_F(SoundboardTest, AFingerLiftedFromSkipStaysOnTheSoundboardAtEveryScreenSiz
 
 // On the first screen BACK cannot leave; a tile passing under the band beneath it must not take
 // the tap instead.
-TEST_F(SoundboardTest, BackOverATilePlaysNothingWhereItCannotLeave) {
+TEST_F(SoundboardTest, BackOverATileOnTheFirstScreenPlaysNothing) {
   startOn(/*simulator=*/true);
   kiln::Point back = board->backButton->contentBounds().centre();
   auto tileUnderBack = [&] {
@@ -433,7 +450,7 @@ TEST_F(SoundboardTest, BackOverATilePlaysNothingWhereItCannotLeave) {
   while (!tileUnderBack() && step++ < 2000) run(40);
   ASSERT_TRUE(tileUnderBack());
   script("tap-id back\nwait 1000\n");
-  EXPECT_EQ(cCards::getCurrentSceneName(), "soundboard");
+  EXPECT_EQ(cCards::getCurrentSceneName(), "main");
   EXPECT_TRUE(nagsPlayed().empty());
   EXPECT_FALSE(board->inTap);
 }

@@ -334,6 +334,49 @@ TEST_F(ScrollerDragTest, IgnoresAMoveBeforeAnyTouchBegan) {
   EXPECT_TRUE(list->isRunning());
 }
 
+// A finger that rests on a list that holds on touch stops it where it is, for as long as it
+// rests; lifted, the list runs on from there.
+TEST_F(ScrollerDragTest, WithHoldPausesARestingFingerHoldsTheListUntilItLifts) {
+  list->holdPauses = true;
+  double at = top();
+  touch("began", 240, 400);
+  EXPECT_FALSE(list->isRunning());
+  EXPECT_FALSE(list->stopping);
+  engine->loop().runFor(2000);
+  EXPECT_DOUBLE_EQ(top(), at);
+  touch("ended", 240, 400);
+  EXPECT_TRUE(list->isRunning());
+  engine->loop().runFor(400);
+  EXPECT_DOUBLE_EQ(top(), at - 10 * 4);
+}
+
+// Without automatic scrolling the list never moves by itself, before or after a drag, and a
+// drag moves it as it would a running list.
+TEST_F(ScrollerDragTest, WithoutAutoScrollOnlyADragMovesTheList) {
+  list->stop();
+  list->autoScroll = false;
+  list->start();
+  EXPECT_FALSE(list->isRunning());
+  EXPECT_FALSE(list->stopping);
+  double at = top();
+  engine->loop().runFor(2000);
+  EXPECT_DOUBLE_EQ(top(), at);
+  touch("began", 240, 400);
+  touch("moved", 240, 340);
+  EXPECT_DOUBLE_EQ(top(), at - 60);
+  touch("moved", 240, 360);
+  EXPECT_DOUBLE_EQ(top(), at - 40);
+  touch("ended", 240, 360);
+  EXPECT_FALSE(list->isRunning());
+  engine->loop().runFor(2000);
+  EXPECT_DOUBLE_EQ(top(), at - 40);
+  // Stopped (its screen left), it takes no drag either.
+  list->stop();
+  touch("began", 240, 400);
+  touch("moved", 240, 300);
+  EXPECT_DOUBLE_EQ(top(), at - 40);
+}
+
 TEST_F(ScrollerTest, ALinkRowOpensHttpAndHttpsAddressesAndConsumesTheTap) {
   struct Case {
     const char* url;

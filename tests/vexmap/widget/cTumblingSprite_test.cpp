@@ -75,6 +75,23 @@ TEST_F(TumblingSpriteTest, StartsAtARandomPlaceAndTurnWithASpinAndPushInTheirRan
   EXPECT_GT(maxSpin, 90);
 }
 
+// Made by a still tumbler (reduced motion), a sign starts at rest: it falls as gravity takes
+// it, without turning, and keeps the turn it was put at.
+TEST_F(TumblingSpriteTest, ASignOfAStillTumblerFallsWithoutSpinOrPush) {
+  owner->still = true;
+  auto s = sign();
+  const auto& sprite = *s->sprite;
+  double turn = sprite.rotation(), x = sprite.x(), y = sprite.y();
+  EXPECT_DOUBLE_EQ(*engine->physics().angularVelocity(sprite), 0);
+  kiln::Point v = *engine->physics().linearVelocity(sprite);
+  EXPECT_DOUBLE_EQ(v.x, 0);
+  EXPECT_DOUBLE_EQ(v.y, 0);
+  engine->loop().runFor(200);
+  EXPECT_NEAR(sprite.rotation(), turn, 1e-3);
+  EXPECT_NEAR(sprite.x(), x, 1e-3);
+  EXPECT_GT(sprite.y(), y);  // falling
+}
+
 TEST_F(TumblingSpriteTest, OffTheScreenItGoesOnTheNextTickAndSaysSoOnce) {
   auto s = sign();
   auto sprite = s->sprite;
