@@ -15,6 +15,7 @@
 #include <nlohmann/json.hpp>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "kiln/sheet/frame_list.h"
@@ -229,7 +230,7 @@ TEST_P(PictureTest, DecodesAtAUsableSize) {
 std::vector<PictureCase> pictureCases() {
   std::vector<PictureCase> cases = {
       {"images/titles/splash.jpg", Shape::kAny, 1}, {"images/loading.jpg", Shape::kAny, 1},
-      {"images/emptysign.jpg", Shape::kAny, 1},     {"images/thanks.png", Shape::kAny, 1},
+      {"images/emptysign.png", Shape::kAny, 1},     {"images/thanks.png", Shape::kAny, 1},
       {"images/speech.png", Shape::kAny, 1},        {"images/dot.png", Shape::kAny, 1},
       {"images/titles/toy.png", Shape::kAny, 1},    {"images/titles/kiln.png", Shape::kAny, 1},
   };
@@ -254,6 +255,16 @@ TEST_F(ImageTest, TheHouseBannerHasTheStandardBannerProportion) {
   Surface banner = loadRgba("images/ads/house.png");
   ASSERT_TRUE(banner) << IMG_GetError();
   EXPECT_EQ(banner->w * 50, banner->h * 320) << banner->w << " x " << banner->h;
+}
+
+// The warning's board has rounded corners: what lies outside them shows the screen behind.
+TEST_F(ImageTest, TheWarningSignIsClearOutsideItsRoundedCorners) {
+  Surface sign = loadRgba("images/emptysign.png");
+  ASSERT_TRUE(sign) << IMG_GetError();
+  const int right = sign->w - 1, bottom = sign->h - 1;
+  for (auto [x, y] : {std::pair{0, 0}, {right, 0}, {0, bottom}, {right, bottom}})
+    EXPECT_EQ(alphaAt(sign.get(), x, y), 0) << "corner " << x << "," << y;
+  EXPECT_EQ(alphaAt(sign.get(), sign->w / 2, sign->h / 2), 255);
 }
 
 nlohmann::json loadJson(const std::string& rel) {

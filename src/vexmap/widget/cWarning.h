@@ -14,7 +14,7 @@ namespace vexmap {
 class cWarning : public cPopup {
  public:
   static constexpr const char* className = "cWarning";
-  static constexpr const char* bgImage = "images/emptysign.jpg";
+  static constexpr const char* bgImage = "images/emptysign.png";
   static constexpr double scaleValue = 1.7;  // the picture's scale
   static constexpr double bgTime = 400;      // the veil, ms
   static constexpr double signTime = 400;    // the sign, ms

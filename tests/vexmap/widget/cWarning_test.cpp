@@ -175,9 +175,9 @@ TEST_F(WarningTest, ADismissedWarningGoesAtOnceAndSendsItsCloseEventOnce) {
 }
 
 TEST_F(WarningTest, ASignThatCannotBeLoadedStopsAndLeavesNoVeilBehind) {
-  std::filesystem::remove(root / "resources/images/emptysign.jpg");
+  std::filesystem::remove(root / "resources/images/emptysign.png");
   EXPECT_EQ(thrown([] { cWarning::show("lost"); }),
-            "popup: cannot load picture images/emptysign.jpg");
+            "popup: cannot load picture images/emptysign.png");
   EXPECT_EQ(popups()->numChildren(), 0u);
   EXPECT_TRUE(popupLines().empty());
   engine->tap(5, 5);
