@@ -14,6 +14,7 @@
 #include "kiln/core/value.h"
 #include "kiln/display/image.h"
 #include "kiln/display/picture.h"
+#include "kiln/display/shapes.h"
 
 namespace kiln {
 
@@ -62,6 +63,10 @@ class AdvertService {
 
   // The banner on show, or null.
   const std::shared_ptr<Image>& banner() const { return banner_; }
+  // A black veil over the banner, which the app fades in and out (its alpha) to dim the banner
+  // with what it dims beneath: clear at first. It lies over every banner shown and goes with
+  // it; its alpha stays from one banner to the next. It takes no touches.
+  const std::shared_ptr<Rect>& shade() const { return shade_; }
 
   void setBannerSource(BannerSource source) { source_ = std::move(source); }
   // The house advert: the picture at `path` in the resource folder, leading nowhere. When it
@@ -80,6 +85,7 @@ class AdvertService {
   bool initialised_ = false;
   BannerSource source_;
   std::shared_ptr<Image> banner_;
+  std::shared_ptr<Rect> shade_;
   // Bumped by every show and hide, so that a late answer to an older request is dropped; the
   // answer holds it weakly, so one that outlives the service is dropped too.
   std::shared_ptr<std::uint64_t> request_ = std::make_shared<std::uint64_t>(0);

@@ -42,6 +42,7 @@ class cMainOptions : public cEventSource,
   static constexpr double landscale = 1;
   static constexpr double speed = 200;
   static constexpr double gap = -5;
+  static constexpr double veilAlpha = 0.6;  // of the veil, and of the shade over the banner
 
   // The one overlay of the app.
   static const std::shared_ptr<cMainOptions>& get();
