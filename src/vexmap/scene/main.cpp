@@ -1,25 +1,11 @@
 #include "vexmap/scene/main.h"
 
 #include "kiln/engine.h"
-#include "kiln/services/advert.h"
 #include "vexmap/lib/cAds.h"
 #include "vexmap/lib/cDebug.h"
-#include "vexmap/lib/utility.h"
 #include "vexmap/obj/cMainOptions.h"
 
 namespace vexmap {
-
-namespace {
-
-// The banner's top-left corner: the top of the screen held upright; turned, the car fills the
-// top of the screen, and the banner takes the bottom-left corner, below its wheels.
-kiln::Point bannerCorner() {
-  const cScreen& screen = utility::Screen;
-  if (screen.w <= screen.h) return {screen.x, screen.y};
-  return {screen.x, screen.y + screen.h - screen.h * kiln::AdvertService::kBannerAspect};
-}
-
-}  // namespace
 
 std::shared_ptr<cMainScene> cMainScene::load() {
   auto scene = std::make_shared<cMainScene>();
@@ -58,9 +44,7 @@ void cMainScene::createView() {
   view->insert(objects.nagger);
   for (const char* event : {"onStartedNag", "onFinishedCarAnim", "onNagComplete"})
     objects.nagger->addListener(event, shared_from_this());
-  kiln::Point banner = bannerCorner();
-  cAds::init("inneractive", "banner",
-             kiln::Table{{"x", banner.x}, {"y", banner.y}, {"interval", 60}});
+  cAds::init("inneractive", "banner", kiln::Table{{"x", 0}, {"y", 0}, {"interval", 60}});
 }
 
 bool cMainScene::shown() const {
