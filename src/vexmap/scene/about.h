@@ -59,7 +59,7 @@ class cAboutScene : public cScene, public std::enable_shared_from_this<cAboutSce
   // The pale strip behind a text row, its ends `padding` of the text's size beyond the words.
   struct Strip {
     static constexpr const char* colour = "white";
-    static constexpr double alpha = 0.85;
+    static constexpr double alpha = 0.95;
     static constexpr double padding = 0.3;
   };
 
