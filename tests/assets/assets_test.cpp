@@ -11,8 +11,10 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <nlohmann/json.hpp>
+#include <regex>
 #include <set>
 #include <string>
 #include <utility>
@@ -265,6 +267,24 @@ TEST_F(ImageTest, TheWarningSignIsClearOutsideItsRoundedCorners) {
   for (auto [x, y] : {std::pair{0, 0}, {right, 0}, {0, bottom}, {right, bottom}})
     EXPECT_EQ(alphaAt(sign.get(), x, y), 0) << "corner " << x << "," << y;
   EXPECT_EQ(alphaAt(sign.get(), sign->w / 2, sign->h / 2), 255);
+}
+
+// The soundboard draws its sign sources 100 units across at 100 pixels on a 480x800 screen: print
+// set under 10 units there is too small to read, and is left out or made larger.
+TEST_F(ImageTest, NoTileSignCarriesPrintTooSmallToRead) {
+  const std::filesystem::path signs = kAssets.parent_path() / "assets-src" / "signs" / "funny";
+  ASSERT_TRUE(std::filesystem::is_directory(signs)) << signs;
+  const std::regex size(R"re(font-size="([0-9.]+)")re");
+  int texts = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(signs)) {
+    std::ifstream in(entry.path());
+    std::string source((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    for (std::sregex_iterator m(source.begin(), source.end(), size), end; m != end; ++m) {
+      ++texts;
+      EXPECT_GE(std::stod((*m)[1]), 10) << entry.path().filename();
+    }
+  }
+  EXPECT_GT(texts, 10);
 }
 
 nlohmann::json loadJson(const std::string& rel) {
