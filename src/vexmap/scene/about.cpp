@@ -98,6 +98,13 @@ double shrinkToFit(const kiln::DisplayObject& row) {
   return width > rowRoom() ? rowRoom() / width : 1;
 }
 
+// The text rows' size on a screen: grows with the screen's short side, up to the largest.
+double textSizeFor(const cScreen& screen) {
+  double across = std::min(screen.w, screen.h);
+  return std::clamp(cAboutScene::textSize * across / cAboutScene::narrowScreen,
+                    cAboutScene::textSize, cAboutScene::largestTextSize);
+}
+
 std::optional<double> gapSize(const std::string& name) {
   if (name == "section") return cAboutScene::Gaps::section;
   if (name == "big") return cAboutScene::Gaps::big;
@@ -116,7 +123,7 @@ kiln::DisplayObjectRef makeRow(const kiln::Table& row) {
     return makeHeading(text.asText(), row.get("spacing").asNumber(0),
                        row.get("scale").asNumber(cAboutScene::Scale::chrome));
   if (kind == "text")
-    return makeTextRow(text.asText(), row.get("size").asNumber(cAboutScene::textSize));
+    return makeTextRow(text.asText(), row.get("size").asNumber(textSizeFor(utility::Screen)));
   if (kind == "name") return makeNameRow(text);
   return nullptr;
 }

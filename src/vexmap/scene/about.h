@@ -53,8 +53,11 @@ class cAboutScene : public cScene, public std::enable_shared_from_this<cAboutSce
   static constexpr const char* bandColour = "grey";
   static constexpr double listPeriod = 40;  // ms between automatic steps
   static constexpr double listStep = 4;
-  // Of the credits' text rows unless they say: most fit across the narrowest screen at it.
+  // Of the credits' text rows unless they say: most fit across the narrowest screen at it. A
+  // wider screen takes them larger, in proportion, up to the largest.
   static constexpr double textSize = 20;
+  static constexpr double narrowScreen = 480;  // units across
+  static constexpr double largestTextSize = 32;
   static constexpr double sideMargin = 16;  // kept clear at both sides of the credits
   // The pale strip behind a text row, its ends `padding` of the text's size beyond the words.
   struct Strip {
