@@ -11,10 +11,13 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <nlohmann/json.hpp>
+#include <regex>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "kiln/sheet/frame_list.h"
@@ -229,7 +232,7 @@ TEST_P(PictureTest, DecodesAtAUsableSize) {
 std::vector<PictureCase> pictureCases() {
   std::vector<PictureCase> cases = {
       {"images/titles/splash.jpg", Shape::kAny, 1}, {"images/loading.jpg", Shape::kAny, 1},
-      {"images/emptysign.jpg", Shape::kAny, 1},     {"images/thanks.png", Shape::kAny, 1},
+      {"images/emptysign.png", Shape::kAny, 1},     {"images/thanks.png", Shape::kAny, 1},
       {"images/speech.png", Shape::kAny, 1},        {"images/dot.png", Shape::kAny, 1},
       {"images/titles/toy.png", Shape::kAny, 1},    {"images/titles/kiln.png", Shape::kAny, 1},
   };
@@ -254,6 +257,34 @@ TEST_F(ImageTest, TheHouseBannerHasTheStandardBannerProportion) {
   Surface banner = loadRgba("images/ads/house.png");
   ASSERT_TRUE(banner) << IMG_GetError();
   EXPECT_EQ(banner->w * 50, banner->h * 320) << banner->w << " x " << banner->h;
+}
+
+// The warning's board has rounded corners: what lies outside them shows the screen behind.
+TEST_F(ImageTest, TheWarningSignIsClearOutsideItsRoundedCorners) {
+  Surface sign = loadRgba("images/emptysign.png");
+  ASSERT_TRUE(sign) << IMG_GetError();
+  const int right = sign->w - 1, bottom = sign->h - 1;
+  for (auto [x, y] : {std::pair{0, 0}, {right, 0}, {0, bottom}, {right, bottom}})
+    EXPECT_EQ(alphaAt(sign.get(), x, y), 0) << "corner " << x << "," << y;
+  EXPECT_EQ(alphaAt(sign.get(), sign->w / 2, sign->h / 2), 255);
+}
+
+// The soundboard draws its sign sources 100 units across at 100 pixels on a 480x800 screen: print
+// set under 10 units there is too small to read, and is left out or made larger.
+TEST_F(ImageTest, NoTileSignCarriesPrintTooSmallToRead) {
+  const std::filesystem::path signs = kAssets.parent_path() / "assets-src" / "signs" / "funny";
+  ASSERT_TRUE(std::filesystem::is_directory(signs)) << signs;
+  const std::regex size(R"re(font-size="([0-9.]+)")re");
+  int texts = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(signs)) {
+    std::ifstream in(entry.path());
+    std::string source((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    for (std::sregex_iterator m(source.begin(), source.end(), size), end; m != end; ++m) {
+      ++texts;
+      EXPECT_GE(std::stod((*m)[1]), 10) << entry.path().filename();
+    }
+  }
+  EXPECT_GT(texts, 10);
 }
 
 nlohmann::json loadJson(const std::string& rel) {

@@ -61,6 +61,15 @@ const ReferenceShot kShots[] = {
     // app's random numbers are the same every run).
     {"about", "", "wait 7500\nkey menu\nwait 1500\ntap-id optInfo\nwait 3000"},
     {"about-landscape", "--landscape", "wait 7500\nkey menu\nwait 1500\ntap-id optInfo\nwait 3000"},
+    // Later, the credits' text rows on their strips, the horn switch whole in the band.
+    {"about-credits", "", "wait 7100\nkey menu\nwait 2000\ntap-id optInfo\nwait 14000"},
+    {"about-credits-landscape", "--landscape",
+     "wait 7100\nkey menu\nwait 2000\ntap-id optInfo\nwait 14000"},
+    // The warning of an empty post on the social screen, its board clear at the corners.
+    {"warning", "",
+     "wait 7100\nkey menu\nwait 2000\ntap-id optFacebook\nwait 500\ntap-id post\nwait 1500"},
+    {"warning-landscape", "--landscape",
+     "wait 7100\nkey menu\nwait 2000\ntap-id optFacebook\nwait 500\ntap-id post\nwait 1500"},
     // Started sideways, then turned: the map stands upright to the one holding the device in
     // each orientation, while the controls turn with the screen.
     {"main-landscape-turned-portrait", "--landscape", "wait 7100\norient portrait\nwait 500"},

@@ -15,11 +15,15 @@ double numberOr(const Table& options, const char* key, double fallback) {
 
 }  // namespace
 
-AdvertService::AdvertService(Engine& engine) : engine_(engine), source_(housePicture()) {}
+AdvertService::AdvertService(Engine& engine)
+    : engine_(engine), source_(housePicture()), shade_(std::make_shared<Rect>(1, 1)) {
+  shade_->setFill(Colour{0, 0, 0, 1});
+  shade_->setAlpha(0);
+}
 
 AdvertService::~AdvertService() {
   // Quietly: the service goes with the run (or a test), not because an advert was hidden.
-  if (banner_) banner_->removeSelf();
+  if (banner_) takeDown();
 }
 
 void AdvertService::init(std::string provider, std::string applicationId) {
@@ -74,12 +78,19 @@ void AdvertService::put(const Banner& banner, const Table& options) {
   // Touches too, so that a scene listening to touches beneath never sees a tap on the banner.
   image->addEventListener("touch", [](TouchEvent&) { return true; });
   image->addEventListener("tap", [this, banner](TouchEvent&) { return onTap(banner); });
-  engine_.stage().addLayer(Stage::kAdvertLayer, Stage::kAdvertZ)->insert(image);
+  auto layer = engine_.stage().addLayer(Stage::kAdvertLayer, Stage::kAdvertZ);
+  layer->insert(image);
+  shade_->setWidth(pixels.w * scale);
+  shade_->setHeight(pixels.h * scale);
+  shade_->setReferencePoint(ReferencePoint::TopLeft);
+  shade_->setPosition(image->x(), image->y());
+  layer->insert(shade_);
   banner_ = std::move(image);
   engine_.trace().write("ad.show", Table{{"kind", "banner"}});
 }
 
 void AdvertService::takeDown() {
+  shade_->removeSelf();
   banner_->removeSelf();
   banner_.reset();
 }

@@ -14,6 +14,7 @@
 #include "kiln/core/value.h"
 #include "kiln/display/image.h"
 #include "kiln/display/picture.h"
+#include "kiln/display/shapes.h"
 
 namespace kiln {
 
@@ -64,6 +65,10 @@ class AdvertService {
 
   // The banner on show, or null.
   const std::shared_ptr<Image>& banner() const { return banner_; }
+  // A black veil over the banner, which the app fades in and out (its alpha) to dim the banner
+  // with what it dims beneath: clear at first. It lies over every banner shown and goes with
+  // it; its alpha stays from one banner to the next. It takes no touches.
+  const std::shared_ptr<Rect>& shade() const { return shade_; }
 
   void setBannerSource(BannerSource source) { source_ = std::move(source); }
   // What a tap on the house advert does (nothing until set): the app's own page for it.
@@ -86,6 +91,7 @@ class AdvertService {
   BannerSource source_;
   std::function<void()> houseTap_;
   std::shared_ptr<Image> banner_;
+  std::shared_ptr<Rect> shade_;
   // Bumped by every show and hide, so that a late answer to an older request is dropped; the
   // answer holds it weakly, so one that outlives the service is dropped too.
   std::shared_ptr<std::uint64_t> request_ = std::make_shared<std::uint64_t>(0);

@@ -1,5 +1,7 @@
 #include "vexmap/obj/cMainOptions.h"
 
+#include "kiln/services/advert.h"
+#include "vexmap/lib/cAds.h"
 #include "vexmap/lib/cAnimator.h"
 #include "vexmap/lib/cDebug.h"
 #include "vexmap/lib/cSettings.h"
@@ -12,6 +14,12 @@ namespace {
 std::shared_ptr<cMainOptions>& instance() {
   static std::shared_ptr<cMainOptions> options;
   return options;
+}
+
+// The veil over the advert banner; none before the advert service has started.
+kiln::DisplayObjectRef bannerShade() {
+  kiln::AdvertService* service = cAds::advertService();
+  return service ? service->shade() : nullptr;
 }
 
 }  // namespace
@@ -153,8 +161,10 @@ void cMainOptions::show() {
   for (const auto& b : {objects.sounds, objects.facebook, objects.about})
     anim->add(b, {.xScale = dropscale, .yScale = dropscale, .alpha = 0},
               cAnimOptions{.isSetup = true});
-  // The veil takes the engine's default duration: no time is given.
-  anim->add(objects.overlay, {.alpha = 0.6, .width = screen.w, .height = screen.h},
+  // The veil takes the engine's default duration: no time is given. The banner above the
+  // screen dims with it.
+  if (auto shade = bannerShade()) anim->add(shade, {.alpha = veilAlpha}, cAnimOptions{});
+  anim->add(objects.overlay, {.alpha = veilAlpha, .width = screen.w, .height = screen.h},
             cAnimOptions{.wait = true});
   for (const auto& b : {objects.sounds, objects.facebook, objects.about})
     anim->add(b, {.xScale = landscale, .yScale = landscale, .alpha = 1, .time = speed},
@@ -172,6 +182,7 @@ void cMainOptions::hide() {
     anim->add(b, {.xScale = dropscale, .yScale = dropscale, .alpha = 0, .time = speed},
               cAnimOptions{.wait = true, .sfx = sfx.lift});
   motionLive = false;
+  if (auto shade = bannerShade()) anim->add(shade, {.alpha = 0, .time = speed}, cAnimOptions{});
   cAnimProps veilTo{.alpha = 0, .time = speed};
   if (!cSettings::reduceMotion()) {
     veilTo.width = 100;

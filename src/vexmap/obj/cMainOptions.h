@@ -45,6 +45,7 @@ class cMainOptions : public cEventSource,
   static constexpr double landscale = 1;
   static constexpr double speed = 200;
   static constexpr double gap = -5;
+  static constexpr double veilAlpha = 0.6;  // of the veil, and of the shade over the banner
   // The reduce-motion switch, in the bottom-left corner across from back.
   struct Motion {
     static constexpr double width = 170;

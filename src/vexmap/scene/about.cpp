@@ -1,5 +1,7 @@
 #include "vexmap/scene/about.h"
 
+#include <algorithm>
+
 #include "kiln/display/image.h"
 #include "kiln/display/text.h"
 #include "kiln/engine.h"
@@ -53,10 +55,19 @@ kiln::DisplayObjectRef makeHeading(const std::string& text, double spacing, doub
   return heading;
 }
 
+// A text row in the credits' blue on a pale strip a little wider than the words: blue alone is
+// lost on the dark street behind.
 kiln::DisplayObjectRef makeTextRow(const std::string& text, double size) {
-  auto row =
+  auto words =
       std::make_shared<kiln::Text>(text, kiln::TextStyle{.font = "", .size = size, .bold = true});
-  row->setColour(cColours::getRGB(kTextColour).toColour());
+  words->setColour(cColours::getRGB(kTextColour).toColour());
+  const double pad = cAboutScene::Strip::padding * size;
+  auto strip = std::make_shared<kiln::Rect>(words->width() + 2 * pad, words->height(), pad);
+  strip->setFill(cColours::getRGB(cAboutScene::Strip::colour).toColour());
+  strip->setAlpha(cAboutScene::Strip::alpha);
+  auto row = std::make_shared<kiln::Group>();
+  row->insert(strip);
+  row->insert(words);
   return row;
 }
 
@@ -75,13 +86,23 @@ kiln::DisplayObjectRef makePicture(const std::string& file, double scale) {
   return image;
 }
 
-// A row wider than the screen (a long credit on a narrow phone) shrinks to fit it across,
-// rather than running off its edges.
-void fitToScreenWidth(kiln::DisplayObject& row) {
+// The width a row may take: the screen's less a margin at either side.
+double rowRoom() {
+  return utility::Screen.w - 2 * cAboutScene::sideMargin;
+}
+
+// How much a row must shrink to fit across the room; 1 when it fits. Rows of a kind share a
+// size that most of them fit at, so that only the odd long one is smaller.
+double shrinkToFit(const kiln::DisplayObject& row) {
   double width = row.width() * row.xScale();
-  if (width <= utility::Screen.w || width <= 0) return;
-  double shrink = utility::Screen.w / width;
-  row.scaleBy(shrink, shrink);
+  return width > rowRoom() ? rowRoom() / width : 1;
+}
+
+// The text rows' size on a screen: grows with the screen's short side, up to the largest.
+double textSizeFor(const cScreen& screen) {
+  double across = std::min(screen.w, screen.h);
+  return std::clamp(cAboutScene::textSize * across / cAboutScene::narrowScreen,
+                    cAboutScene::textSize, cAboutScene::largestTextSize);
 }
 
 std::optional<double> gapSize(const std::string& name) {
@@ -102,7 +123,7 @@ kiln::DisplayObjectRef makeRow(const kiln::Table& row) {
     return makeHeading(text.asText(), row.get("spacing").asNumber(0),
                        row.get("scale").asNumber(cAboutScene::Scale::chrome));
   if (kind == "text")
-    return makeTextRow(text.asText(), row.get("size").asNumber(cAboutScene::textSize));
+    return makeTextRow(text.asText(), row.get("size").asNumber(textSizeFor(utility::Screen)));
   if (kind == "name") return makeNameRow(text);
   return nullptr;
 }
@@ -129,8 +150,7 @@ void cAboutScene::createView() {
   cDebug::print(DEBUG__DEBUG, "oAboutScene in createView");
   objs.background = ccBackground::create(Background_portrait, Background_landscape);
   prv_createButtons();
-  // The grey bottom band frames the Back button with a margin above and below it.
-  prv_createScroller(objs.back->height() + 2 * buttonMargin);
+  prv_createScroller(prv_bandHeight());
   objs.signs = cRoadSigns::create();  // already making signs
 
   // A first run has no choice stored: music off. Anything but true or false counts as that.
@@ -145,21 +165,29 @@ void cAboutScene::createView() {
   view->insert(objs.toggle);
 }
 
+// The grey bottom band frames Back and the horn switch, the taller of the two with a margin above
+// and below it.
+double cAboutScene::prv_bandHeight() const {
+  return std::max(objs.back->height(), objs.toggle->height()) + 2 * buttonMargin;
+}
+
 void cAboutScene::prv_createButtons() {
   const cScreen& screen = utility::Screen;
   objs.back = cButtonWidget::create(button);
   objs.back->eventName = "onButtonPress";
   objs.back->addListener("onButtonPress", shared_from_this());
   objs.back->setId("back");
-  objs.back->setReferencePoint(kiln::ReferencePoint::BottomCenter);
-  objs.back->setPosition(screen.Centre.x, screen.y + screen.h - buttonMargin);
 
   objs.toggle = cToggleWidget::createHoriz(toggleImg);
   objs.toggle->addListener("onToggle", shared_from_this());
   objs.toggle->setId("horn");
+
+  // Both stand in the middle of the band, wholly on the screen.
+  double bandMiddle = screen.y + screen.h - prv_bandHeight() / 2;
+  objs.back->setReferencePoint(kiln::ReferencePoint::Center);
+  objs.back->setPosition(screen.Centre.x, bandMiddle);
   objs.toggle->setReferencePoint(kiln::ReferencePoint::CenterRight);
-  double backCentreY = objs.back->y() - objs.back->height() / 2;
-  objs.toggle->setPosition(screen.x + screen.w - hornMargin, backCentreY);
+  objs.toggle->setPosition(screen.x + screen.w - hornMargin, bandMiddle);
 
   // On a narrow screen the two would overlap: Back gives way.
   double hornLeft = objs.toggle->x() - objs.toggle->width();
@@ -171,6 +199,7 @@ void cAboutScene::prv_createScroller(double bottomMargin) {
   objs.scroller = cScroller::create(0, bottomMargin, bandColour, listPeriod, listStep);
   // Spacing comes only from the credits' own gaps.
   objs.scroller->blankHeight = 0;
+  objs.scroller->sideMargin = sideMargin;
   lor.reset();
   std::optional<double> section;
   for (const kiln::Value& row : readCredits()) prv_insertRow(row.asTable(), section);
@@ -214,7 +243,8 @@ void cAboutScene::prv_insertRow(const kiln::Table& row, std::optional<double>& s
     if (side == "left") placement = cScroller::l;
     if (side == "right") placement = cScroller::r;
   }
-  fitToScreenWidth(*object);
+  double shrink = shrinkToFit(*object);
+  object->scaleBy(shrink, shrink);
   objs.scroller->insert_item(object, placement, linkOf(row));
 }
 

@@ -47,13 +47,24 @@ class cAboutScene : public cScene, public std::enable_shared_from_this<cAboutSce
   static constexpr const char* toggleImg = "images/buttons/carhorn.png";  // on left, off right
   static constexpr const char* creditsFile = "credits.json";
   static constexpr const char* headingFont = "chrome";  // registered at start-up
-  static constexpr double buttonMargin = 2;  // Back above the bottom; half the band's extra
+  static constexpr double buttonMargin = 2;  // above and below the taller of Back and the horn
   static constexpr double hornMargin = 5;    // the switch's right edge from the screen's
   static constexpr double buttonGap = 10;    // kept between Back and the switch
   static constexpr const char* bandColour = "grey";
   static constexpr double listPeriod = 40;  // ms between automatic steps
   static constexpr double listStep = 4;
-  static constexpr double textSize = 32;  // of the credits' text rows unless they say
+  // Of the credits' text rows unless they say: most fit across the narrowest screen at it. A
+  // wider screen takes them larger, in proportion, up to the largest.
+  static constexpr double textSize = 20;
+  static constexpr double narrowScreen = 480;  // units across
+  static constexpr double largestTextSize = 32;
+  static constexpr double sideMargin = 16;  // kept clear at both sides of the credits
+  // The pale strip behind a text row, its ends `padding` of the text's size beyond the words.
+  struct Strip {
+    static constexpr const char* colour = "white";
+    static constexpr double alpha = 0.95;
+    static constexpr double padding = 0.3;
+  };
 
   enum class Side { left, right };
 
@@ -95,6 +106,7 @@ class cAboutScene : public cScene, public std::enable_shared_from_this<cAboutSce
 
  private:
   void prv_createButtons();
+  double prv_bandHeight() const;
   void prv_createScroller(double bottomMargin);
   void prv_insertRow(const kiln::Table& row, std::optional<double>& section);
 

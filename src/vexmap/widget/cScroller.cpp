@@ -97,8 +97,8 @@ void cScroller::prv_addRow(const kiln::DisplayObjectRef& object, int placement) 
   const cScreen& screen = utility::Screen;
   double left = box.empty() ? object->x() : box.xMin;
   double wantLeft = screen.Centre.x - box.width() / 2;
-  if (placement == l) wantLeft = screen.x;
-  if (placement == r) wantLeft = screen.x + screen.w - box.width();
+  if (placement == l) wantLeft = screen.x + sideMargin;
+  if (placement == r) wantLeft = screen.x + screen.w - sideMargin - box.width();
   object->setX(object->x() + wantLeft - left);
   prv_setTop(row, itemGroupHeight);
   object->setVisible(false);

@@ -38,8 +38,8 @@ class cScroller : public kiln::Group, public cReceiver {
  public:
   static constexpr const char* className = "cScroller";
 
-  // Horizontal placement of a row: against the left edge of the screen, centred, against the
-  // right edge. Any other value centres.
+  // Horizontal placement of a row: `sideMargin` from the left edge of the screen, centred,
+  // `sideMargin` from the right edge. Any other value centres.
   enum orientation : int { l = 1, c = 2, r = 3 };
 
   // Class values, copied by each scroller when it is made.
@@ -92,6 +92,7 @@ class cScroller : public kiln::Group, public cReceiver {
   double maxMove = classMaxMove;
   double topMargin = 0;
   double botMargin = 0;
+  double sideMargin = 0;  // between a row placed left or right and its edge of the screen
   double itemGroupHeight = 0;
   double speed = 0;  // ms between automatic steps
   double dy = 0;     // units of one automatic step

@@ -3,6 +3,7 @@
 #include "vexmap/lib/cClass.h"
 #include "vexmap/lib/cColours.h"
 #include "vexmap/lib/cDebug.h"
+#include "vexmap/lib/utility.h"
 #include "vexmap/widget/cMultiLineText.h"
 
 namespace vexmap {
@@ -30,6 +31,12 @@ std::shared_ptr<cWarning> cWarning::show(const std::string& text,
   message->setPosition(0, messageDrop * picture->height() * scaleValue);
   sign->insert(message);
   prv_addCaption(*sign, *picture, closeText);
+  // A screen too low for the sign and its caption between the rows of buttons that screens keep
+  // at their top and bottom (a turned phone) gets the whole sign smaller: the caption would lie
+  // over a button.
+  double room = utility::Screen.h - 2 * buttonRows;
+  double tall = sign->height();
+  if (tall > room && room > 0) sign->setScale(room / tall, room / tall);
   popup->prv_open(sign, text);
 
   popup->inAnim = true;

@@ -14,7 +14,7 @@ namespace vexmap {
 class cWarning : public cPopup {
  public:
   static constexpr const char* className = "cWarning";
-  static constexpr const char* bgImage = "images/emptysign.jpg";
+  static constexpr const char* bgImage = "images/emptysign.png";
   static constexpr double scaleValue = 1.7;  // the picture's scale
   static constexpr double bgTime = 400;      // the veil, ms
   static constexpr double signTime = 400;    // the sign, ms
@@ -26,6 +26,8 @@ class cWarning : public cPopup {
   // The message's centre below the picture's, as a share of the picture's height: the sign's
   // warning triangle takes its top.
   static constexpr double messageDrop = 0.11;
+  // Kept clear above and below the sign with its caption: the screens' rows of buttons.
+  static constexpr double buttonRows = 100;
 
   // Shows a new warning above everything. An event name replaces the close event's name for
   // this popup, and the listener, when given with it, is registered for it.

@@ -54,9 +54,14 @@ class AdvertTest : public ::testing::Test {
     return *service;
   }
   GroupRef advertLayer() { return engine->stage().layer(Stage::kAdvertLayer); }
+  // The banners in the layer, less the shade that lies over the one on show.
   std::size_t shown() {
     auto layer = advertLayer();
-    return layer ? layer->numChildren() : 0;
+    if (!layer) return 0;
+    std::size_t n = 0;
+    for (const auto& child : layer->children())
+      if (child != service->shade()) ++n;
+    return n;
   }
 
   fs::path root;
@@ -139,6 +144,42 @@ TEST_F(AdvertTest, EachBannerPutUpAndTakenDownIsTracedOnce) {
                                                                {"ad.show", 30000},
                                                                {"ad.show", 30000},
                                                                {"ad.hide", 30000}}));
+}
+
+// The shade lies over each banner shown, exactly on it, keeps its alpha from one banner to the
+// next, goes when the banner does, and lets the banner's taps through.
+TEST_F(AdvertTest, TheShadeCoversTheBannerOnShowAndKeepsItsDimming) {
+  auto& ads = start(800, 480);
+  auto picture = loadPicture(AdvertService::kHouseBanner);
+  ads.setBannerSource([&](const Table&, BannerReady ready) {
+    ready({picture, "https://ads.example/click?id=7"});
+  });
+  auto shade = ads.shade();
+  ASSERT_TRUE(shade);
+  EXPECT_EQ(shade->alpha(), 0);
+  EXPECT_EQ(shade->parent(), nullptr);
+  shade->setAlpha(0.6);
+  ads.show("banner", Table{{"x", 0}, {"y", 405}});
+  ASSERT_TRUE(ads.banner());
+  auto layer = advertLayer();
+  ASSERT_EQ(layer->numChildren(), 2u);
+  EXPECT_EQ(layer->child(1), shade);  // above the banner
+  Bounds banner = ads.banner()->contentBounds(), over = shade->contentBounds();
+  EXPECT_NEAR(over.xMin, banner.xMin, 1e-9);
+  EXPECT_NEAR(over.yMin, banner.yMin, 1e-9);
+  EXPECT_NEAR(over.xMax, banner.xMax, 1e-9);
+  EXPECT_NEAR(over.yMax, banner.yMax, 1e-9);
+  EXPECT_DOUBLE_EQ(shade->alpha(), 0.6);
+
+  engine->tap(banner.centre().x, banner.centre().y);
+  EXPECT_EQ(trace.of("browser").size(), 1u);
+
+  ads.hide();
+  EXPECT_EQ(shade->parent(), nullptr);
+  EXPECT_EQ(layer->numChildren(), 0u);
+  ads.show("banner", Table{{"x", 0}, {"y", 0}});
+  EXPECT_EQ(shade->parent(), layer);
+  EXPECT_DOUBLE_EQ(shade->alpha(), 0.6);
 }
 
 TEST_F(AdvertTest, ATapOnTheBannerNeverFallsThroughToTheScene) {

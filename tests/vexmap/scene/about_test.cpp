@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <map>
 #include <ostream>
 
 #include "kiln/core/json.h"
@@ -115,6 +118,13 @@ class AboutTest : public testing::StartupTest {
     engine->touch("ended", to.x, to.y);
   }
 
+  // The words of a text row, which stand on a strip of their own; null for another row.
+  static std::shared_ptr<kiln::Text> words(const kiln::DisplayObjectRef& row) {
+    auto group = std::dynamic_pointer_cast<kiln::Group>(row);
+    if (!group || group->children().size() != 2) return nullptr;
+    return std::dynamic_pointer_cast<kiln::Text>(group->children()[1]);
+  }
+
   std::shared_ptr<cAboutScene> about;
 };
 
@@ -194,7 +204,7 @@ TEST_F(AboutTest, TheCreditsRiseFromAnEmptyWindowInTheirOrderAndSides) {
   auto list = rows();
   // Headings are chrome lettering, text rows texts, pictures images, names diamond lettering.
   auto text = [](const kiln::DisplayObjectRef& row) {
-    if (auto t = std::dynamic_pointer_cast<kiln::Text>(row)) return t->text();
+    if (auto t = words(row)) return t->text();
     if (auto t = std::dynamic_pointer_cast<kiln::BitmapText>(row)) return t->text();
     return std::string("?");
   };
@@ -203,29 +213,32 @@ TEST_F(AboutTest, TheCreditsRiseFromAnEmptyWindowInTheirOrderAndSides) {
     return t && t->characterSet() == "chrome" ? row->xScale() : 0.0;
   };
   ASSERT_GE(list.size(), 10u);
+  const double w = utility::Screen.w, m = cAboutScene::sideMargin;
   EXPECT_EQ(text(list[0]), "CREDITS");
   EXPECT_EQ(text(list[1]), "BROUGHT TO YOU BY");
   EXPECT_TRUE(std::dynamic_pointer_cast<kiln::Image>(list[2]));
   EXPECT_EQ(text(list[3]), "CHIEF CODER");
-  EXPECT_EQ(chrome(list[0]), 1);  // the title heading at full size
+  // The title heading at full size, less only what keeps it within the margins.
+  EXPECT_GT(chrome(list[0]), 0.9);
+  EXPECT_LE(list[0]->width() * chrome(list[0]), w - 2 * m + 0.01);
   EXPECT_EQ(chrome(list[3]), cAboutScene::Scale::chrome);
   auto coder = std::dynamic_pointer_cast<cBitmapText>(list[5]);
   ASSERT_TRUE(coder);
   EXPECT_DOUBLE_EQ(coder->xScale(), cAboutScene::Scale::diamond);
   EXPECT_EQ(text(list[6]), "GRAPHICS");
   EXPECT_EQ(text(list[8]), "RIGHTS AND SOURCES");
-  auto blue = std::dynamic_pointer_cast<kiln::Text>(list[9]);
+  auto blue = words(list[9]);
   ASSERT_TRUE(blue);
   EXPECT_DOUBLE_EQ(blue->colour().b, 1);
   EXPECT_DOUBLE_EQ(blue->colour().r, 0);
 
-  // The people sections alternate: left, right, left, right; what is not theirs is centred.
-  const double w = utility::Screen.w;
+  // The people sections alternate: left, right, left, right, a margin from their edge; what is
+  // not theirs is centred.
   auto side = [&](const kiln::DisplayObjectRef& row) {
     kiln::Bounds box = about->objs.scroller->oContentGroup->localMatrix().apply(
         row->localMatrix().apply(row->geometry()));
-    if (std::abs(box.xMin) < 0.01 && box.xMax < w - 0.01) return 'l';
-    if (std::abs(box.xMax - w) < 0.01 && box.xMin > 0.01) return 'r';
+    if (std::abs(box.xMin - m) < 0.01 && box.xMax < w - m - 0.01) return 'l';
+    if (std::abs(box.xMax - (w - m)) < 0.01 && box.xMin > m + 0.01) return 'r';
     if (std::abs(box.xMin + box.xMax - w) < 0.01) return 'c';
     return '?';
   };
@@ -315,6 +328,74 @@ TEST_F(AboutTest, WithMotionReducedTheCreditsStandStillUntilDraggedAndTheSignsDo
   }
   ::unsetenv("KILN_REDUCED_MOTION");
 }
+
+// The screen at the phone's sizes and both ways round: the buttons whole, every credit within
+// the margins, and the rows of one kind at one size but for the few too long for it.
+struct Phone {
+  const char* name;
+  int width, height;
+  bool landscape;
+};
+
+void PrintTo(const Phone& phone, std::ostream* out) {
+  *out << phone.name;
+}
+
+class AboutLayoutTest : public AboutTest, public ::testing::WithParamInterface<Phone> {
+ protected:
+  void startOn(const Phone& phone) {
+    makeEngine(/*simulator=*/false);
+    Options options = testing::offlineOptions();
+    options.headless = true;
+    options.width = phone.width;
+    options.height = phone.height;
+    options.landscape = phone.landscape;
+    ASSERT_TRUE(startApp(*engine, options, &error)) << error;
+    runTo(kMainAt);
+    visit();
+  }
+  static bool onScreen(const kiln::Bounds& box) {
+    const cScreen& screen = utility::Screen;
+    return box.xMin >= screen.x - 0.01 && box.xMax <= screen.x + screen.w + 0.01 &&
+           box.yMin >= screen.y - 0.01 && box.yMax <= screen.y + screen.h + 0.01;
+  }
+};
+
+TEST_P(AboutLayoutTest, TheButtonsAreWholeAndTheCreditsKeepTheirMarginsAndSizes) {
+  startOn(GetParam());
+  EXPECT_TRUE(onScreen(about->objs.toggle->contentBounds()));
+  EXPECT_TRUE(onScreen(about->objs.back->contentBounds()));
+  // Both stand inside the band, which is all below the credits' window.
+  EXPECT_GE(about->objs.toggle->contentBounds().yMin,
+            utility::Screen.y + about->objs.scroller->itemGroupHeight - 0.01);
+
+  const double m = cAboutScene::sideMargin, w = utility::Screen.w;
+  std::map<double, int> textScales;
+  int texts = 0;
+  for (const auto& row : rows()) {
+    kiln::Bounds box = about->objs.scroller->oContentGroup->localMatrix().apply(
+        row->localMatrix().apply(row->geometry()));
+    EXPECT_GE(box.xMin, m - 0.01);
+    EXPECT_LE(box.xMax, w - m + 0.01);
+    if (!words(row)) continue;
+    ++texts;
+    ++textScales[std::round(row->xScale() * 1000) / 1000];
+  }
+  ASSERT_GT(texts, 20);
+  // The most common size is the kind's; only a row that would not fit at it is smaller.
+  auto common = std::max_element(textScales.begin(), textScales.end(),
+                                 [](auto& a, auto& b) { return a.second < b.second; });
+  EXPECT_GE(common->second, texts * 3 / 4);
+  for (auto [scale, count] : textScales) EXPECT_LE(scale, common->first);
+}
+
+INSTANTIATE_TEST_SUITE_P(Phones, AboutLayoutTest,
+                         ::testing::Values(Phone{"small", 480, 800, false},
+                                           Phone{"turned", 480, 800, true},
+                                           Phone{"large", 1080, 1920, false}),
+                         [](const ::testing::TestParamInfo<Phone>& info) {
+                           return std::string(info.param.name);
+                         });
 
 TEST_F(AboutTest, ARowWithALinkOpensItsAddressAndOneWithoutOpensNothing) {
   startFromMain();

@@ -64,6 +64,30 @@ TEST_F(WarningTest, SlidesInOverTheSceneWithTheMessageOnTheSignAndTheCaptionBelo
   EXPECT_NEAR(below.xMin + below.xMax, picture.xMin + picture.xMax, 1e-6);
 }
 
+// Upright, the sign keeps its size; on a turned screen it shrinks, caption and all, to stand
+// between the rows of buttons at the screen's top and bottom.
+TEST_F(WarningTest, OnALowScreenTheSignAndItsCaptionKeepClearOfTheButtonRows) {
+  struct Case {
+    cScreen screen;
+    bool shrinks;
+  };
+  for (const Case& c :
+       {Case{{0, 0, 480, 800, {240, 400}}, false}, Case{{0, 0, 800, 480, {400, 240}}, true}}) {
+    SCOPED_TRACE(c.screen.w);
+    utility::Screen = c.screen;
+    auto popup = cWarning::show("The default nag is not the one to post to facebook !!");
+    runTo(engine->now() + kArrived + 1);
+    const auto& sign = *popup->objects.sign;
+    EXPECT_EQ(sign.xScale() < 1, c.shrinks);
+    kiln::Bounds whole = sign.contentBounds();
+    EXPECT_GE(whole.yMin, c.screen.y + cWarning::buttonRows - 1e-6);
+    EXPECT_LE(sign.child(2)->contentBounds().yMax,
+              c.screen.y + c.screen.h - cWarning::buttonRows + 1e-6);
+    EXPECT_NEAR(centreY(popup->objects.sign), c.screen.Centre.y, 1e-6);
+    popup->removeSelf();
+  }
+}
+
 TEST_F(WarningTest, TapsWhileSlidingAreSwallowedAndTheFirstAfterArrivalCloses) {
   std::vector<double> closedAt;
   auto popup = cWarning::show("Stop", "onDone", cListener([&](const kiln::Table& e) {
@@ -175,9 +199,9 @@ TEST_F(WarningTest, ADismissedWarningGoesAtOnceAndSendsItsCloseEventOnce) {
 }
 
 TEST_F(WarningTest, ASignThatCannotBeLoadedStopsAndLeavesNoVeilBehind) {
-  std::filesystem::remove(root / "resources/images/emptysign.jpg");
+  std::filesystem::remove(root / "resources/images/emptysign.png");
   EXPECT_EQ(thrown([] { cWarning::show("lost"); }),
-            "popup: cannot load picture images/emptysign.jpg");
+            "popup: cannot load picture images/emptysign.png");
   EXPECT_EQ(popups()->numChildren(), 0u);
   EXPECT_TRUE(popupLines().empty());
   engine->tap(5, 5);

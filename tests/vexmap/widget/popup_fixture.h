@@ -19,7 +19,7 @@ class PopupTest : public WidgetTest {
  protected:
   void SetUp() override {
     WidgetTest::SetUp();
-    copyAssets({"images/emptysign.jpg", "images/thanks.png", "images/speech.png", "images/dot.png",
+    copyAssets({"images/emptysign.png", "images/thanks.png", "images/speech.png", "images/dot.png",
                 "audio/traffic/caroops.mp3", "audio/traffic/beepbeep.mp3"});
     copyFontAssets();
     registerChrome();
