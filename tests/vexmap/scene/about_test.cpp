@@ -263,7 +263,8 @@ TEST_F(AboutTest, TouchingAndHoldingTheCreditsPausesThemUntilTheFingerLifts) {
   run(3000);
   auto shown = about->objs.scroller->onScreen();
   ASSERT_GE(shown.size(), 2u);
-  auto row = shown.back();
+  // A row in the middle: the lowest may lie under the band of buttons, which takes the touch.
+  auto row = shown[shown.size() / 2];
   double top = about->objs.scroller->rowTop(*row);
   kiln::Point at = row->contentBounds().centre();
   engine->touch("began", at.x, at.y);
