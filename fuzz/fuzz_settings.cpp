@@ -71,6 +71,11 @@ FUZZ_MAX_LEN(vexmap::cSettings::maxBytes + 1)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   engine();
+  // Each input is a start of its own: the copies that earlier inputs left kept aside go, or they
+  // pile up until no name is left to keep one more under (then the commit rightly refuses).
+  std::error_code ec;
+  for (const auto& entry : fs::directory_iterator(documents(), ec))
+    fs::remove_all(entry.path(), ec);
   const std::string file = (fs::path(documents()) / vexmap::cSettings::filename).string();
   {
     std::ofstream out(file, std::ios::binary | std::ios::trunc);
