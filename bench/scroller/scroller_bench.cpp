@@ -125,7 +125,7 @@ void BM_PushOfARunningList(benchmark::State& state) {
 BENCHMARK(BM_PushOfARunningList)->Arg(30)->Arg(3000);
 
 // A whole turn of the run loop in which the list's timer fires: the step plus the engine's
-// timer bookkeeping. Shown for comparison; the step itself is measured above.
+// timer bookkeeping, which puts the repeating timer back as the same node (no allocation).
 void BM_TimerTurnOfARunningList(benchmark::State& state) {
   RunningList running(static_cast<int>(state.range(0)));
   auto& clock = static_cast<kiln::HeadlessBackend&>(running.engine.backend()).virtualClock();
@@ -140,6 +140,7 @@ void BM_TimerTurnOfARunningList(benchmark::State& state) {
   }
   counting = false;
   state.counters["allocs_per_turn"] = static_cast<double>(allocations) / static_cast<double>(turns);
+  if (allocations != 0) state.SkipWithError("a timer turn allocated on the heap");
 }
 BENCHMARK(BM_TimerTurnOfARunningList)->Arg(30)->Arg(3000);
 

@@ -29,7 +29,7 @@ TimerId Scheduler::every(double intervalMs, Callback fn, int count) {
 bool Scheduler::cancel(TimerId id) {
   auto it = index_.find(id);
   if (it == index_.end()) return false;
-  timers_.erase(it->second);
+  timers_.erase(it->second);  // nothing to erase for a repeat whose callback is running
   index_.erase(it);
   return true;
 }
@@ -58,27 +58,30 @@ void Scheduler::runDue() {
     if (it == timers_.end() || it->first.due > now) break;
 
     cursor = it->first;
-    Entry entry = std::move(it->second);
-    timers_.erase(it);
-    index_.erase(entry.id);
-
-    bool again = entry.interval > 0 && entry.remaining != 1;
-    Callback fn;
-    if (!again) {
-      fn = std::move(entry.fn);
-    } else {
-      fn = entry.fn;
+    // The timer's node leaves the map while its callback runs, so the callback may cancel it
+    // (or anything else) without destroying the function being called; a repeat goes back in
+    // as the same node with its next key, which allocates nothing.
+    auto node = timers_.extract(it);
+    Entry& entry = node.mapped();
+    const bool again = entry.interval > 0 && entry.remaining != 1;
+    if (again) {
       // Keep the phase; a clock that fell behind by more than a period does not burst.
       double due = cursor->due + entry.interval;
       if (due <= now) due = now + entry.interval;
-      int remaining = entry.remaining == 0 ? 0 : entry.remaining - 1;
-      insert(due, std::move(entry.fn), entry.interval, remaining, entry.id, cursor->seq);
+      if (entry.remaining != 0) --entry.remaining;
+      entry.turn = turn_;
+      node.key() = Key{due, cursor->seq};
+      index_[entry.id] = node.key();
+    } else {
+      index_.erase(entry.id);
     }
     try {
-      fn();
+      entry.fn();
     } catch (...) {
       onError_(std::current_exception());
     }
+    // A repeat cancelled from its own callback (or from one it called) stays out.
+    if (again && index_.count(entry.id) != 0) timers_.insert(std::move(node));
   }
 }
 

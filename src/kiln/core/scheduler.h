@@ -40,7 +40,7 @@ class Scheduler {
   std::optional<double> nextDue() const;
   // Whether some timer is due at or before now.
   bool hasDue() const;
-  std::size_t pendingCount() const { return timers_.size(); }
+  std::size_t pendingCount() const { return index_.size(); }
 
   // One turn: runs, in order, every timer that is due now and was posted before this turn.
   void runDue();

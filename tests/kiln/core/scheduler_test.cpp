@@ -97,5 +97,39 @@ TEST_F(SchedulerTest, AThrowingTimerIsReportedAndTheOthersStillRun) {
   EXPECT_EQ(log, (std::vector<std::string>{"after"}));
 }
 
+// While a timer's callback runs, a repeat is still pending (and counted) and a one-shot is
+// not; a repeat that cancels itself keeps its captured state alive to the end of the call.
+TEST_F(SchedulerTest, ATimerSeesItsOwnStateFromInsideItsCallback) {
+  std::vector<std::string> seen;
+  TimerId once = 0, repeat = 0;
+  once = timers.after(10, [&] {
+    seen.push_back("once pending=" + std::to_string(timers.isPending(once)) +
+                   " count=" + std::to_string(timers.pendingCount()));
+  });
+  repeat = timers.every(10, [&, label = std::string(64, 'r')] {
+    seen.push_back("repeat pending=" + std::to_string(timers.isPending(repeat)) +
+                   " count=" + std::to_string(timers.pendingCount()));
+    timers.cancel(repeat);
+    seen.push_back("after cancel " + label.substr(0, 3));
+  });
+  runAt(10);
+  runAt(20);
+  EXPECT_EQ(seen, (std::vector<std::string>{"once pending=0 count=1", "repeat pending=1 count=1",
+                                            "after cancel rrr"}));
+  EXPECT_EQ(timers.pendingCount(), 0u);
+}
+
+TEST_F(SchedulerTest, ARepeatWhoseCallbackThrowsStillRepeats) {
+  int calls = 0;
+  timers.every(10, [&] {
+    ++calls;
+    throw std::runtime_error("boom");
+  });
+  for (int t = 10; t <= 30; t += 10) runAt(t);
+  EXPECT_EQ(calls, 3);
+  EXPECT_EQ(errors.size(), 3u);
+  EXPECT_EQ(timers.pendingCount(), 1u);
+}
+
 }  // namespace
 }  // namespace kiln
