@@ -1,7 +1,9 @@
 // Measures what a program costs while it shows a static screen: it starts each command, lets it
 // settle, then counts over a window the context switches of all its threads (voluntary and
 // involuntary: each is a wake-up) and its CPU time, and prints them per second beside the goals.
-//   idle_meter SETTLE_S MEASURE_S 'COMMAND ARGS...' ['COMMAND ARGS...' ...]
+//   idle_meter SETTLE_S MEASURE_S [--goals WAKES CPU] 'COMMAND ARGS...' ['COMMAND ARGS...' ...]
+// `--goals` sets the goals of the commands after it (a screen that moves has its own CPU goal
+// and none for wake-ups: "-" for no goal); a static screen's are the defaults.
 // IDLE_METER_ALSO=PID counts another process in each figure too: the sound server, which
 // works for as long as the program keeps its device open.
 // Each command must still run at the end of the window (a script that waits long enough).
@@ -21,8 +23,42 @@
 
 namespace {
 
-constexpr double kWakeGoal = 1.0;   // wake-ups per second, all threads
-constexpr double kCpuGoal = 0.005;  // CPU-seconds per second
+constexpr double kWakeGoal = 1.0;   // wake-ups per second, all threads, of a static screen
+constexpr double kCpuGoal = 0.005;  // CPU-seconds per second of a static screen
+constexpr double kNoGoal = -1;
+
+struct Goals {
+  double wakes = kWakeGoal;
+  double cpu = kCpuGoal;
+};
+
+// A goal as given after --goals: a number of 0 or more, or "-" for none.
+bool parseGoal(const char* text, double* goal) {
+  if (std::string(text) == "-") {
+    *goal = kNoGoal;
+    return true;
+  }
+  char* end = nullptr;
+  *goal = std::strtod(text, &end);
+  return end != text && *end == '\0' && *goal >= 0;
+}
+
+std::string goalText(double goal, int decimals) {
+  if (goal == kNoGoal) return "-";
+  char buffer[32];
+  std::snprintf(buffer, sizeof buffer, "<= %.*f", decimals, goal);
+  return buffer;
+}
+
+// The end of a long command, where the script that says which screen it is stands.
+std::string label(const std::string& command) {
+  constexpr std::size_t kWidth = 64;
+  return command.size() <= kWidth ? command : "..." + command.substr(command.size() - kWidth + 3);
+}
+
+bool meets(double value, double goal) {
+  return goal == kNoGoal || value <= goal;
+}
 
 struct Sample {
   long switches = 0;
@@ -105,7 +141,17 @@ int main(int argc, char** argv) {
   pid_t also = alsoText ? static_cast<pid_t>(std::atol(alsoText)) : 0;
   int status = 0;
   std::printf("%-64s %12s %8s %12s %8s\n", "command", "wake-ups/s", "goal", "CPU-s/s", "goal");
+  Goals goals;
   for (int i = 3; i < argc; ++i) {
+    if (std::string(argv[i]) == "--goals") {
+      if (i + 2 >= argc || !parseGoal(argv[i + 1], &goals.wakes) ||
+          !parseGoal(argv[i + 2], &goals.cpu)) {
+        std::fprintf(stderr, "%s: --goals takes two goals, each a number or -\n", argv[0]);
+        return 2;
+      }
+      i += 2;
+      continue;
+    }
     pid_t child = launch(argv[i]);
     if (child < 0) return 2;
     sleepSeconds(settle);
@@ -119,14 +165,15 @@ int main(int argc, char** argv) {
     kill(child, SIGTERM);
     waitpid(child, nullptr, 0);
     if (!a.alive || !b.alive) {
-      std::printf("%-64s ended before the window did\n", argv[i]);
+      std::printf("%-64s ended before the window did\n", label(argv[i]).c_str());
       status = 1;
       continue;
     }
     double wakes = static_cast<double>(b.switches - a.switches) / window;
     double cpu = (b.cpuS - a.cpuS) / window;
-    std::printf("%-64.64s %12.1f %8s %12.4f %8s\n", argv[i], wakes, "<= 1", cpu, "<= 0.005");
-    if (wakes > kWakeGoal || cpu > kCpuGoal) status = 1;
+    std::printf("%-64s %12.1f %8s %12.4f %8s\n", label(argv[i]).c_str(), wakes,
+                goalText(goals.wakes, 0).c_str(), cpu, goalText(goals.cpu, 3).c_str());
+    if (!meets(wakes, goals.wakes) || !meets(cpu, goals.cpu)) status = 1;
   }
   return status;
 }

@@ -1,4 +1,4 @@
-// Audio on SDL_mixer: 32 channels, 44.1 kHz, a buffer of 1024 frames. The device opens on a
+// Audio on SDL_mixer: 32 channels, 44.1 kHz, a buffer of 512 frames. The device opens on a
 // thread of its own, so that starting (which takes a tenth of a second where there is no sound
 // card) holds up nothing else: sounds asked for in the meantime start once it is open, at the
 // first turn after (the owner calls pump() each turn).
@@ -27,7 +27,10 @@ namespace kiln {
 class MixerAudio : public ChannelAudio {
  public:
   static constexpr int kRate = 44100;
-  static constexpr int kBufferFrames = 1024;
+  // An open device keeps about a buffer of silence queued at the sound server, which a sound
+  // played then waits behind: 1024 frames put its first sample 20 ms (up to 24) after the play,
+  // 512 put it 11 ms (bench/audio/sink_latency).
+  static constexpr int kBufferFrames = 512;
   // Decoded sounds kept for playing again.
   static constexpr std::size_t kCacheBytes = 32u << 20;
 
