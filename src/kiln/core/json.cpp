@@ -62,14 +62,11 @@ json toJsonTree(const Value& v) {
 }  // namespace
 
 JsonResult parseJson(std::string_view text) {
-  int depth = 0;
   bool tooDeep = false;
+  // The parser counts the outermost array or object as depth 0.
   json::parser_callback_t limit = [&](int d, json::parse_event_t event, json&) {
-    if (event == json::parse_event_t::object_start || event == json::parse_event_t::array_start) {
-      depth = d;
-      if (d > kMaxDepth) tooDeep = true;
-    }
-    (void)depth;
+    if (event == json::parse_event_t::object_start || event == json::parse_event_t::array_start)
+      if (d >= kMaxDepth) tooDeep = true;
     return !tooDeep;
   };
   try {

@@ -63,6 +63,22 @@ TEST(Json, RefusesWhatIsNotJson) {
   EXPECT_FALSE(parseJson(deep + std::string(100000, ']')).value);
 }
 
+// Nesting is read up to 200 levels of arrays or objects, mixed, and refused one past it.
+TEST(Json, ReadsNestingToItsLimitAndRefusesOnePast) {
+  auto nested = [](int levels) {
+    std::string open, close;
+    for (int i = 0; i < levels; ++i) {
+      open += i % 2 ? "{\"k\":" : "[";
+      close = (i % 2 ? "}" : "]") + close;
+    }
+    return open + "1" + close;
+  };
+  EXPECT_TRUE(parseJson(nested(200)).value);
+  auto past = parseJson(nested(201));
+  EXPECT_FALSE(past.value);
+  EXPECT_EQ(past.error, "nesting deeper than 200");
+}
+
 TEST(Json, WritesWhatJsonCannotHoldAsNull) {
   List list{Value(std::make_shared<Thing>()), Value(1.0 / 0.0), Value(1e20), Value(0.1)};
   EXPECT_EQ(toJson(Value(list)), "[null,null,1e+20,0.1]");
