@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 
 #include "kiln/display/group.h"
 
@@ -117,6 +118,8 @@ void DisplayObject::setRotation(double degrees) {
   markDisplayChanged();
 }
 void DisplayObject::setAlpha(double v) {
+  // A NaN (a tween divided by a zero length) would pass a clamp and reach the colour bytes.
+  if (std::isnan(v)) return;
   alpha_ = std::clamp(v, 0.0, 1.0);
   markDisplayChanged();
 }

@@ -93,7 +93,7 @@ class DisplayObject : public Object, public std::enable_shared_from_this<Display
   void setYScale(double v);
   void setScale(double sx, double sy);
   void setRotation(double degrees);
-  void setAlpha(double v);  // clamped to 0..1
+  void setAlpha(double v);  // clamped to 0..1; a NaN leaves it as it was
   void setVisible(bool v);
   void translate(double dx, double dy) { setPosition(x_ + dx, y_ + dy); }
   void scaleBy(double sx, double sy) { setScale(xScale_ * sx, yScale_ * sy); }

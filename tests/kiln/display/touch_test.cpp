@@ -94,6 +94,34 @@ TEST_F(TouchTest, PhasesCarryTheStartAndAMovedTouchIsNoTap) {
   for (auto s : starts) EXPECT_EQ(s, std::make_pair(10.0, 10.0));
 }
 
+// A touch is a tap while it keeps within the slop of where it began, the slop itself
+// included; one that went past it is none, even when it ends back where it began.
+TEST_F(TouchTest, ATapAllowsTheSlopItselfAndNothingPastIt) {
+  auto r = add(stage.root(), 0, 0, 300);
+  int taps = 0;
+  r->addEventListener("tap", [&](TouchEvent&) { return ++taps, true; });
+  struct Case {
+    const char* name;
+    std::vector<std::pair<double, double>> path;  // moved..., then ended at the last
+    bool tap;
+  };
+  const double slop = Stage::kTapSlop;
+  for (const Case& c : std::vector<Case>{
+           {"ends on the spot", {{100, 100}}, true},
+           {"ends the slop away", {{100 + slop, 100}}, true},
+           {"ends the slop away on a diagonal", {{100 + 0.6 * slop, 100 + 0.8 * slop}}, true},
+           {"ends just past the slop", {{100 + slop + 0.01, 100}}, false},
+           {"went past and came back", {{100, 100 + slop + 1}, {100, 100}}, false},
+       }) {
+    taps = 0;
+    stage.touch("began", 100, 100, 0);
+    double t = 1;
+    for (auto [x, y] : c.path) stage.touch("moved", x, y, t++);
+    stage.touch("ended", c.path.back().first, c.path.back().second, t);
+    EXPECT_EQ(taps, c.tap ? 1 : 0) << c.name;
+  }
+}
+
 TEST_F(TouchTest, FocusSendsTheRestOfATouchToOneObject) {
   auto a = add(stage.root(), 0, 0, 50);
   auto b = add(stage.root(), 200, 0, 50);

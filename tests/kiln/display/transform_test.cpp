@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+
 #include "kiln/display/group.h"
 #include "kiln/display/shapes.h"
 
@@ -81,6 +84,26 @@ TEST(Transform, NamedReferencePointsOfABox) {
     expectNear(referencePointIn(box, *rp), c.at);
   }
   EXPECT_FALSE(referencePointFromName("middle"));
+}
+
+TEST(Alpha, IsKeptWithinZeroAndOneAtAndPastItsEnds) {
+  struct Case {
+    double set, want;
+  } cases[] = {{0, 0},
+               {1, 1},
+               {0.5, 0.5},
+               {-0.001, 0},
+               {1.001, 1},
+               {-1e300, 0},
+               {1e300, 1},
+               {std::numeric_limits<double>::infinity(), 1},
+               {std::nan(""), 0.25}};
+  for (auto c : cases) {
+    Rect r(10, 10);
+    r.setAlpha(0.25);
+    r.setAlpha(c.set);
+    EXPECT_EQ(r.alpha(), c.want) << c.set;
+  }
 }
 
 TEST(Tree, InsertMovesAChildAndRemoveTakesItsChildren) {
