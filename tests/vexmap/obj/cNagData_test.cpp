@@ -116,6 +116,26 @@ TEST_F(NagDataTest, ACatalogueThatCannotServeStopsStartUpNamingTheFileAndTheFaul
   }
 }
 
+// A nag's frame is a whole number from 1 up to a billion: the ends load, one past each does not.
+TEST_F(NagDataTest, FrameNumbersLoadAtTheirLimitsAndNotOnePast) {
+  struct Case {
+    const char* frame;
+    bool loads;
+  } cases[] = {{"1", true},   {"1000000000", true},  {"0", false},
+               {"-1", false}, {"1000000001", false}, {"0.999", false}};
+  for (const auto& c : cases) {
+    cNagData::reset();
+    catalogue(std::string(R"({"folders": {"nags": "n/", "directions": "d/"},
+        "directions": [{"name": "a"}], "nags": [{"name": "b", "frame": )") +
+              c.frame + "}]}");
+    std::string message = thrown([] { cNagData::init("nags.json"); });
+    EXPECT_EQ(cNagData::initialised(), c.loads) << c.frame << ": " << message;
+    if (!c.loads) {
+      EXPECT_NE(message.find("has no whole frame number from 1"), std::string::npos) << c.frame;
+    }
+  }
+}
+
 TEST_F(NagDataTest, EachNagPlayedIsReportedByName) {
   cAnalytics::init("ABCDEFGHIJ0123456789");
   cNagData::doAnalytics(kiln::Table{{"name", "sheep.mp3"}, {"frame", 5}});
