@@ -100,11 +100,13 @@ void RunLoop::runFrameIfDue(bool force) {
   double now = clock_.nowMs();
   double slot = frameTime(frameIndex_);
   if (now < slot && !force) return;
-  FrameInfo info{now, frameIndex_ == 0 ? 0 : now - lastFrameTime_, frameIndex_};
+  // A late frame is numbered by the slot it falls in, and the next slot is the first one after
+  // now: the slots it missed are not made up for.
+  const auto index =
+      std::max<std::uint64_t>(frameIndex_, static_cast<std::uint64_t>(now / kFrameMs));
+  FrameInfo info{now, frameIndex_ == 0 ? 0 : now - lastFrameTime_, index};
   lastFrameTime_ = now;
-  // The next slot is the first one after now: a late frame is not made up for.
-  frameIndex_ =
-      std::max<std::uint64_t>(frameIndex_ + 1, static_cast<std::uint64_t>(now / kFrameMs) + 1);
+  frameIndex_ = index + 1;
   frameListeners_.callEach([&](const FrameListener& fn) { guarded([&] { fn(info); }); });
   for (auto& system : frameSystems_) guarded([&] { system.step(info); });
 }

@@ -32,6 +32,31 @@ TEST_F(RunLoopTest, FramesComeAtSixtyHertz) {
   for (std::size_t i = 0; i < times.size(); ++i) EXPECT_DOUBLE_EQ(times[i], i * RunLoop::kFrameMs);
 }
 
+// A frame that comes late is one frame, not a burst making up the slots it missed; it and the
+// frames after it are numbered by their slots (the number says when a frame is), and the next
+// frame keeps to the next slot.
+TEST_F(RunLoopTest, ALateFrameIsOneFrameNumberedByItsSlot) {
+  std::vector<FrameInfo> frames;
+  loop.addFrameListener([&](const FrameInfo& f) { frames.push_back(f); });
+  loop.turn();           // slot 0
+  clock.advanceTo(100);  // slots 1 to 5 missed: 100 ms is slot 6 exactly
+  loop.turn();
+  loop.turn();
+  clock.advanceTo(110);  // within slot 6: no frame
+  loop.turn();
+  clock.advanceTo(6 * RunLoop::kFrameMs + 25);  // late again, within slot 7
+  loop.turn();
+  loop.runFor(8 * RunLoop::kFrameMs + 1 - clock.nowMs());  // on to slot 8
+  std::vector<std::uint64_t> slots;
+  for (const auto& f : frames) slots.push_back(f.index);
+  EXPECT_EQ(slots, (std::vector<std::uint64_t>{0, 6, 7, 8}));
+  ASSERT_EQ(frames.size(), 4u);
+  EXPECT_DOUBLE_EQ(frames[1].time, 100);
+  EXPECT_DOUBLE_EQ(frames[1].delta, 100);
+  EXPECT_DOUBLE_EQ(frames[3].time, 8 * RunLoop::kFrameMs);
+  EXPECT_EQ(loop.frameCount(), 9u);
+}
+
 // A real-time clock that moves only as far as the loop asks to wait: each wait is seen.
 class WaitedClock final : public Clock {
  public:
