@@ -57,6 +57,29 @@ TEST_F(RunLoopTest, ALateFrameIsOneFrameNumberedByItsSlot) {
   EXPECT_EQ(loop.frameCount(), 9u);
 }
 
+// In a turn: input, then work posted before the turn in the order posted, then due timers, then
+// the frame. Work posted during the turn (by a post or a timer) waits for the next one.
+TEST_F(RunLoopTest, ATurnRunsPostsInOrderThenDueTimersThenTheFrame) {
+  std::vector<std::string> order;
+  loop.setHooks({.pollInput = [&] { order.push_back("input"); }, .draw = {}, .waitForInput = {}});
+  loop.addFrameListener([&](const FrameInfo&) { order.push_back("frame"); });
+  loop.timers().after(0, [&] {
+    order.push_back("timer");
+    loop.post([&] { order.push_back("posted by the timer"); });
+  });
+  loop.post([&] {
+    order.push_back("post 1");
+    loop.post([&] { order.push_back("posted by post 1"); });
+  });
+  loop.post([&] { order.push_back("post 2"); });
+  clock.advanceTo(1);
+  loop.turn();
+  order.push_back("|");
+  loop.turn();
+  EXPECT_EQ(order, (std::vector<std::string>{"input", "post 1", "post 2", "timer", "frame", "|",
+                                             "input", "posted by post 1", "posted by the timer"}));
+}
+
 // A real-time clock that moves only as far as the loop asks to wait: each wait is seen.
 class WaitedClock final : public Clock {
  public:
