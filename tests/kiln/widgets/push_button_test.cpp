@@ -42,10 +42,14 @@ TEST_F(PushButtonTest, DefaultsAreTheStandardSizeAndLabelSize) {
 }
 
 TEST_F(PushButtonTest, PhasesFollowTheFingerAndTheLookShowsItHeld) {
+  // A touch the system cancels over the button is no release: nothing was pressed for real.
   struct Case {
     double endX;
+    const char* end;
     std::vector<std::string> phases;
-  } cases[] = {{110, {"press", "release"}}, {400, {"press", "cancelled"}}};
+  } cases[] = {{110, "ended", {"press", "release"}},
+               {400, "ended", {"press", "cancelled"}},
+               {110, "cancelled", {"press", "cancelled"}}};
   for (const auto& c : cases) {
     phases.clear();
     pressedSeen.clear();
@@ -55,10 +59,10 @@ TEST_F(PushButtonTest, PhasesFollowTheFingerAndTheLookShowsItHeld) {
     EXPECT_NE(button->box().fill().r, rest.r);
     engine->touch("moved", c.endX, 100);
     EXPECT_EQ(button->isPressed(), c.endX < 175) << c.endX;
-    engine->touch("ended", c.endX, 100);
-    EXPECT_FALSE(button->isPressed());
+    engine->touch(c.end, c.endX, 100);
+    EXPECT_FALSE(button->isPressed()) << c.end;
     EXPECT_DOUBLE_EQ(button->box().fill().r, rest.r);
-    EXPECT_EQ(phases, c.phases) << c.endX;
+    EXPECT_EQ(phases, c.phases) << c.endX << " " << c.end;
     EXPECT_EQ(pressedSeen.front(), true);
   }
 }
