@@ -11,17 +11,30 @@ namespace {
 // Objects stand for themselves by address only.
 Rect a(1, 1), b(1, 1), c(1, 1);
 
+// Two pictures of the same size; the list compares textures by address and never reads them.
+int pictureA, pictureB;
+SDL_Texture* const kPictureA = reinterpret_cast<SDL_Texture*>(&pictureA);
+SDL_Texture* const kPictureB = reinterpret_cast<SDL_Texture*>(&pictureB);
+
 struct Square {
   const DisplayObject* object;
   float x, y, size;
   Uint8 alpha = 255;
+  SDL_Texture* picture = nullptr;  // a plain square without one
+  int frame = 0;                   // which 10-pixel frame of the picture's strip it shows
+  Uint8 red = 255;
 };
 
 DrawList listOf(const std::vector<Square>& squares) {
   DrawList list;
   for (const Square& s : squares) {
-    list.begin(s.object, nullptr);
-    addQuad(list.mesh(), Matrix{}, Bounds::box(s.x, s.y, s.size, s.size), {255, 255, 255, s.alpha});
+    const Bounds box = Bounds::box(s.x, s.y, s.size, s.size);
+    const SDL_Color colour{s.red, 255, 255, s.alpha};
+    list.begin(s.object, s.picture, {10, 10});
+    if (s.picture)
+      addTexturedQuad(list.mesh(), Matrix{}, box, {{10 * s.frame, 0, 10, 10}, {40, 10}}, colour);
+    else
+      addQuad(list.mesh(), Matrix{}, box, colour);
     list.end();
   }
   return list;
@@ -46,6 +59,19 @@ TEST(DrawList, DamageIsWhereWhatChangedWasAndIs) {
       {"faded", {{&a, 0, 0, 10}}, {{&a, 0, 0, 10, 128}}, 2},
       {"appeared", {{&a, 0, 0, 10}}, {{&a, 0, 0, 10}, {&b, 50, 50, 10}}, 1},
       {"went", {{&a, 0, 0, 10}, {&b, 50, 50, 10}}, {{&a, 0, 0, 10}}, 1},
+      {"its picture swapped for another of the same size",
+       {{&a, 0, 0, 10, 255, kPictureA}},
+       {{&a, 0, 0, 10, 255, kPictureB}},
+       2},
+      {"another frame of its sheet",
+       {{&a, 0, 0, 10, 255, kPictureA, 0}},
+       {{&a, 0, 0, 10, 255, kPictureA, 1}},
+       2},
+      {"the same frame of the same picture",
+       {{&a, 0, 0, 10, 255, kPictureA, 2}},
+       {{&a, 0, 0, 10, 255, kPictureA, 2}},
+       0},
+      {"recoloured", {{&a, 0, 0, 10}}, {{&a, 0, 0, 10, 255, nullptr, 0, 128}}, 2},
       {"changed places in the order",
        {{&a, 0, 0, 10}, {&b, 5, 5, 10}, {&c, 80, 80, 5}},
        {{&b, 5, 5, 10}, {&a, 0, 0, 10}, {&c, 80, 80, 5}},
