@@ -1,5 +1,5 @@
-// Pictures drawn on a screen of three pixels per content unit, on SDL's software renderer: the
-// 3x copy is loaded and drawn one to one, so a control is as sharp as its 3x source.
+// Pictures on a screen of two or three pixels per content unit: the shipped pictures load their
+// copies, and on SDL's software renderer the 3x copy is drawn one to one, as sharp as its source.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -11,6 +11,8 @@
 #include "../backend/sdl/sdl_fixture.h"
 #include "kiln/display/group.h"
 #include "kiln/display/image.h"
+#include "kiln/display/image_probe.h"
+#include "kiln/display/picture_scale.h"
 #include "kiln/sheet/sheet.h"
 
 namespace kiln {
@@ -87,6 +89,38 @@ TEST(ScaledDraw, AControlOnAThreeTimesScreenIsItsThreeTimesSourcePixelForPixel) 
       EXPECT_GT(worst, 40) << "the 1x picture enlarged is not the sharp one";
     }
   }
+}
+
+// Every picture the app ships, loaded for one, two and three pixels per content unit: the copy
+// for the scale where there is one, always at the size of the 1x picture.
+TEST(ScaledLoad, EveryShippedPictureLoadsItsCopyAtTheSizeOfItsOneTimesPicture) {
+  const fs::path assets = VEXMAP_ASSETS_DIR;
+  const DisplayServices saved = displayServices();
+  double scale = 1;
+  DisplayServices services;
+  services.measureImage = probeImageSize;
+  services.resolveResource = [&](const std::string& p) { return (assets / p).string(); };
+  services.contentScale = [&] { return scale; };
+  setDisplayServices(services);
+  int withCopies = 0;
+  for (const auto& entry : fs::recursive_directory_iterator(assets / "images")) {
+    const std::string rel = fs::relative(entry.path(), assets).string();
+    if (!entry.is_regular_file() || rel.find('@') != std::string::npos) continue;
+    const bool copies = fs::exists(assets / pictureCopyName(rel, 2));
+    withCopies += copies;
+    IntSize one{};
+    for (int s : {1, 2, 3}) {
+      scale = s;
+      auto picture = loadPicture(rel, nullptr, /*prepare=*/false);
+      ASSERT_TRUE(picture) << rel << " at " << s;
+      EXPECT_EQ(picture->scale, copies ? s : 1) << rel;
+      if (s == 1) one = picture->size;
+      EXPECT_EQ(picture->size.w, one.w) << rel << " at " << s;
+      EXPECT_EQ(picture->size.h, one.h) << rel << " at " << s;
+    }
+  }
+  EXPECT_GE(withCopies, 27);  // every control, sheet, lettering and picture but the backgrounds
+  setDisplayServices(saved);
 }
 
 }  // namespace
