@@ -204,6 +204,86 @@ INSTANTIATE_TEST_SUITE_P(Controls, ControlTest,
                                            ControlCase{"images/buttons/done.png", false},
                                            ControlCase{"images/buttons/carhorn.png", true}));
 
+// ---------------------------------------------------------------- copies at 2x and 3x
+
+// A picture's copy for a screen of N pixels per content unit: "name@Nx.png".
+std::string copyName(const std::string& rel, int scale) {
+  const std::size_t dot = rel.find_last_of('.');
+  return rel.substr(0, dot) + "@" + std::to_string(scale) + "x" + rel.substr(dot);
+}
+
+// The mean difference per channel (0-255, colours weighed by their alpha) between a part of a
+// 1x picture and the same part of its copy at `scale`, shrunk by averaging.
+double shrunkDifference(const SDL_Surface* one, const SDL_Surface* copy, int scale,
+                        const kiln::IntRect& r) {
+  auto premultiplied = [](const SDL_Surface* s, int x, int y, double out[4]) {
+    Uint8 c[4];
+    SDL_GetRGBA(pixelAt(s, x, y), s->format, &c[0], &c[1], &c[2], &c[3]);
+    for (int i = 0; i < 3; ++i) out[i] += c[i] * c[3] / 255.0;
+    out[3] += c[3];
+  };
+  double total = 0;
+  for (int y = r.y; y < r.y + r.h; ++y)
+    for (int x = r.x; x < r.x + r.w; ++x) {
+      double a[4] = {}, b[4] = {};
+      premultiplied(one, x, y, a);
+      for (int dy = 0; dy < scale; ++dy)
+        for (int dx = 0; dx < scale; ++dx) premultiplied(copy, x * scale + dx, y * scale + dy, b);
+      for (int i = 0; i < 4; ++i) total += std::abs(a[i] - b[i] / (scale * scale));
+    }
+  return total / (4.0 * r.w * r.h);
+}
+
+struct CopyCase {
+  const char* image;
+  kiln::FrameList (*frames)() = nullptr;  // parts compared one by one; null: the whole picture
+};
+
+class CopyTest : public ImageTest, public ::testing::WithParamInterface<CopyCase> {};
+
+// A copy is cut with the 1x frame list, its rectangles times the scale: each part must lie there.
+TEST_P(CopyTest, EachCopyHasTheScaleTimesThePixelsWithEveryPartInPlace) {
+  const auto& c = GetParam();
+  Surface one = loadRgba(c.image);
+  ASSERT_TRUE(one) << c.image << ": " << IMG_GetError();
+  std::vector<kiln::IntRect> parts;
+  if (c.frames) {
+    for (const auto& f : c.frames().frames) parts.push_back(f.textureRect);
+  } else {
+    parts.push_back({0, 0, one->w, one->h});
+  }
+  for (int scale : {2, 3}) {
+    const std::string name = copyName(c.image, scale);
+    Surface copy = loadRgba(name);
+    ASSERT_TRUE(copy) << name << ": " << IMG_GetError();
+    ASSERT_EQ(copy->w, one->w * scale) << name;
+    ASSERT_EQ(copy->h, one->h * scale) << name;
+    for (const auto& r : parts)
+      EXPECT_LT(shrunkDifference(one.get(), copy.get(), scale, r), 8.0)
+          << name << " at " << r.x << "," << r.y << " " << r.w << "x" << r.h;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Copies, CopyTest,
+    ::testing::Values(
+        CopyCase{"images/vexmap/dashtex.png", vexmap::tex::dashtex::getSpriteSheetData},
+        CopyCase{"images/vexmap/dodge.png", vexmap::tex::dodge::getSpriteSheetData},
+        CopyCase{"images/fonts/diamondfont.png", vexmap::tex::diamondfont::getSpriteSheetData},
+        CopyCase{"images/fonts/chromefont.png", vexmap::tex::chromefont::getSpriteSheetData},
+        CopyCase{"images/funnysigns.png"}, CopyCase{"images/signs.png"},
+        CopyCase{"images/vexmap/button.png"}, CopyCase{"images/vexmap/bonnet.png"},
+        CopyCase{"images/options/sounds.png"}, CopyCase{"images/options/facebook.png"},
+        CopyCase{"images/options/info.png"}, CopyCase{"images/options/back.png"},
+        CopyCase{"images/buttons/back2.png"}, CopyCase{"images/buttons/fblike.png"},
+        CopyCase{"images/buttons/done.png"}, CopyCase{"images/buttons/carhorn.png"},
+        CopyCase{"images/titles/splash.jpg"}, CopyCase{"images/loading.jpg"},
+        CopyCase{"images/emptysign.png"}, CopyCase{"images/thanks.png"},
+        CopyCase{"images/speech.png"}, CopyCase{"images/dot.png"},
+        CopyCase{"images/titles/toy.png"}, CopyCase{"images/titles/toy2.png"},
+        CopyCase{"images/titles/kiln.png"}, CopyCase{"images/titles/coder.png"},
+        CopyCase{"images/titles/charity.png"}));
+
 // ---------------------------------------------------------------- single pictures
 
 enum class Shape { kAny, kPortrait, kLandscape };

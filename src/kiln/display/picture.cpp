@@ -1,8 +1,10 @@
 #include "kiln/display/picture.h"
 
 #include <map>
+#include <utility>
 
 #include "kiln/core/log.h"
+#include "kiln/display/picture_scale.h"
 
 namespace kiln {
 namespace {
@@ -12,9 +14,22 @@ DisplayServices& services() {
   return s;
 }
 
-std::map<std::string, PictureRef>& cache() {
-  static std::map<std::string, PictureRef> c;
+// By the file of the 1x copy and the scale it was chosen for.
+using CacheKey = std::pair<std::string, double>;
+std::map<CacheKey, PictureRef>& cache() {
+  static std::map<CacheKey, PictureRef> c;
   return c;
+}
+
+struct Measured {
+  std::optional<IntSize> size;
+  std::string why = "no image reader";
+};
+
+// A copy of `scale` whose pixels are not a whole multiple of a content size cannot have its
+// frames cut at `scale` times theirs: it is passed over for the next copy.
+bool wholeMultiple(const IntSize& pixels, int scale) {
+  return pixels.w % scale == 0 && pixels.h % scale == 0;
 }
 
 }  // namespace
@@ -32,27 +47,50 @@ void clearPictureCache() {
   cache().clear();
 }
 
+double pictureScale() {
+  const auto& s = services();
+  return s.contentScale ? s.contentScale() : 1.0;
+}
+
 PictureRef loadPicture(const std::string& path, std::string* error, bool prepare) {
   const auto& s = services();
   std::string file = s.resolveResource ? s.resolveResource(path) : path;
-  if (auto it = cache().find(file); it != cache().end()) return it->second;
-  std::string why = "no image reader";
-  std::optional<IntSize> size;
-  if (s.measureImage) size = s.measureImage(file, &why);
-  if (!size) {
-    std::string message = "cannot load image " + path + ": " + why;
+  const double scale = pictureScale();
+  if (auto it = cache().find({file, scale}); it != cache().end()) return it->second;
+  std::map<std::string, Measured> measured;
+  auto usable = [&](const std::string& copy, int copyScale) {
+    Measured& m = measured[copy];
+    if (s.measureImage) m.size = s.measureImage(copy, &m.why);
+    if (m.size && !wholeMultiple(*m.size, copyScale)) {
+      log(LogLevel::Warn, "picture " + copy + " is not " + std::to_string(copyScale) +
+                              " times a whole size: not used");
+      m.size.reset();
+    }
+    return m.size.has_value();
+  };
+  PictureFile chosen = pictureFileForScale(file, scale, [&](const std::string& copy) {
+    for (int n = 1; n <= kLargestPictureCopy; ++n)
+      if (copy == pictureCopyName(file, n)) return usable(copy, n);
+    return false;
+  });
+  const Measured& m = measured[chosen.path];
+  if (!m.size) {
+    std::string message = "cannot load image " + path + ": " + m.why;
     log(LogLevel::Warn, message);
     if (error) *error = message;
     return nullptr;
   }
-  auto picture = std::make_shared<const Picture>(Picture{file, *size});
-  cache()[file] = picture;
+  IntSize content{m.size->w / chosen.scale, m.size->h / chosen.scale};
+  auto picture = std::make_shared<const Picture>(Picture{chosen.path, content, chosen.scale});
+  cache()[{file, scale}] = picture;
   if (prepare) preparePicture(picture);
   return picture;
 }
 
 void pictureFileChanged(const std::string& file) {
-  cache().erase(file);
+  std::erase_if(cache(), [&](const auto& entry) {
+    return entry.first.first == file || entry.second->path == file;
+  });
   if (services().forgetPicture) services().forgetPicture(file);
 }
 

@@ -12,7 +12,10 @@ namespace kiln {
 
 struct Picture {
   std::string path;  // the file, as found
-  IntSize size;      // pixels
+  IntSize size;      // content units: the pixels of the picture's 1x copy
+  int scale = 1;     // the file's pixels per content unit (2 for "name@2x.png")
+
+  IntSize pixelSize() const { return {size.w * scale, size.h * scale}; }
 };
 using PictureRef = std::shared_ptr<const Picture>;
 
@@ -39,15 +42,22 @@ struct DisplayServices {
   std::function<void(const std::string& file)> preparePicture;
   // The file was written again: what was decoded of it goes, so the next draw reads it anew.
   std::function<void(const std::string& file)> forgetPicture;
+  // Device pixels per content unit, which picks the copy of a picture to load (see
+  // picture_scale.h); empty: 1.
+  std::function<double()> contentScale = {};
 };
 
 void setDisplayServices(DisplayServices services);
 const DisplayServices& displayServices();
 
+// The content scale pictures are chosen for: the backend's, or 1 where it gives none.
+double pictureScale();
+
 // Loads (once) the picture at a path inside the resource folder, decoded for drawing; null, with
-// a logged message, when the file cannot be read as an image. `prepare` false only measures it:
-// a sheet loaded at start-up is decoded when the first sprite of it is made, not before the
-// first frame.
+// a logged message, when the file cannot be read as an image. Of its copies ("name@2x.png",
+// "name@3x.png") the one for pictureScale() is loaded; its size stays in content units. `prepare`
+// false only measures it: a sheet loaded at start-up is decoded when the first sprite of it is
+// made, not before the first frame.
 PictureRef loadPicture(const std::string& path, std::string* error = nullptr, bool prepare = true);
 // Decodes a loaded picture for drawing, if it is not yet.
 void preparePicture(const PictureRef& picture);

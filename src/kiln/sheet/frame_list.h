@@ -41,4 +41,19 @@ inline FrameRecord untrimmedFrame(std::string name, IntRect rect) {
                      .spriteSourceSize = {rect.w, rect.h}};
 }
 
+// The frame list of a picture's copy at `scale` times its pixels ("name@2x.png"), in that copy's
+// pixels: each part lies in the copy where it lies in the 1x picture, `scale` times as large.
+inline FrameList scaledFrameList(const FrameList& list, int scale) {
+  auto times = [scale](IntRect r) {
+    return IntRect{r.x * scale, r.y * scale, r.w * scale, r.h * scale};
+  };
+  FrameList scaled = list;
+  for (FrameRecord& f : scaled.frames) {
+    f.textureRect = times(f.textureRect);
+    f.spriteColorRect = times(f.spriteColorRect);
+    f.spriteSourceSize = {f.spriteSourceSize.w * scale, f.spriteSourceSize.h * scale};
+  }
+  return scaled;
+}
+
 }  // namespace kiln

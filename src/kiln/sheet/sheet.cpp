@@ -33,6 +33,7 @@ SpriteSheetRef SpriteSheet::fromFrameList(PictureRef picture, const FrameList& l
   for (std::size_t i = 0; i < list.frames.size(); ++i)
     if (!checkFrame(*picture, list.frames[i], static_cast<int>(i + 1), error)) return nullptr;
   auto sheet = std::make_shared<SpriteSheet>();
+  sheet->pixelFrames_ = scaledFrameList(list, picture->scale).frames;
   sheet->picture_ = std::move(picture);
   sheet->frames_ = list.frames;
   return sheet;
@@ -52,13 +53,12 @@ SpriteSheetRef SpriteSheet::fromGrid(PictureRef picture, int w, int h, int count
                            std::to_string(picture->size.w) + "x" + std::to_string(picture->size.h) +
                            ")"),
            nullptr;
-  auto sheet = std::make_shared<SpriteSheet>();
-  sheet->picture_ = std::move(picture);
+  FrameList list;
   for (int i = 0; i < count; ++i) {
     IntRect r{(i % columns) * w, (i / columns) * h, w, h};
-    sheet->frames_.push_back(untrimmedFrame(std::to_string(i + 1), r));
+    list.frames.push_back(untrimmedFrame(std::to_string(i + 1), r));
   }
-  return sheet;
+  return fromFrameList(std::move(picture), list, error);
 }
 
 int SpriteSheet::frameNumber(const std::string& name) const {

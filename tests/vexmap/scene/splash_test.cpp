@@ -110,11 +110,16 @@ class SplashWithoutAPictureTest : public testing::StartupTest,
 TEST_P(SplashWithoutAPictureTest, IsLoggedAndLeftOutAndTheScreenGoesOn) {
   const BrokenPicture& c = GetParam();
   copyAppAssets();
-  fs::path file = root / "resources" / c.file;
-  if (c.broken) {
-    testing::writeFile(file, "not a picture");
-  } else {
-    fs::remove(file);
+  // The picture and its copies for larger screens: any one of them would be shown.
+  const std::string name = c.file;
+  const std::string stem = name.substr(0, name.rfind('.')), ext = name.substr(name.rfind('.'));
+  for (const std::string& copy : {name, stem + "@2x" + ext, stem + "@3x" + ext}) {
+    fs::path file = root / "resources" / copy;
+    if (c.broken) {
+      testing::writeFile(file, "not a picture");
+    } else {
+      fs::remove(file);
+    }
   }
   makeEngine(/*simulator=*/false);
   ASSERT_TRUE(startApp(*engine, testing::offlineOptions(), &error)) << error;

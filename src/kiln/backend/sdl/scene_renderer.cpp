@@ -139,7 +139,7 @@ void SceneRenderer::drawSprite(const Sprite& sprite, const Matrix& m, double alp
   if (!sheet || !sheet->picture() || sprite.frame() < 1 || sprite.frame() > sheet->frameCount())
     return;
   const TextureEntry& t = picture(sheet->picture()->path);
-  const FrameRecord& f = sheet->frame(sprite.frame());
+  const FrameRecord& f = sheet->pixelFrame(sprite.frame());
   // A trimmed frame keeps only its visible pixels: they sit at the colour rectangle inside
   // the untrimmed picture, which the sprite's box stands for (stretched when resized).
   Bounds box = sprite.geometry();
