@@ -1,5 +1,6 @@
 #include "vexmap/obj/cNagger.h"
 
+#include "kiln/services/advert.h"
 #include "vexmap/lib/cAnimator.h"
 #include "vexmap/lib/cClass.h"
 #include "vexmap/lib/utility.h"
@@ -108,6 +109,15 @@ void cNagger::prv_buildCar() {
 
 // ---- moving the car ----
 
+double cNagger::raisedY() {
+  const cScreen& screen = utility::Screen;
+  if (screen.w <= screen.h) return screen.Centre.y;
+  // Sideways the screen is too short for the car to clear the banner's strip from the middle:
+  // it stands in the middle of what lies below the strip.
+  double bannerBottom = screen.h * kiln::AdvertService::kBannerAspect;
+  return (bannerBottom + screen.y + screen.h) / 2;
+}
+
 void cNagger::showCar(const std::string& eventName) {
   const cScreen& screen = utility::Screen;
   auto& car = objs.car;
@@ -120,7 +130,7 @@ void cNagger::showCar(const std::string& eventName) {
                 cAnimOptions{.isSetup = true});
   animator->add(panel, {.y = panel->y() + verticalOffset, .time = timings.dashdown},
                 cAnimOptions{.wait = true});
-  animator->add(car, {.y = screen.Centre.y, .time = timings.carup}, cAnimOptions{.wait = true});
+  animator->add(car, {.y = raisedY(), .time = timings.carup}, cAnimOptions{.wait = true});
   animator->go();
 }
 

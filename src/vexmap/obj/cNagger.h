@@ -74,6 +74,9 @@ class cNagger : public kiln::Group, public cEventSource, public cReceiver {
   void showCar(const std::string& eventName);
   // Sinks the car out of view and brings the dashboard back.
   void hideCar();
+  // Where the risen car's centre stands: the screen's middle, or sideways the middle of the
+  // screen below the banner's strip, which it leaves clear.
+  static double raisedY();
 
   void onNagRequest();
   void onHoodReleasePlay();
