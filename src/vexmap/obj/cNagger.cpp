@@ -102,7 +102,7 @@ void cNagger::prv_buildCar() {
   const cScreen& screen = utility::Screen;
   objs.car = cDodge::build();
   objs.car->addListener("onFinishedCarAnim", self());
-  utility::scaleWidth(objs.car, widthPct / 100);
+  utility::scaleWidth(objs.car, (screen.w > screen.h ? sidewaysWidthPct : widthPct) / 100);
   objs.car->setReferencePoint(kiln::ReferencePoint::BottomCenter);
   objs.car->setPosition(screen.Centre.x, screen.h);
 }
