@@ -147,6 +147,9 @@ void cMainScene::showOptionsMenu() {
   auto options = cMainOptions::get();
   objects.optionsGroup = options->buildOverlay();
   view->insert(objects.optionsGroup);
+  // The overlay's own controls take the corners (sideways, its Back lies over the switch); the
+  // M key still mutes meanwhile.
+  objects.sound->setVisible(false);
   options->show();
 }
 
@@ -166,6 +169,7 @@ void cMainScene::onOptionsClosed(const kiln::Table&) {
   optionsOpen = false;
   if (objects.optionsGroup) objects.optionsGroup->removeSelf();
   objects.optionsGroup = nullptr;
+  objects.sound->setVisible(true);
   objects.nagger->resume();
   objects.nagger->closeNagger();
 }

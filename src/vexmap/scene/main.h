@@ -10,7 +10,7 @@
 //
 // Under the banner's strip (beside it, on a screen started sideways) the caption strip shows
 // the words of each clip while the screen shows, clear of the car; the sound switch sits in the
-// top-right corner (the bottom-right one sideways).
+// top-right corner (the bottom-right one sideways), away while the overlay is up.
 #pragma once
 
 #include <cstdint>

@@ -1,5 +1,6 @@
 #include "vexmap/scene/soundboard.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "kiln/engine.h"
@@ -82,6 +83,10 @@ void cSoundboardScene::prv_addSoundControls(double bandHeight) {
   stopButton->delay = 0;
   stopButton->addListener("onStopPress", shared_from_this());
   stopButton->setId("stop");
+  // In the band left of Back, a margin from each: smaller where that is narrower than it.
+  double room = screen.Centre.x - backButton->width() / 2 - screen.x - 2 * captionMargin;
+  double fit = std::clamp(room / stopButton->width(), 0.1, 1.0);
+  stopButton->setScale(fit, fit);
   stopButton->setReferencePoint(kiln::ReferencePoint::BottomLeft);
   stopButton->setPosition(screen.x + captionMargin, bottom);
 

@@ -130,7 +130,8 @@ TEST_F(CaptionsTest, TheOptionsSwitchFlipsCaptionsAndTheChoiceOutlastsTheDevice)
 
 // Whatever the words, the strip covers neither the risen car (its lamps with it), NAG ME, the
 // sound switch nor the banner, and stays on the screen: upright, sideways and on a large screen.
-// Sideways the risen car itself stands clear of the banner's strip, its bonnet open or shut.
+// Sideways the risen car itself stands clear of the banner's strip, its bonnet open or shut; the
+// sound switch makes way for the options overlay.
 TEST_F(CaptionsTest, TheCaptionAndTheCarLeaveEachOtherAndTheControlsClear) {
   struct Case {
     double w, h;
@@ -172,6 +173,10 @@ TEST_F(CaptionsTest, TheCaptionAndTheCarLeaveEachOtherAndTheControlsClear) {
     ASSERT_TRUE(main->optionsOpen);
     EXPECT_GE(main->objects.nagger->objs.car->contentBounds().yMin, banner.yMax)
         << "the car with its bonnet open";
+    EXPECT_FALSE(main->objects.sound->isVisible()) << "away under the overlay's controls";
+    script("tap-id optBack\nwait 2000\n");
+    ASSERT_FALSE(main->optionsOpen);
+    EXPECT_TRUE(main->objects.sound->isVisible());
   }
 }
 

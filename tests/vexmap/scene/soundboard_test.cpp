@@ -275,6 +275,35 @@ TEST_F(SoundboardTest, StopOrSpaceEndsTheNagAtOnceAndFreesTheBoard) {
   }
 }
 
+// STOP, Back and the sound switch share the bottom band, each whole inside it and none over
+// another, at every screen size.
+TEST_F(SoundboardTest, TheBandsControlsStandApartInsideTheBand) {
+  struct Case {
+    double w, h;
+  } cases[] = {{480, 800}, {320, 800}, {800, 480}, {1080, 1920}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(int(c.w)) + "x" + std::to_string(int(c.h)));
+    AppGlobals::reset();
+    resetModules();
+    testing::resetAppModules();
+    startOn(/*simulator=*/true, c.w, c.h);
+    double bandTop = board->scroller->itemGroupHeight;
+    std::vector<kiln::Bounds> boxes;
+    for (const char* id : {"stop", "back", "mute"}) {
+      auto object = engine->stage().findById(id);
+      ASSERT_TRUE(object) << id;
+      kiln::Bounds b = object->contentBounds();
+      const cScreen& screen = utility::Screen;
+      EXPECT_GE(b.yMin, bandTop) << id;
+      EXPECT_LE(b.yMax, screen.y + screen.h) << id;
+      EXPECT_GE(b.xMin, screen.x) << id;
+      EXPECT_LE(b.xMax, screen.x + screen.w) << id;
+      for (const auto& other : boxes) EXPECT_LE(other.xMax, b.xMin) << id;
+      boxes.push_back(b);
+    }
+  }
+}
+
 // The caption strip stands in the half of the list the tapped tile is not in, clear of the tile
 // at its fullest swell and of the bottom band.
 TEST_F(SoundboardTest, TheCaptionStaysClearOfTheTileBeingPlayed) {
