@@ -148,6 +148,8 @@ TEST_F(CaptionsTest, TheCaptionAndTheCarLeaveEachOtherAndTheControlsClear) {
     kiln::Bounds nagButton = box("nagButton");
     kiln::Bounds sound = box("mute");
     kiln::Bounds banner = box(kiln::AdvertService::kBannerId);
+    for (const char* id : {"nagButton", "hoodRelease", kiln::AdvertService::kBannerId})
+      EXPECT_TRUE(apart(sound, box(id))) << "the sound switch and " << id;
     script("tap-id nagButton\nwait 600\n");
     kiln::Bounds car = main->objects.nagger->objs.car->contentBounds();
     EXPECT_GE(car.yMin, banner.yMax) << "the risen car under the banner's strip";
