@@ -530,6 +530,23 @@ TEST_F(SoundboardTest, ANagLeftPlayingByTheBackKeyHoldsTheNextVisitsTapsUntilItE
   EXPECT_TRUE(board->inTap);
 }
 
+// The nag an earlier visit left playing is the one STOP ends: the new visit's tiles take a tap
+// at once.
+TEST_F(SoundboardTest, StopEndsTheNagAnEarlierVisitLeftPlaying) {
+  startFromMain();
+  script("tap-id tile1\nwait 300\nkey back\ntap-id optSounds\nwait 400\n");
+  ASSERT_EQ(cCards::getCurrentSceneName(), "soundboard");
+  ASSERT_TRUE(trace.of("sound.stop").empty());
+  script("tap-id stop\n");
+  ASSERT_EQ(trace.of("sound.stop").size(), 1u);
+  EXPECT_EQ(trace.of("sound.stop")[0].get("file").asText(), clipOf(1));
+  double stopped = engine->now();
+  tapShownTile();
+  run(300);
+  EXPECT_EQ(nagsPlayed(stopped).size(), 1u);
+  EXPECT_TRUE(board->inTap);
+}
+
 // The advert break left with a real finger on SKIP: down, 120 ms, up. SKIP acts as the finger
 // goes down and the soundboard is built again, its BACK under the finger: the lift must not
 // take the player on to the main screen.
