@@ -10,6 +10,7 @@
 #include "vexmap/lib/cCards.h"
 #include "vexmap/lib/cDebug.h"
 #include "vexmap/lib/utility.h"
+#include "vexmap/obj/cSoundSwitch.h"
 #include "vexmap/requires/modules.h"
 #include "vexmap/scene/splash.h"
 
@@ -62,6 +63,10 @@ void runEntrySequence(kiln::Engine& engine, const Options& options) {
   utility::load();
   cCards::load();
   routeEngineMessages(engine);
+  // The M key mutes on every screen: heard before any screen's own keys.
+  engine.events().onKey([](const kiln::KeyEvent& event) {
+    return cSoundSwitch::key(event.keyName, event.phase == "down");
+  });
   // Every run logs at INFO with file output on, whatever the settings restored.
   cDebug::setLevel(DEBUG__INFO);
   cDebug::setWriteToFile(true);

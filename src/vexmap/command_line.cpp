@@ -177,7 +177,9 @@ constexpr const char* kKeys =
     "  Ctrl+Right         turn the device a quarter clockwise (portrait to landscapeLeft)\n"
     "  arrow keys         tilt the device 5 degrees a press (held: more, up to 45 each way);\n"
     "                     it stays tilted when the key is let go\n"
-    "  Ctrl+0             lay the device back upright: portrait, held level\n";
+    "  Ctrl+0             lay the device back upright: portrait, held level\n"
+    "  M                  mute every sound, or hear them again (remembered)\n"
+    "  Space              on the soundboard: stop the nag playing\n";
 
 }  // namespace
 

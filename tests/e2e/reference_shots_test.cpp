@@ -40,11 +40,19 @@ const ReferenceShot kShots[] = {
     // The main screen comes at 7 s: the car raised mid-nag, its lamps lit; the overlay open.
     {"main-nag", "", "wait 7100\ntap-id nagButton\nwait 1150"},
     {"main-nag-landscape", "--landscape", "wait 7100\ntap-id nagButton\nwait 1150"},
+    // Later in the same nag, the nag's own words on the caption strip (captions are on by
+    // themselves here: the virtual clock plays to no sound device).
+    {"main-caption", "", "wait 7100\ntap-id nagButton\nwait 4000"},
+    {"main-caption-landscape", "--landscape", "wait 7100\ntap-id nagButton\nwait 4000"},
     {"main-options", "", "wait 7100\ntap-id hoodRelease\nwait 2500"},
     {"main-options-landscape", "--landscape", "wait 7100\ntap-id hoodRelease\nwait 2500"},
     // The development path opens on the soundboard: the tiles on their way up between the bands.
     {"soundboard", "--simulator", "wait 1500"},
     {"soundboard-landscape", "--simulator --landscape", "wait 1500"},
+    // A tile playing, its words at the other end of the list.
+    {"soundboard-caption", "--simulator", "wait 1500\ntap-id tile13\nwait 600"},
+    {"soundboard-caption-landscape", "--simulator --landscape",
+     "wait 1500\ntap-id tile8\nwait 600"},
     // The social screen from the overlay once its buttons have landed; the text input from it.
     {"social", "", "wait 7100\nkey menu\nwait 2000\ntap-id optFacebook\nwait 500"},
     {"social-landscape", "--landscape",

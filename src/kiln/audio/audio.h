@@ -3,7 +3,8 @@
 // Every completion is delivered on the run loop, once per play: `completed` is true when the
 // sound ran to its end and false when it was stopped. A file that cannot be read or decoded
 // still completes (at once), so no sequence waits for ever. Backends write `sound.play`,
-// `sound.end` and `sound.stop` to the trace.
+// `sound.end` and `sound.stop` to the trace, and `sound.mute` (with `muted`) when muting
+// changes.
 #pragma once
 
 #include <functional>
@@ -55,6 +56,12 @@ class Audio {
   // Minimised window or app in the background: every channel pauses, then resumes.
   virtual void pauseAll() = 0;
   virtual void resumeAll() = 0;
+  // Muted, every channel is silent at once, and so is every play started later, until unmuted.
+  // Nothing else changes: sounds start, last and complete as they would be heard.
+  virtual void setMuted(bool muted) = 0;
+  virtual bool muted() const = 0;
+  // Whether sounds reach a real sound device: false on a silent driver or with none at all.
+  virtual bool hasDevice() const = 0;
 };
 
 }  // namespace kiln

@@ -57,6 +57,13 @@ void ChannelAudio::stop(int c) {
   if (c >= 1 && c <= kChannels) finish(c, false);
 }
 
+void ChannelAudio::setMuted(bool muted) {
+  if (muted == muted_) return;
+  muted_ = muted;
+  trace_.write("sound.mute", Table{{"muted", muted}});
+  applyMute();
+}
+
 bool ChannelAudio::anyBusy() const {
   for (int c = 1; c <= kChannels; ++c)
     if (channel(c).busy) return true;

@@ -17,6 +17,9 @@ class ChannelAudio : public Audio {
   void stop(int channel) override;
   bool isPlaying(int channel) const override;
   void release(const StreamRef& stream) override;
+  // Traces a change (`sound.mute`) and has the device silence or restore its channels.
+  void setMuted(bool muted) override;
+  bool muted() const override { return muted_; }
 
  protected:
   struct Channel {
@@ -41,6 +44,8 @@ class ChannelAudio : public Audio {
   void finish(int channel, bool completed);
   // For a stop, after the bookkeeping: the device silences the channel.
   virtual void halt(int channel) { (void)channel; }
+  // After muting changed: the device silences every channel, or gives them their volume back.
+  virtual void applyMute() {}
   // Just before a play is traced: a device that rests is brought back for it.
   virtual void beforePlay() {}
   // Once the last channel playing has ended or stopped: the device may rest.
@@ -56,6 +61,7 @@ class ChannelAudio : public Audio {
  private:
   std::array<Channel, kChannels + 1> channels_{};  // index 0 unused
   std::uint64_t nextGeneration_ = 1;
+  bool muted_ = false;
 };
 
 }  // namespace kiln

@@ -22,6 +22,12 @@ class cSettings {
   // The options' reduce-motion switch: true, what would move by itself holds still (the
   // credits, the road signs' spin, the options' shade growing).
   static constexpr const char* reduceMotionKey = "reduceMotion";
+  // The sound switch and the M key: true, every sound is silent (the clips still run their
+  // course, captioned).
+  static constexpr const char* muteKey = "mute";
+  // The options' captions switch: true, the words of each clip show while it plays; absent,
+  // captions are on where there is no sound device.
+  static constexpr const char* captionsKey = "captions";
 
   // Reads the file once. A missing file gives empty settings; so does one that cannot be read
   // (not a regular file, larger than maxBytes) or is not a JSON object, without a message (the

@@ -1,5 +1,7 @@
 #include "vexmap/lib/cSoundPlayer.h"
 
+#include <utility>
+
 #include "kiln/engine.h"
 #include "vexmap/lib/cDebug.h"
 
@@ -29,9 +31,20 @@ void cSoundPlayer::playInSeq(int i) {
       handle_, {.channel = channel, .loops = 0, .onComplete = [self](const kiln::SoundEnd& end) {
                   self->onComplete(end);
                 }});
+  // With no channel free nothing is heard: there is no start to tell.
+  if (channel_ == 0) return;
+  heard_ = handle_->file;
+  if (clipNotice.started) clipNotice.started(heard_);
+}
+
+void cSoundPlayer::noticeEnd() {
+  if (heard_.empty()) return;
+  std::string file = std::exchange(heard_, {});
+  if (clipNotice.ended) clipNotice.ended(file);
 }
 
 void cSoundPlayer::onComplete(const kiln::SoundEnd& end) {
+  noticeEnd();
   if (handle_) kiln::Engine::current().audio().release(handle_);
   handle_.reset();
   channel_ = 0;
@@ -74,6 +87,8 @@ void cSoundPlayer::stop() {
   stopped_ = true;
   listener_.reset();  // never told now; forgetting it frees what it holds
   kiln::Engine::current().audio().stop(channel);
+  // The sound is gone now; its completion comes on a later turn.
+  noticeEnd();
 }
 
 }  // namespace vexmap

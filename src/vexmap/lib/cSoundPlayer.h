@@ -3,8 +3,12 @@
 // after its last file; a stopped or looped player never tells its listener.
 //
 // A player keeps itself alive while it plays: nobody need hold one that is never stopped.
+//
+// Every player tells `clipNotice` as each of its files starts on a channel and as it ends
+// (on its own, or stopped): the moments its words are heard, which captions follow.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -19,6 +23,13 @@ class cSoundPlayer : public std::enable_shared_from_this<cSoundPlayer> {
  public:
   static constexpr const char* className = "cSoundPlayer";
 
+  // Told of the file that starts and of the file that ends; either may be unset.
+  struct ClipNotice {
+    std::function<void(const std::string& file)> started;
+    std::function<void(const std::string& file)> ended;
+  };
+  static inline ClipNotice clipNotice;
+
   // Makes a player and starts the first file at once. The listener is a function of the
   // audio completion record, or an object whose `onComplete` operation is called with nothing.
   static std::shared_ptr<cSoundPlayer> play(std::vector<std::string> files,
@@ -30,7 +41,7 @@ class cSoundPlayer : public std::enable_shared_from_this<cSoundPlayer> {
   void stop();
 
   const std::vector<std::string>& files() const { return files_; }
-  int channel() const { return channel_; }        // 0 between files, after the end or a stop
+  int channel() const { return channel_; }  // 0 between files, after the end or a stop
   bool looped() const { return looped_; }
   bool stopped() const { return stopped_; }
 
@@ -41,6 +52,8 @@ class cSoundPlayer : public std::enable_shared_from_this<cSoundPlayer> {
   void playInSeq(int i);
   void onComplete(const kiln::SoundEnd& end);
   void tellListener(const kiln::SoundEnd& end);
+  // The end of the file started last, told once.
+  void noticeEnd();
 
   std::vector<std::string> files_;
   int nowPlaying_ = 0;
@@ -49,6 +62,7 @@ class cSoundPlayer : public std::enable_shared_from_this<cSoundPlayer> {
   std::optional<cListener> listener_;
   bool looped_;
   bool stopped_ = false;
+  std::string heard_;  // the file whose start was told and whose end was not yet
 };
 
 }  // namespace vexmap

@@ -6,6 +6,7 @@
 #include "vexmap/lib/cDebug.h"
 #include "vexmap/lib/cSettings.h"
 #include "vexmap/lib/utility.h"
+#include "vexmap/obj/cCaptions.h"
 #include "vexmap/requires/AppGlobals.h"
 
 namespace vexmap {
@@ -53,39 +54,59 @@ std::shared_ptr<cButtonWidget> cMainOptions::makeButton(const char* image, const
   return button;
 }
 
-kiln::GroupRef cMainOptions::makeMotionSwitch() {
+kiln::GroupRef cMainOptions::makeSwitch(const char* text, const char* id, int row,
+                                        std::shared_ptr<kiln::Text>& state,
+                                        void (cMainOptions::*onTap)()) {
   const cScreen& screen = utility::Screen;
   auto box = std::make_shared<kiln::Rect>(Motion::width, Motion::height, 12);
   box->setFill(kiln::Colour{0.15, 0.15, 0.15, 0.85});
   box->setStroke(kiln::Colour{1, 1, 1, 1}, 3);
-  auto label = std::make_shared<kiln::Text>(Motion::label,
-                                            kiln::TextStyle{.font = "", .size = 16, .bold = true});
+  auto label =
+      std::make_shared<kiln::Text>(text, kiln::TextStyle{.font = "", .size = 16, .bold = true});
   label->setPosition(0, -Motion::height / 4 + 2);
-  objects.motionState =
-      std::make_shared<kiln::Text>("", kiln::TextStyle{.font = "", .size = 20, .bold = true});
-  objects.motionState->setPosition(0, Motion::height / 4 - 2);
+  state = std::make_shared<kiln::Text>("", kiln::TextStyle{.font = "", .size = 20, .bold = true});
+  state->setPosition(0, Motion::height / 4 - 2);
   auto group = std::make_shared<kiln::Group>();
   group->insert(box);
   group->insert(label);
-  group->insert(objects.motionState);
-  group->setId("optMotion");
+  group->insert(state);
+  group->setId(id);
   group->setReferencePoint(kiln::ReferencePoint::BottomLeft);
-  group->setPosition(screen.x + Motion::margin, screen.y + screen.h - Motion::margin);
+  group->setPosition(screen.x + Motion::margin, screen.y + screen.h - Motion::margin -
+                                                    row * (Motion::height + Motion::margin));
   std::weak_ptr<cMainOptions> weak = shared_from_this();
   // The switch's taps are its own: nothing beneath it gets them.
-  group->addEventListener("tap", [weak](kiln::TouchEvent&) {
-    if (auto self = weak.lock()) self->onToggleMotion();
+  group->addEventListener("tap", [weak, onTap](kiln::TouchEvent&) {
+    if (auto self = weak.lock()) ((*self).*onTap)();
     return true;
   });
   return group;
 }
 
+namespace {
+
+void showState(const std::shared_ptr<kiln::Text>& state, bool on) {
+  if (!state) return;
+  state->setText(on ? "ON" : "OFF");
+  state->setColour(on ? kiln::Colour{0.4, 1, 0.4, 1} : kiln::Colour{0.8, 0.8, 0.8, 1});
+}
+
+}  // namespace
+
 void cMainOptions::showMotionState() {
-  if (!objects.motionState) return;
-  bool reduced = cSettings::reduceMotion();
-  objects.motionState->setText(reduced ? "ON" : "OFF");
-  objects.motionState->setColour(reduced ? kiln::Colour{0.4, 1, 0.4, 1}
-                                         : kiln::Colour{0.8, 0.8, 0.8, 1});
+  showState(objects.motionState, cSettings::reduceMotion());
+}
+
+void cMainOptions::showCaptionsState() {
+  showState(objects.captionsState, cCaptions::enabled());
+}
+
+void cMainOptions::onToggleCaptions() {
+  if (!motionLive) return;
+  // Shown before the settings are written, as the reduce-motion switch is.
+  bool on = !cCaptions::enabled();
+  showState(objects.captionsState, on);
+  cCaptions::setEnabled(on);
 }
 
 void cMainOptions::onToggleMotion() {
@@ -129,14 +150,19 @@ kiln::GroupRef cMainOptions::buildOverlay() {
     top += e.button->height() + gap;
   }
 
-  objects.motion = makeMotionSwitch();
+  objects.motion =
+      makeSwitch(Motion::label, "optMotion", 0, objects.motionState, &cMainOptions::onToggleMotion);
   showMotionState();
+  objects.captions = makeSwitch(captionsLabel, "optCaptions", 1, objects.captionsState,
+                                &cMainOptions::onToggleCaptions);
+  showCaptionsState();
 
   auto group = std::make_shared<kiln::Group>();
   group->insert(objects.overlay);
   for (auto& e : entries) group->insert(e.button);
   group->insert(objects.back);
   group->insert(objects.motion);
+  group->insert(objects.captions);
   return group;
 }
 
@@ -212,9 +238,11 @@ void cMainOptions::onOptionsClosed(const kiln::Table& event) {
   notify(event);
   auto back = objects.back;
   auto motion = objects.motion;
+  auto captions = objects.captions;
   objects = Objects{};
   objects.back = back;  // the main scene removes the whole group
   objects.motion = motion;
+  objects.captions = captions;
 }
 
 }  // namespace vexmap

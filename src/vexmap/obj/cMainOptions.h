@@ -1,9 +1,10 @@
 // cMainOptions: the main screen's options overlay. A dark veil fades in over the screen and
 // three large option buttons drop into place one after another with a whoosh (the soundboard,
-// the social screen, About), with a back button in the bottom-right corner and the
-// reduce-motion switch in the bottom-left one. Closing lifts the buttons away in reverse order
-// with a chink and fades the veil out. The veil grows from the centre as it fades in, and
-// shrinks back as it fades out, unless motion is reduced: then it only fades, at full size.
+// the social screen, About), with a back button in the bottom-right corner and, in the
+// bottom-left one, the reduce-motion switch with the captions switch above it. Closing lifts the
+// buttons away in reverse order with a chink and fades the veil out. The veil grows from the centre
+// as it fades in, and shrinks back as it fades out, unless motion is reduced: then it only fades,
+// at full size.
 //
 // One global object. It forwards the ends of its two animations ("onOptionsOpened",
 // "onOptionsClosed"), the pressed option ("onPressOption", whose `target` is the button; its
@@ -53,6 +54,8 @@ class cMainOptions : public cEventSource,
     static constexpr double margin = 20;
     static constexpr const char* label = "REDUCE MOTION";
   };
+  // The captions switch, the same size, above it.
+  static constexpr const char* captionsLabel = "CAPTIONS";
 
   // The one overlay of the app.
   static const std::shared_ptr<cMainOptions>& get();
@@ -64,6 +67,8 @@ class cMainOptions : public cEventSource,
     std::shared_ptr<cButtonWidget> back, sounds, facebook, about;
     kiln::GroupRef motion;                    // the reduce-motion switch ("optMotion")
     std::shared_ptr<kiln::Text> motionState;  // its "ON" or "OFF"
+    kiln::GroupRef captions;                  // the captions switch ("optCaptions")
+    std::shared_ptr<kiln::Text> captionsState;
   };
 
   // Builds a fresh overlay: the veil, the three options and the back button on top.
@@ -74,12 +79,14 @@ class cMainOptions : public cEventSource,
   void hide();
 
   bool isOpen = false;
-  // The switch answers taps from the moment the options have landed until they lift.
+  // The switches answer taps from the moment the options have landed until they lift.
   bool motionLive = false;
   Objects objects;
 
   // A tap on the switch: flips the reduce-motion setting, which is kept at once.
   void onToggleMotion();
+  // A tap on the captions switch: flips captions on or off, kept at once.
+  void onToggleCaptions();
 
   void onPressOption(const kiln::Table& event);
   void onPressOptionsBack(const kiln::Table& event);
@@ -92,8 +99,12 @@ class cMainOptions : public cEventSource,
   cMethod classMethod(std::string_view name) override;
 
  private:
-  kiln::GroupRef makeMotionSwitch();
+  // A switch of the bottom-left corner: a label over its state, `row` switches up from the
+  // bottom.
+  kiln::GroupRef makeSwitch(const char* label, const char* id, int row,
+                            std::shared_ptr<kiln::Text>& state, void (cMainOptions::*onTap)());
   void showMotionState();
+  void showCaptionsState();
   std::shared_ptr<cButtonWidget> makeButton(const char* image, const char* eventName,
                                             const char* id);
 };

@@ -1,5 +1,6 @@
 #include "vexmap/obj/cNagger.h"
 
+#include "kiln/services/advert.h"
 #include "vexmap/lib/cAnimator.h"
 #include "vexmap/lib/cClass.h"
 #include "vexmap/lib/utility.h"
@@ -101,12 +102,21 @@ void cNagger::prv_buildCar() {
   const cScreen& screen = utility::Screen;
   objs.car = cDodge::build();
   objs.car->addListener("onFinishedCarAnim", self());
-  utility::scaleWidth(objs.car, widthPct / 100);
+  utility::scaleWidth(objs.car, (screen.w > screen.h ? sidewaysWidthPct : widthPct) / 100);
   objs.car->setReferencePoint(kiln::ReferencePoint::BottomCenter);
   objs.car->setPosition(screen.Centre.x, screen.h);
 }
 
 // ---- moving the car ----
+
+double cNagger::raisedY() {
+  const cScreen& screen = utility::Screen;
+  if (screen.w <= screen.h) return screen.Centre.y;
+  // Sideways the screen is too short for the car to clear the banner's strip from the middle:
+  // it stands in the middle of what lies below the strip.
+  double bannerBottom = screen.h * kiln::AdvertService::kBannerAspect;
+  return (bannerBottom + screen.y + screen.h) / 2;
+}
 
 void cNagger::showCar(const std::string& eventName) {
   const cScreen& screen = utility::Screen;
@@ -120,7 +130,7 @@ void cNagger::showCar(const std::string& eventName) {
                 cAnimOptions{.isSetup = true});
   animator->add(panel, {.y = panel->y() + verticalOffset, .time = timings.dashdown},
                 cAnimOptions{.wait = true});
-  animator->add(car, {.y = screen.Centre.y, .time = timings.carup}, cAnimOptions{.wait = true});
+  animator->add(car, {.y = raisedY(), .time = timings.carup}, cAnimOptions{.wait = true});
   animator->go();
 }
 

@@ -48,6 +48,8 @@ class cNagger : public kiln::Group, public cEventSource, public cReceiver {
   };
   static inline const Timings timings{.dashdown = 100, .carup = 200, .cardown = 150, .dashup = 200};
   static constexpr double widthPct = 80;  // the car's width, per cent of the screen's
+  // Sideways, where the banner, the captions and the sound switch share the short screen.
+  static constexpr double sidewaysWidthPct = 70;
   // How far the dashboard drops, and how far below the screen the car starts its rise.
   static constexpr double verticalOffset = 300;
 
@@ -74,6 +76,9 @@ class cNagger : public kiln::Group, public cEventSource, public cReceiver {
   void showCar(const std::string& eventName);
   // Sinks the car out of view and brings the dashboard back.
   void hideCar();
+  // Where the risen car's centre stands: the screen's middle, or sideways the middle of the
+  // screen below the banner's strip, which it leaves clear.
+  static double raisedY();
 
   void onNagRequest();
   void onHoodReleasePlay();

@@ -7,10 +7,12 @@
 #include "vexmap/lib/cFacebook.h"
 #include "vexmap/lib/cHttp.h"
 #include "vexmap/lib/cInnerActive.h"
+#include "vexmap/obj/cCaptions.h"
 #include "vexmap/obj/cFacebooklike.h"
 #include "vexmap/obj/cMainOptions.h"
 #include "vexmap/obj/cNagData.h"
 #include "vexmap/obj/cNaggerSounds.h"
+#include "vexmap/obj/cSoundSwitch.h"
 #include "vexmap/requires/AppGlobals.h"
 #include "vexmap/scene/about.h"
 #include "vexmap/scene/ad.h"
@@ -90,6 +92,10 @@ void loadEverything() {
   registerChrome();
   DiamondFont = cBitmapFont::create(diamondFontImage, tex::diamondfont::getSpriteSheetData,
                                     kiln::Value(tex::diamondmap::getCharMapping()));
+  // With the settings read: the player's mute holds from the first sound, and captions follow
+  // the clips.
+  cSoundSwitch::apply();
+  cCaptions::init();
   cDebug::print(DEBUG__INFO, "modules loaded");
 }
 

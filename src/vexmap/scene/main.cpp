@@ -1,9 +1,15 @@
 #include "vexmap/scene/main.h"
 
+#include <algorithm>
+
 #include "kiln/engine.h"
+#include "kiln/services/advert.h"
 #include "vexmap/lib/cAds.h"
 #include "vexmap/lib/cDebug.h"
+#include "vexmap/lib/utility.h"
+#include "vexmap/obj/cCaptions.h"
 #include "vexmap/obj/cMainOptions.h"
+#include "vexmap/obj/cSoundSwitch.h"
 
 namespace vexmap {
 
@@ -44,6 +50,9 @@ void cMainScene::createView() {
   view->insert(objects.nagger);
   for (const char* event : {"onStartedNag", "onFinishedCarAnim", "onNagComplete"})
     objects.nagger->addListener(event, shared_from_this());
+  prv_placeSoundAndCaption();
+  view->insert(objects.caption);
+  view->insert(objects.sound);
   cAds::init("inneractive", "banner", kiln::Table{{"x", 0}, {"y", 0}, {"interval", 60}});
   // Left for the house advert only at rest: a nag, the car or the overlay under way would play
   // on over the soundboard or be left half done.
@@ -54,6 +63,27 @@ void cMainScene::createView() {
     const auto& nagger = main->objects.nagger;
     return nagger && !nagger->playing && !nagger->rising && !nagger->hoodBusy;
   };
+}
+
+void cMainScene::prv_placeSoundAndCaption() {
+  const cScreen& screen = utility::Screen;
+  const double margin = cSoundSwitch::margin;
+  // The banner's strip lies along the top, as wide as the screen held upright.
+  const double bannerBottom = std::min(screen.w, screen.h) * kiln::AdvertService::kBannerAspect;
+  const bool sideways = screen.w > screen.h;
+  objects.sound = cSoundSwitch::create();
+  objects.sound->setReferencePoint(sideways ? kiln::ReferencePoint::BottomRight
+                                            : kiln::ReferencePoint::TopRight);
+  objects.sound->setPosition(screen.x + screen.w - margin,
+                             sideways ? screen.y + screen.h - margin : bannerBottom + margin);
+  // The caption takes the rest of the row above the car: beside the switch, or, sideways,
+  // beside the banner.
+  double left = sideways ? std::min(screen.w, screen.h) + margin : screen.x + margin;
+  double right = sideways ? screen.x + screen.w - margin
+                          : screen.x + screen.w - 2 * margin - objects.sound->width();
+  double top = sideways ? screen.y + margin : bannerBottom + margin;
+  objects.caption = cCaptionStrip::create(right - left);
+  objects.caption->setPosition(left, top);
 }
 
 bool cMainScene::shown() const {
@@ -68,12 +98,14 @@ void cMainScene::enterScene() {
   }
   objects.bg->resume();
   keys_.take(shared_from_this());
+  cCaptions::attach(objects.caption);
   // The About screen is built afresh on its next visit. It is only purged once it exists.
   if (cCards::getScene("about")) cCards::purgeScene("about");
 }
 
 void cMainScene::exitScene() {
   keys_.release();
+  cCaptions::detach(objects.caption);
   objects.bg->pause();
   objects.nagger->pause();
   cAds::pause();
@@ -115,6 +147,9 @@ void cMainScene::showOptionsMenu() {
   auto options = cMainOptions::get();
   objects.optionsGroup = options->buildOverlay();
   view->insert(objects.optionsGroup);
+  // The overlay's own controls take the corners (sideways, its Back lies over the switch); the
+  // M key still mutes meanwhile.
+  objects.sound->setVisible(false);
   options->show();
 }
 
@@ -134,6 +169,7 @@ void cMainScene::onOptionsClosed(const kiln::Table&) {
   optionsOpen = false;
   if (objects.optionsGroup) objects.optionsGroup->removeSelf();
   objects.optionsGroup = nullptr;
+  objects.sound->setVisible(true);
   objects.nagger->resume();
   objects.nagger->closeNagger();
 }

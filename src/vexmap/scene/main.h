@@ -7,6 +7,10 @@
 // is paused from the start of the opening until the end of the closing, and whenever another
 // screen is shown; a nag still rising when the overlay opens is dropped. Every third nag start
 // brings the advert break; the nag plays on behind it.
+//
+// Under the banner's strip (beside it, on a screen started sideways) the caption strip shows
+// the words of each clip while the screen shows, clear of the car; the sound switch sits in the
+// top-right corner (the bottom-right one sideways), away while the overlay is up.
 #pragma once
 
 #include <cstdint>
@@ -15,7 +19,9 @@
 #include "kiln/device/runtime_events.h"
 #include "vexmap/lib/cCards.h"
 #include "vexmap/lib/cKeyHold.h"
+#include "vexmap/obj/cCaptionStrip.h"
 #include "vexmap/obj/cNagger.h"
+#include "vexmap/widget/cToggleWidget.h"
 #include "vexmap/widget/ccBackground.h"
 
 namespace vexmap {
@@ -58,12 +64,16 @@ class cMainScene : public cScene, public std::enable_shared_from_this<cMainScene
     std::shared_ptr<ccBackground> bg;
     std::shared_ptr<cNagger> nagger;
     kiln::GroupRef optionsGroup;
+    std::shared_ptr<cCaptionStrip> caption;
+    std::shared_ptr<cToggleWidget> sound;  // the mute ("mute")
   } objects;
 
  protected:
   cMethod classMethod(std::string_view name) override;
 
  private:
+  void prv_placeSoundAndCaption();
+
   cKeyHold keys_;  // while the screen shows
 };
 

@@ -1,13 +1,17 @@
 #include "vexmap/scene/soundboard.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "kiln/engine.h"
 #include "vexmap/lib/cAds.h"
+#include "vexmap/lib/cAnalytics.h"
 #include "vexmap/lib/cDebug.h"
 #include "vexmap/lib/utility.h"
+#include "vexmap/obj/cCaptions.h"
 #include "vexmap/obj/cNagData.h"
 #include "vexmap/obj/cNaggerSounds.h"
+#include "vexmap/obj/cSoundSwitch.h"
 
 namespace vexmap {
 namespace {
@@ -41,6 +45,7 @@ cMethod cSoundboardScene::classMethod(std::string_view name) {
       {"tap", &cSoundboardScene::tap},
       {"onButtonPress", &cSoundboardScene::onButtonPress},
       {"onFinishedAnim", &cSoundboardScene::onFinishedAnim},
+      {"onStopPress", &cSoundboardScene::onStopPress},
   };
   return table.bind(*this, name);
 }
@@ -57,11 +62,61 @@ void cSoundboardScene::createView() {
   backButton->setPosition(screen.Centre.x, screen.y + screen.h - buttonMargin);
 
   // The grey bottom band frames the button with a margin above and below it.
-  prv_buildList(backButton->height() + 2 * buttonMargin);
+  double band = backButton->height() + 2 * buttonMargin;
+  prv_buildList(band);
+  prv_addSoundControls(band);
 
   view->insert(background);
   view->insert(scroller);
+  view->insert(caption);
   view->insert(backButton);
+  view->insert(stopButton);
+  view->insert(soundSwitch);
+}
+
+void cSoundboardScene::prv_addSoundControls(double bandHeight) {
+  const cScreen& screen = utility::Screen;
+  const double bottom = screen.y + screen.h - buttonMargin;
+  stopButton = cButtonWidget::create(stopImage);
+  stopButton->eventName = "onStopPress";
+  // The press is the stop: reported as soon as the button has shown it is pressed.
+  stopButton->delay = 0;
+  stopButton->addListener("onStopPress", shared_from_this());
+  stopButton->setId("stop");
+  // In the band left of Back, a margin from each: smaller where that is narrower than it.
+  double room = screen.Centre.x - backButton->width() / 2 - screen.x - 2 * captionMargin;
+  double fit = std::clamp(room / stopButton->width(), 0.1, 1.0);
+  stopButton->setScale(fit, fit);
+  stopButton->setReferencePoint(kiln::ReferencePoint::BottomLeft);
+  stopButton->setPosition(screen.x + captionMargin, bottom);
+
+  soundSwitch = cSoundSwitch::create();
+  // As tall as Back, inside the band.
+  double scale = (bandHeight - 2 * buttonMargin) / soundSwitch->height();
+  soundSwitch->setScale(scale, scale);
+  soundSwitch->setReferencePoint(kiln::ReferencePoint::BottomRight);
+  soundSwitch->setPosition(screen.x + screen.w - captionMargin, bottom);
+
+  caption = cCaptionStrip::create(screen.w - 2 * captionMargin);
+  std::weak_ptr<cSoundboardScene> weak = shared_from_this();
+  caption->place = [weak](cCaptionStrip& strip) {
+    if (auto self = weak.lock()) self->prv_placeCaption(strip);
+  };
+}
+
+void cSoundboardScene::prv_placeCaption(cCaptionStrip& strip) const {
+  const cScreen& screen = utility::Screen;
+  double listTop = screen.y;
+  double listBottom = screen.y + screen.h - (scroller ? scroller->botMargin : 0);
+  // A tile swells about its middle: the strip takes the other half of the list.
+  bool tileHigh = false;
+  if (auto tile = playingTile.lock()) {
+    kiln::Bounds b = tile->contentBounds();
+    tileHigh = (b.yMin + b.yMax) / 2 < (listTop + listBottom) / 2;
+  }
+  double x = screen.x + captionMargin;
+  strip.setPosition(
+      x, tileHigh ? listBottom - captionMargin - strip.height() : listTop + captionMargin);
 }
 
 void cSoundboardScene::prv_buildList(double bottomMargin) {
@@ -100,6 +155,7 @@ void cSoundboardScene::enterScene() {
   background->resume();
   scroller->start();
   keys_.take(shared_from_this());
+  cCaptions::attach(caption);
 }
 
 void cSoundboardScene::exitScene() {
@@ -113,6 +169,7 @@ void cSoundboardScene::exitScene() {
   background->pause();
   scroller->stop();
   keys_.release();
+  cCaptions::detach(caption);
 }
 
 void cSoundboardScene::destroyScene() {
@@ -121,6 +178,9 @@ void cSoundboardScene::destroyScene() {
   scroller = nullptr;
   spritegen = nullptr;
   backButton = nullptr;
+  stopButton = nullptr;
+  soundSwitch = nullptr;
+  caption = nullptr;
 }
 
 bool cSoundboardScene::tap(const kiln::Table& event) {
@@ -160,6 +220,7 @@ void cSoundboardScene::prv_playNag(const kiln::DisplayObjectRef& tile, int index
                cAnimOptions{.waitSFX = true, .sfx = sound});
   anim8or->add(tile, {.xScale = 1, .yScale = 1, .alpha = 1, .rotation = 0, .time = tileStepTime},
                cAnimOptions{});
+  playingTile = tile;
   anim8or->eventName = std::string("onFinishedAnim");
   anim8or->addListener("onFinishedAnim", shared_from_this());
   anim8or->go();
@@ -208,7 +269,41 @@ void cSoundboardScene::onButtonPress(const kiln::Table&) {
   anim8or = nullptr;
 }
 
+void cSoundboardScene::prv_stopNag() {
+  if (!anim8or || anim8or->completed()) return;  // nothing plays
+  auto tile = playingTile.lock();
+  if (tile) {
+    int index = static_cast<int>(tile->fields().get("index").asNumber());
+    if (auto nag = cNagData::frame_nags().find(index); nag != cNagData::frame_nags().end())
+      cAnalytics::logEvent("stopped Nag:" + nag->second.get("name").asText());
+  }
+  // Silenced, the animation never ends: the board is freed here instead.
+  anim8or->cancel();
+  anim8or = nullptr;
+  playingTile.reset();
+  inTap = false;
+  if (tile) {
+    kiln::Engine::current().transitions().cancelAll(tile.get());
+    tile->setScale(1, 1);
+    tile->setAlpha(1);
+    tile->setRotation(0);
+  }
+  if (!scroller) return;
+  scroller->enabled = true;
+  scroller->start();
+}
+
+void cSoundboardScene::onStopPress(const kiln::Table&) {
+  // A press reported after the screen was left stops nothing there.
+  if (cCards::getCurrentSceneName() != sceneName) return;
+  prv_stopNag();
+}
+
 bool cSoundboardScene::key(const kiln::KeyEvent& event) {
+  if (event.keyName == "space") {
+    if (event.phase == "down") prv_stopNag();
+    return true;
+  }
   // The press leaves. Its release is handled and does no more: the release of a back pressed
   // on the screen before comes here once this screen shows, and must not leave it again.
   if (event.phase == "down") prv_goBack();

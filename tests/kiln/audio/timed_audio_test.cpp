@@ -129,6 +129,30 @@ TEST_F(TimedAudioTest, AllChannelsBusyRefusesWithACompletion) {
   EXPECT_FALSE(ended[0].completed);
 }
 
+// Muted, nothing changes but what is heard: each play keeps its time and its completion, and
+// only a change of muting is traced.
+TEST_F(TimedAudioTest, MutedPlaysKeepTheirTimeAndOnlyAChangeOfMutingIsTraced) {
+  Audio& audio = engine->audio();
+  auto stream = audio.loadStream("short.mp3");
+  audio.play(stream, recordAs("heard"));
+  audio.setMuted(true);
+  audio.setMuted(true);
+  EXPECT_TRUE(audio.muted());
+  audio.play(stream, recordAs("muted"));
+  engine->loop().runFor(1000);
+  audio.setMuted(false);
+  EXPECT_FALSE(audio.muted());
+  ASSERT_EQ(ended.size(), 2u);
+  for (const auto& e : ended) {
+    EXPECT_TRUE(e.completed) << e.what;
+    EXPECT_NEAR(e.at, stream->duration, 1) << e.what;
+  }
+  EXPECT_EQ(kinds(), (std::vector<std::string>{"sound.play", "sound.mute", "sound.play",
+                                               "sound.end", "sound.end", "sound.mute"}));
+  EXPECT_EQ(trace.of("sound.mute").front().get("muted").asBool(), true);
+  EXPECT_EQ(trace.of("sound.mute").back().get("muted").asBool(), false);
+}
+
 // A folder of sounds of the test's own, whose files it can change between two plays.
 class TimedAudioLengthCache : public ::testing::Test {
  protected:

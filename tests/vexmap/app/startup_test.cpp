@@ -31,10 +31,10 @@ class StartupTest : public testing::StartupTest {
     testing::StartupTest::SetUp();
     copySplashAssets();
   }
-  // What the soundboard shows: its tiles, background and Back button.
+  // What the soundboard shows: its tiles, background, Back and STOP buttons and sound switch.
   void copySoundboardAssets() {
     copyAssets({"images/funnysigns.png", "images/bg/indiap.jpg", "images/bg/indial.jpg",
-                "images/buttons/back2.png"});
+                "images/buttons/back2.png", "images/buttons/stop.png", "images/buttons/mute.png"});
   }
   bool hasInfo(const std::string& message) const {
     auto info = messages("INFO");

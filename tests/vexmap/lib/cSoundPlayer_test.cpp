@@ -109,5 +109,29 @@ TEST_F(SoundTest, AStopAfterThePlayerIsDoneLeavesTheNextSoundOnItsChannelAlone) 
   }
 }
 
+// The clip notices: each file's start as it is played and its end as it ends on its own or is
+// stopped, once each (the stopped play's late completion tells nothing more), in step with the
+// trace's sound lines.
+TEST_F(SoundTest, EachFilesStartAndEndAreToldOnceAsTheyHappen) {
+  std::vector<Line> told;
+  cSoundPlayer::clipNotice = {
+      .started = [&](const std::string& f) { told.emplace_back(engine->now(), "started", f); },
+      .ended = [&](const std::string& f) { told.emplace_back(engine->now(), "ended", f); }};
+  double a = duration(kShort);
+  cSoundPlayer::play({kShort, kLong});
+  run(a + 50);
+  auto stopped = cSoundPlayer::play({kHorn});
+  stopped->stop();
+  run(5000);
+  cSoundPlayer::clipNotice = {};
+  double b = duration(kLong);
+  EXPECT_EQ(told, (std::vector<Line>{{0, "started", kShort},
+                                     {a, "ended", kShort},
+                                     {a, "started", kLong},
+                                     {a + 50, "started", kHorn},
+                                     {a + 50, "ended", kHorn},
+                                     {a + b, "ended", kLong}}));
+}
+
 }  // namespace
 }  // namespace vexmap

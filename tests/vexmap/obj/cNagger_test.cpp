@@ -97,9 +97,10 @@ TEST_F(NaggerTest, TheDashboardAndTheCarArePlacedForTheScreen) {
       EXPECT_GE(b.yMin, panel.yMin);
       EXPECT_LE(b.yMax, std::min(panel.yMax, c.h));
     }
-    // The car stands 80% of the screen wide on the bottom edge, and then sinks out of view.
+    // The car stands 80% of the screen wide (70% sideways) on the bottom edge, and then sinks
+    // out of view.
     kiln::Bounds body = o.car->contentBounds();
-    EXPECT_NEAR(body.width(), 0.8 * c.w, 1e-9);
+    EXPECT_NEAR(body.width(), (c.w > c.h ? 0.7 : 0.8) * c.w, 1e-9);
     EXPECT_NEAR(body.yMax, c.h, 1e-9);
     EXPECT_NEAR(body.centre().x, c.w / 2, 1e-9);
     ASSERT_EQ(made->numChildren(), 2u);  // the car over the dashboard

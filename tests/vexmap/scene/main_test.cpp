@@ -203,9 +203,9 @@ TEST_F(MainSceneTest, WithMotionReducedTheOptionsVeilAppearsAtFullSizeWithoutGro
   }
 }
 
-// The switch sits in a corner of its own: within the screen and over no other control of the
-// overlay, portrait, sideways and on a large screen.
-TEST_F(MainSceneTest, TheMotionSwitchCoversNoOtherControlAtEveryScreenSize) {
+// The switches sit in a corner of their own: within the screen and over no other control of
+// the overlay nor each other, portrait, sideways and on a large screen.
+TEST_F(MainSceneTest, TheOptionsSwitchesCoverNoOtherControlAtEveryScreenSize) {
   struct Case {
     double w, h;
   } cases[] = {{480, 800}, {800, 480}, {1080, 1920}};
@@ -225,16 +225,21 @@ TEST_F(MainSceneTest, TheMotionSwitchCoversNoOtherControlAtEveryScreenSize) {
       EXPECT_TRUE(object) << id;
       return object ? object->contentBounds() : kiln::Bounds{};
     };
-    kiln::Bounds motion = box("optMotion");
-    EXPECT_GE(motion.xMin, 0);
-    EXPECT_GE(motion.yMin, 0);
-    EXPECT_LE(motion.xMax, c.w);
-    EXPECT_LE(motion.yMax, c.h);
-    for (const char* id : {"optSounds", "optFacebook", "optInfo", "optBack"}) {
-      kiln::Bounds other = box(id);
-      bool apart = motion.xMax <= other.xMin || other.xMax <= motion.xMin ||
-                   motion.yMax <= other.yMin || other.yMax <= motion.yMin;
-      EXPECT_TRUE(apart) << id;
+    for (const char* control : {"optMotion", "optCaptions"}) {
+      SCOPED_TRACE(control);
+      kiln::Bounds motion = box(control);
+      EXPECT_GE(motion.xMin, 0);
+      EXPECT_GE(motion.yMin, 0);
+      EXPECT_LE(motion.xMax, c.w);
+      EXPECT_LE(motion.yMax, c.h);
+      for (const char* id :
+           {"optSounds", "optFacebook", "optInfo", "optBack", "optMotion", "optCaptions"}) {
+        if (std::string(id) == control) continue;
+        kiln::Bounds other = box(id);
+        bool apart = motion.xMax <= other.xMin || other.xMax <= motion.xMin ||
+                     motion.yMax <= other.yMin || other.yMax <= motion.yMin;
+        EXPECT_TRUE(apart) << id;
+      }
     }
   }
 }

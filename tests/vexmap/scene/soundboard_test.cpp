@@ -5,12 +5,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <regex>
 
 #include "kiln/audio/sound_file.h"
 #include "kiln/backend/headless/headless_backend.h"
 #include "kiln/script/script.h"
 #include "startup_fixture.h"
 #include "vexmap/lib/cAds.h"
+#include "vexmap/obj/cCaptions.h"
 #include "vexmap/obj/cNagData.h"
 #include "vexmap/obj/cNaggerSounds.h"
 
@@ -120,6 +123,26 @@ TEST(SoundboardLayout, ColumnsComeFromTheScreenWidthAndANarrowScreenGetsOneScale
   }
 }
 
+// The tiles' pictures are drawn 100 units square from the drawings in assets-src/signs/funny:
+// lettering set at 15 units or more stands about 12 px tall on a 480-wide screen, and anything
+// smaller cannot be read on a phone.
+TEST(SoundboardTiles, EveryLabelOnATileIsSetLargeEnoughToRead) {
+  constexpr double kSmallestReadable = 15;
+  const std::filesystem::path drawings =
+      std::filesystem::path(VEXMAP_ASSETS_DIR) / ".." / "assets-src" / "signs" / "funny";
+  const std::regex size(R"re(font-size="([0-9.]+)")re");
+  std::size_t files = 0, labels = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(drawings)) {
+    if (entry.path().extension() != ".svgf") continue;
+    ++files;
+    std::string text = testing::readFile(entry.path());
+    for (std::sregex_iterator m(text.begin(), text.end(), size), end; m != end; ++m, ++labels)
+      EXPECT_GE(std::stod((*m)[1]), kSmallestReadable) << entry.path().filename();
+  }
+  EXPECT_EQ(files, std::size_t(cSoundboardScene::tileCount));
+  EXPECT_GT(labels, 0u);
+}
+
 // Every width: all 28 tiles in rows of the width's columns, in order, each row on the screen.
 TEST_F(SoundboardTest, TheGridFillsRowsOfColumnsInTileOrderAndEveryRowFitsTheScreen) {
   struct Case {
@@ -210,6 +233,105 @@ TEST_F(SoundboardTest, DuringANagTheListStandsStillTheTileSwellsAndOtherTapsAreI
   run(pastAnyNag());
   EXPECT_EQ(cCards::getCurrentSceneName(), "ad");
   EXPECT_EQ(nagsPlayed().size(), 2u);
+}
+
+// STOP and the space key end the nag at once: its sound stops at that moment, its caption goes,
+// the tile is back at rest, and the board takes the next tap (which plays) straight away. With
+// nothing playing they do nothing, and space never leaves the screen as other keys do.
+TEST_F(SoundboardTest, StopOrSpaceEndsTheNagAtOnceAndFreesTheBoard) {
+  for (const char* stop : {"tap-id stop", "key space"}) {
+    SCOPED_TRACE(stop);
+    AppGlobals::reset();
+    resetModules();
+    testing::resetAppModules();
+    startOn(/*simulator=*/true);
+    cCaptions::setEnabled(true);
+    script(std::string(stop) + "\n");
+    EXPECT_EQ(cCards::getCurrentSceneName(), "soundboard");
+    EXPECT_TRUE(trace.of("sound.stop").empty()) << "nothing played";
+    auto tile = shownTile();
+    ASSERT_TRUE(tile);
+    script("tap-id " + tile->id() + "\nwait 400\n");
+    ASSERT_TRUE(board->inTap);
+    ASSERT_EQ(since("caption.show", 0).size(), 1u);
+    double stopped = engine->now();
+    script(std::string(stop) + "\n");
+    ASSERT_EQ(trace.of("sound.stop").size(), 1u);
+    EXPECT_EQ(trace.of("sound.stop")[0].get("t").asNumber(), stopped);
+    EXPECT_EQ(trace.of("sound.stop")[0].get("file").asText(), nagsPlayed()[0]);
+    ASSERT_EQ(since("caption.hide", 0).size(), 1u);
+    EXPECT_EQ(since("caption.hide", 0)[0].get("t").asNumber(), stopped);
+    EXPECT_FALSE(board->inTap);
+    EXPECT_TRUE(board->scroller->enabled);
+    EXPECT_DOUBLE_EQ(tile->xScale(), 1);
+    EXPECT_DOUBLE_EQ(tile->rotation(), 0);
+    EXPECT_DOUBLE_EQ(tile->alpha(), 1);
+    run(1000);  // no tween left over brings the swell back
+    EXPECT_DOUBLE_EQ(tile->xScale(), 1);
+    EXPECT_EQ(cCards::getCurrentSceneName(), "soundboard");
+    tapShownTile();
+    run(400);
+    EXPECT_EQ(nagsPlayed().size(), 2u) << "the next tap plays at once";
+  }
+}
+
+// STOP, Back and the sound switch share the bottom band, each whole inside it and none over
+// another, at every screen size.
+TEST_F(SoundboardTest, TheBandsControlsStandApartInsideTheBand) {
+  struct Case {
+    double w, h;
+  } cases[] = {{480, 800}, {320, 800}, {800, 480}, {1080, 1920}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(int(c.w)) + "x" + std::to_string(int(c.h)));
+    AppGlobals::reset();
+    resetModules();
+    testing::resetAppModules();
+    startOn(/*simulator=*/true, c.w, c.h);
+    double bandTop = board->scroller->itemGroupHeight;
+    std::vector<kiln::Bounds> boxes;
+    for (const char* id : {"stop", "back", "mute"}) {
+      auto object = engine->stage().findById(id);
+      ASSERT_TRUE(object) << id;
+      kiln::Bounds b = object->contentBounds();
+      const cScreen& screen = utility::Screen;
+      EXPECT_GE(b.yMin, bandTop) << id;
+      EXPECT_LE(b.yMax, screen.y + screen.h) << id;
+      EXPECT_GE(b.xMin, screen.x) << id;
+      EXPECT_LE(b.xMax, screen.x + screen.w) << id;
+      for (const auto& other : boxes) EXPECT_LE(other.xMax, b.xMin) << id;
+      boxes.push_back(b);
+    }
+  }
+}
+
+// The caption strip stands in the half of the list the tapped tile is not in, clear of the tile
+// at its fullest swell and of the bottom band.
+TEST_F(SoundboardTest, TheCaptionStaysClearOfTheTileBeingPlayed) {
+  startOn(/*simulator=*/true);
+  cCaptions::setEnabled(true);
+  std::size_t high = 0, low = 0;
+  for (int n = 1; n <= cSoundboardScene::tileCount; ++n) {
+    auto tile = engine->stage().findById("tile" + std::to_string(n));
+    if (!tile) continue;
+    kiln::Bounds at = tile->contentBounds();
+    if (at.yMin < 0 || at.yMax > board->scroller->itemGroupHeight) continue;
+    SCOPED_TRACE(tile->id());
+    cAds::adEvents = 0;  // no advert break comes between the taps
+    script("tap-id " + tile->id() + "\nwait 300\n");
+    ASSERT_TRUE(board->inTap);
+    // Twice the tile, about its middle: its fullest swell.
+    double middle = (at.yMin + at.yMax) / 2;
+    double swellTop = middle - cSoundboardScene::tileSize;
+    double swellBottom = middle + cSoundboardScene::tileSize;
+    kiln::Bounds strip = board->caption->contentBounds();
+    EXPECT_TRUE(strip.yMax <= swellTop || swellBottom <= strip.yMin);
+    EXPECT_GE(strip.yMin, 0);
+    EXPECT_LE(strip.yMax, board->scroller->itemGroupHeight);
+    script("key space\n");
+    ++(middle < board->scroller->itemGroupHeight / 2 ? high : low);
+  }
+  EXPECT_GT(high, 0u);
+  EXPECT_GT(low, 0u);
 }
 
 // A moving list changes the picture at every step; a list that stands still during a nag, once
@@ -405,6 +527,23 @@ TEST_F(SoundboardTest, ANagLeftPlayingByTheBackKeyHoldsTheNextVisitsTapsUntilItE
   run(300);
   EXPECT_EQ(nagsPlayed().size(), 2u);
   EXPECT_EQ(nagsPlayed(ended).size(), 1u);  // after the first had ended
+  EXPECT_TRUE(board->inTap);
+}
+
+// The nag an earlier visit left playing is the one STOP ends: the new visit's tiles take a tap
+// at once.
+TEST_F(SoundboardTest, StopEndsTheNagAnEarlierVisitLeftPlaying) {
+  startFromMain();
+  script("tap-id tile1\nwait 300\nkey back\ntap-id optSounds\nwait 400\n");
+  ASSERT_EQ(cCards::getCurrentSceneName(), "soundboard");
+  ASSERT_TRUE(trace.of("sound.stop").empty());
+  script("tap-id stop\n");
+  ASSERT_EQ(trace.of("sound.stop").size(), 1u);
+  EXPECT_EQ(trace.of("sound.stop")[0].get("file").asText(), clipOf(1));
+  double stopped = engine->now();
+  tapShownTile();
+  run(300);
+  EXPECT_EQ(nagsPlayed(stopped).size(), 1u);
   EXPECT_TRUE(board->inTap);
 }
 

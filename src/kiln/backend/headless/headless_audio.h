@@ -1,5 +1,5 @@
 // Audio without a sound device: each play completes after the file's real duration on the
-// engine's clock, and is traced as a real device's would be.
+// engine's clock, and is traced as a real device's would be (muting included).
 #pragma once
 
 #include <functional>
@@ -20,6 +20,9 @@ class TimedAudio : public ChannelAudio {
   int play(const StreamRef& stream, PlayOptions options) override;
   void pauseAll() override;
   void resumeAll() override;
+  // Stands in for a sound device unless told there is none (a test of a machine without one).
+  bool hasDevice() const override { return hasDevice_; }
+  void setHasDevice(bool has) { hasDevice_ = has; }
 
  private:
   void schedule(int channel, double ms);
@@ -28,6 +31,7 @@ class TimedAudio : public ChannelAudio {
   // What each file was found to be: a sound played again is not scanned again.
   SoundCache<SoundInfo> known_{4096};
   bool paused_ = false;
+  bool hasDevice_ = true;
 };
 
 }  // namespace kiln

@@ -171,6 +171,20 @@ void MixerAudio::opened(bool ok, const std::string& why) {
 void MixerAudio::setUpChannels() {
   Mix_AllocateChannels(kChannels);
   Mix_ChannelFinished(&MixerAudio::channelFinished);
+  Mix_Volume(-1, channelVolume());
+}
+
+int MixerAudio::channelVolume() const {
+  return muted() ? 0 : MIX_MAX_VOLUME;
+}
+
+void MixerAudio::applyMute() {
+  // Heard at once: the channels playing are silenced (or restored) where they are.
+  if (state_ == State::Open && !resting()) Mix_Volume(-1, channelVolume());
+}
+
+bool MixerAudio::hasDevice() const {
+  return state_ == State::Open && driver_ != "dummy" && driver_ != "disk";
 }
 
 void MixerAudio::beforePlay() {
@@ -288,6 +302,8 @@ void MixerAudio::start(int c, int loops) {
   }
   bool started = false;
   if (playable && mixerStream->chunk) {
+    // A device that rested opened again at full volume: each play takes the mute with it.
+    Mix_Volume(c - 1, channelVolume());
     started = Mix_PlayChannel(c - 1, mixerStream->chunk.get(), loops) >= 0;
     if (!started) log(LogLevel::Warn, "cannot play sound " + stream->file + ": " + Mix_GetError());
     if (started && paused_) Mix_Pause(c - 1);

@@ -73,6 +73,9 @@ class MixerAudio : public ChannelAudio {
   void release(const StreamRef& stream) override;
   void pauseAll() override;
   void resumeAll() override;
+  // Open on a driver that reaches a speaker: not while opening, failed, or on the silent
+  // drivers ("dummy", "disk"), whether they were asked for or fallen back on.
+  bool hasDevice() const override;
 
  private:
   enum class State { Opening, Open, Failed };
@@ -85,6 +88,9 @@ class MixerAudio : public ChannelAudio {
   void start(int channel, int loops);
   void voiceEnded(int channel, std::uint64_t generation);
   void halt(int channel) override;
+  void applyMute() override;
+  // The volume every channel plays at: none while muted.
+  int channelVolume() const;
   void beforePlay() override;
   void afterLastPlay() override;
   void restDevice();

@@ -235,7 +235,9 @@ void SdlBackend::openAudio(Engine& engine) {
   auto resolve = [&engine](const std::string& p) { return engine.device().resourcePath(p); };
   if (virtual_) {
     // A mixer plays in real time: on the virtual clock each sound lasts as long as its file.
-    audio_ = std::make_unique<TimedAudio>(engine.loop(), engine.trace(), resolve);
+    auto timed = std::make_unique<TimedAudio>(engine.loop(), engine.trace(), resolve);
+    timed->setHasDevice(false);  // nothing is heard
+    audio_ = std::move(timed);
     return;
   }
   std::string why;
@@ -245,7 +247,9 @@ void SdlBackend::openAudio(Engine& engine) {
     return;
   }
   log(LogLevel::Warn, "no sound (" + why + "): sounds are silent and last as long as their files");
-  audio_ = std::make_unique<TimedAudio>(engine.loop(), engine.trace(), resolve);
+  auto timed = std::make_unique<TimedAudio>(engine.loop(), engine.trace(), resolve);
+  timed->setHasDevice(false);
+  audio_ = std::move(timed);
 }
 
 std::function<void()> SdlBackend::waker() const {

@@ -119,6 +119,32 @@ TEST_F(MixerAudioTest, ASoundFirstLoadedWhileTheDeviceRestsIsDecodedAndPlaysWhol
   EXPECT_EQ(kinds(), (std::vector<std::string>{"sound.play", "sound.end"}));
 }
 
+// The mute reaches the channel playing at once, every play after it, and a device that rested
+// and opened again at full volume.
+TEST_F(MixerAudioTest, MutingSilencesWhatPlaysAtOnceAndEveryLaterPlayUntilUnmuted) {
+  auto stream = audio->loadStream("long.mp3");
+  int playing = audio->play(stream, record());
+  ASSERT_EQ(Mix_Volume(playing - 1, -1), MIX_MAX_VOLUME);
+  audio->setMuted(true);
+  EXPECT_EQ(Mix_Volume(playing - 1, -1), 0) << "silent at once";
+  runUntil([&] { return audio->resting(); });
+  ASSERT_TRUE(audio->resting());
+  int later = audio->play(stream, record());
+  EXPECT_TRUE(Mix_Playing(later - 1));
+  EXPECT_EQ(Mix_Volume(later - 1, -1), 0) << "woken muted";
+  audio->setMuted(false);
+  EXPECT_EQ(Mix_Volume(later - 1, -1), MIX_MAX_VOLUME);
+  runUntil([&] { return ended.size() == 2; });
+  ASSERT_EQ(ended.size(), 2u);
+  EXPECT_TRUE(ended[0].completed && ended[1].completed) << "muted sounds still run their course";
+}
+
+// Only a driver that reaches a speaker is a sound device: captions come on without one.
+TEST_F(MixerAudioTest, TheSilentDriverIsNoSoundDevice) {
+  if (audio->driver() != "dummy") GTEST_SKIP() << "a sound device here: " << audio->driver();
+  EXPECT_FALSE(audio->hasDevice());
+}
+
 TEST_F(MixerAudioTest, StopReportsOnALaterTurnAndAStaleEndIsIgnored) {
   auto stream = audio->loadStream("long.mp3");
   audio->play(stream, record(2));
