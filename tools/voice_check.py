@@ -99,7 +99,8 @@ def word_error_rate(reference, heard, vocabulary=None, sounds=None):
     for i, r in enumerate(ref, 1):
         prev, row[0] = row[0], i
         for j, h in enumerate(hyp, 1):
-            prev, row[j] = row[j], min(row[j] + 1, row[j - 1] + 1, prev + (not sound_alike(r, h, sounds)))
+            same = sound_alike(r, h, sounds)
+            prev, row[j] = row[j], min(row[j] + 1, row[j - 1] + 1, prev + (not same))
     return row[-1] / len(ref)
 
 
