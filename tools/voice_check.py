@@ -54,6 +54,26 @@ def load_vocabulary(model=MODEL):
     return {w for entry in found for w in words(entry)}
 
 
+def load_pronunciations(model=MODEL):
+    """Each word of the recogniser's pronouncing dictionary with the ways it may be said."""
+    sounds = {}
+    with open(os.path.join(model, "cmudict-en-us.dict"), encoding="utf-8", errors="replace") as f:
+        for line in f:
+            parts = line.split()
+            if len(parts) < 2:
+                continue
+            written = words(re.sub(r"\(\d+\)$", "", parts[0]))
+            if len(written) == 1:  # "break-in" and the like say two words
+                sounds.setdefault(written[0], set()).add(" ".join(parts[1:]))
+    return sounds
+
+
+def sound_alike(a, b, sounds):
+    """Whether two words can be said the same ("brake" and "break"): no voice can tell them
+    apart, only the sense can, and that is the language model's guess, not the voice's."""
+    return a == b or bool(sounds and sounds.get(a, set()) & sounds.get(b, set()))
+
+
 def split_compounds(ref, vocabulary):
     """A written word that the recogniser cannot give ("handbrake", "recalculating") can at best
     be heard as two words it can ("hand brake", "re calculating"); it is split so, so that
@@ -69,8 +89,9 @@ def split_compounds(ref, vocabulary):
     return out
 
 
-def word_error_rate(reference, heard, vocabulary=None):
-    """(substitutions + deletions + insertions) / words in the reference."""
+def word_error_rate(reference, heard, vocabulary=None, sounds=None):
+    """(substitutions + deletions + insertions) / words in the reference. With sounds (word ->
+    its pronunciations), a word heard as one said the same way is no substitution."""
     ref, hyp = split_compounds(words(reference), vocabulary), words(heard)
     if not ref:
         return 0.0 if not hyp else 1.0
@@ -78,7 +99,8 @@ def word_error_rate(reference, heard, vocabulary=None):
     for i, r in enumerate(ref, 1):
         prev, row[0] = row[0], i
         for j, h in enumerate(hyp, 1):
-            prev, row[j] = row[j], min(row[j] + 1, row[j - 1] + 1, prev + (r != h))
+            same = sound_alike(r, h, sounds)
+            prev, row[j] = row[j], min(row[j] + 1, row[j - 1] + 1, prev + (not same))
     return row[-1] / len(ref)
 
 
@@ -147,7 +169,7 @@ def median_pitch_hz(samples, rate, low=70.0, high=500.0):
     return found[len(found) // 2]
 
 
-def measure(mp3, text, vocabulary=None):
+def measure(mp3, text, vocabulary=None, sounds=None):
     """One clip's figures: what the recogniser heard, its error rate, and how it sounds."""
     with tempfile.TemporaryDirectory(prefix="voice-check-") as tmp:
         decoded = os.path.join(tmp, "clip.wav")
@@ -167,7 +189,7 @@ def measure(mp3, text, vocabulary=None):
     seconds = len(samples) / rate
     return {
         "heard": heard,
-        "wer": word_error_rate(text, heard, vocabulary),
+        "wer": word_error_rate(text, heard, vocabulary, sounds),
         "strict": word_error_rate(text, heard),
         "seconds": seconds,
         "rms_db": rms_db(samples),
@@ -196,7 +218,8 @@ def report(rows):
               f"{sorted(f['pitch_hz'] for f in of_kind)[len(of_kind) // 2]:.0f} Hz, "
               f"{sum(f['words_per_s'] for f in of_kind) / len(of_kind):.2f} words/s")
     strict = sum(r[3]["strict"] for r in rows) / len(rows)
-    print(f"mean strict WER (no word split to the recogniser's vocabulary) {strict:.3f}")
+    print(f"mean strict WER (no word split to the recogniser's vocabulary, no homophones) "
+          f"{strict:.3f}")
     ok = mean <= MEAN_LIMIT and worst[3]["wer"] <= CLIP_LIMIT
     print(f"mean WER {mean:.3f} (limit {MEAN_LIMIT}), worst {worst[3]['wer']:.2f} "
           f"{worst[1]} (limit {CLIP_LIMIT}): {'pass' if ok else 'FAIL'}")

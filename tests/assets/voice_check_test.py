@@ -3,12 +3,15 @@
 import math
 import os
 import sys
+import tempfile
 import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tools"))
 import voice_check  # noqa: E402
 
 VOCABULARY = {"hand", "brake", "re", "calculating", "post", "codes", "the", "car's", "in", "three"}
+SOUNDS = {"brake": {"B R EY K"}, "break": {"B R EY K"}, "oh": {"OW"}, "ow": {"OW", "AW"},
+          "red": {"R EH D"}, "bread": {"B R EH D"}}
 
 
 class WordErrorRate(unittest.TestCase):
@@ -37,6 +40,30 @@ class WordErrorRate(unittest.TestCase):
             with self.subTest(written=written, heard=heard):
                 self.assertAlmostEqual(
                     voice_check.word_error_rate(written, heard, vocabulary), expected)
+
+    def test_a_word_heard_as_one_said_the_same_is_no_error(self):
+        cases = [
+            # (written, heard, expected)
+            ("Handbrake! HANDBRAKE!", "hand break hand brake", 0.0),
+            ("Ow. I've bitten my tongue.", "oh i've bitten my tongue", 0.0),
+            ("RED!", "bread", 1.0),  # sounds near, but not the same
+            ("Turn left", "turn lift", 0.5),  # words it does not know are compared as written
+        ]
+        for written, heard, expected in cases:
+            with self.subTest(written=written, heard=heard):
+                self.assertAlmostEqual(
+                    voice_check.word_error_rate(written, heard, VOCABULARY, SOUNDS), expected)
+        # the strict figure leaves homophones out
+        self.assertAlmostEqual(voice_check.word_error_rate("Ow.", "oh", VOCABULARY), 1.0)
+
+    def test_pronunciations_are_read_from_the_dictionary(self):
+        with tempfile.TemporaryDirectory() as model:
+            with open(os.path.join(model, "cmudict-en-us.dict"), "w", encoding="utf-8") as f:
+                f.write("brake B R EY K\nbreak B R EY K\nbreak-in B R EY K IH N\n"
+                        "ow OW\now(2) AW\n\nnan's N AE N Z\n")
+            sounds = voice_check.load_pronunciations(model)
+        self.assertEqual(sounds, {"brake": {"B R EY K"}, "break": {"B R EY K"},
+                                  "ow": {"OW", "AW"}, "nans": {"N AE N Z"}})
 
 
 class Figures(unittest.TestCase):
