@@ -139,3 +139,10 @@ TEST(GlProbe, SoftwareRasterisersAreKnownInAnyCase) {
 
 }  // namespace
 }  // namespace kiln
+
+// The tests above start this program again as the probe: it answers from its main().
+int main(int argc, char** argv) {
+  kiln::answerGlProbeIfAsked();
+  ::testing::InitGoogleTest(&argc, argv);
+  return RUN_ALL_TESTS();
+}
