@@ -126,6 +126,7 @@ TEST_F(DeviceTest, AFailedReplaceLeavesTheOldFileWholeAndNoTemporaryFile) {
       {ReplaceStep::Create, EACCES, "cannot create a temporary file beside "},
       {ReplaceStep::Write, ENOSPC, "cannot write "},
       {ReplaceStep::Sync, EIO, "cannot sync "},
+      {ReplaceStep::Close, EIO, "cannot close "},
       {ReplaceStep::Rename, EXDEV, "cannot rename "},
   };
   for (const auto& c : cases) {
