@@ -14,7 +14,7 @@
 
 #include "kiln/core/clock.h"
 #include "kiln/core/trace.h"
-#include "kiln/device/files.h"
+#include "kiln/platform/files.h"
 
 namespace kiln {
 namespace {

@@ -59,10 +59,11 @@ std::string refusal(int fd, std::size_t maxBytes) {
   return "";
 }
 
-// Writes all of it, however many calls that takes; false with errno.
-bool writeAll(int fd, const char* p, std::size_t left, const std::string& path) {
+// Writes all of it, however many calls that takes; false with errno. The steps of a replace
+// (a temporary file at `seamPath`) go through the test seam; an output file's do not.
+bool writeAll(int fd, const char* p, std::size_t left, const std::string* seamPath) {
   while (left > 0) {
-    if (fileStepFails(ReplaceStep::Write, path)) return false;
+    if (seamPath && fileStepFails(ReplaceStep::Write, *seamPath)) return false;
     ssize_t n = ::write(fd, p, left);
     if (n < 0 && errno == EINTR) continue;
     if (n == 0) errno = EIO;  // nothing written, and no reason given: not a full write
@@ -113,7 +114,7 @@ int createTemporary(const fs::path& target, const std::string& suffix, fs::path*
 
 // Writes, syncs and closes `fd`; false with `error` at the first step that fails.
 bool fillTemporary(int fd, const std::string& temp, const std::string& text, std::string* error) {
-  if (!writeAll(fd, text.data(), text.size(), temp)) {
+  if (!writeAll(fd, text.data(), text.size(), &temp)) {
     if (error) *error = errnoText("cannot write " + temp);
     ::close(fd);
     return false;
@@ -345,20 +346,9 @@ bool OutputFile::write(const char* data, std::size_t size, std::string* error) {
     if (error) *error = "the file is not open";
     return false;
   }
-  // The seam's steps are those of a replace: an output file has none of them.
-  const char* p = data;
-  std::size_t left = size;
-  while (left > 0) {
-    ssize_t n = ::write(fd_, p, left);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      if (error) *error = n == 0 ? "nothing could be written" : std::strerror(errno);
-      return false;
-    }
-    p += n;
-    left -= static_cast<std::size_t>(n);
-  }
-  return true;
+  if (writeAll(fd_, data, size, nullptr)) return true;
+  if (error) *error = std::strerror(errno);
+  return false;
 }
 
 bool OutputFile::close(std::string* error) {

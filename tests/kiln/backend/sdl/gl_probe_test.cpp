@@ -10,7 +10,7 @@
 #include <iterator>
 
 #include "kiln/backend/sdl/launcher.h"
-#include "kiln/device/files.h"
+#include "kiln/platform/files.h"
 
 namespace kiln {
 namespace {
