@@ -227,11 +227,7 @@ bool TemporaryFile::commit(std::string* error) {
     if (error) *error = "cannot rename over " + target_ + ": no temporary file";
     return false;
   }
-  if (fileStepFails(ReplaceStep::Rename, target_) ||
-      std::rename(path_.c_str(), target_.c_str()) != 0) {
-    if (error) *error = errnoText("cannot rename " + path_ + " to " + target_);
-    return false;  // the destructor removes it
-  }
+  if (!renameFile(path_, target_, error)) return false;  // the destructor removes it
   path_.clear();
   if (!syncFolder(fs::path(target_).parent_path())) {
     // The new file is in place; only its durability across a power cut is in doubt.
@@ -244,16 +240,14 @@ std::size_t removeStrayTemporaries(const std::string& target, const std::string&
   fs::path t(target);
   const std::string head = t.filename().string() + '.';
   std::size_t removed = 0;
-  std::error_code ec;
   fs::path folder = t.parent_path().empty() ? fs::path(".") : t.parent_path();
-  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-    std::string name = it->path().filename().string();
+  for (const std::string& name : listFolder(folder.string())) {
     if (name.size() != head.size() + kSuffixLength + suffix.size() || !name.starts_with(head) ||
         !name.ends_with(suffix) ||
         !isRandomPart(std::string_view(name).substr(head.size(), kSuffixLength)))
       continue;
     // Only the name goes: a link is removed, never what it points to.
-    if (::unlink(it->path().c_str()) == 0) ++removed;
+    if (removeFile((folder / name).string(), nullptr)) ++removed;
   }
   return removed;
 }
