@@ -6,7 +6,6 @@
 #pragma once
 
 #include <cstddef>
-#include <ctime>
 #include <functional>
 #include <optional>
 #include <string>
