@@ -3,10 +3,13 @@
 #include <string>
 #include <vector>
 
+#include "kiln/backend/sdl/gl_probe.h"
 #include "vexmap/command_line.h"
 #include "vexmap/run.h"
 
 int main(int argc, char** argv) {
+  // The renderer "auto" starts this program again to ask the GL driver what it is.
+  kiln::answerGlProbeIfAsked();
   std::vector<std::string> args(argv + 1, argv + argc);
   auto parsed = vexmap::parseCommandLine(args);
   if (!parsed.error.empty()) {

@@ -12,7 +12,24 @@ double RealClock::nowMs() const {
 }
 
 std::time_t RealClock::wallTime() const {
+  return wallClockSeconds();
+}
+
+std::time_t wallClockSeconds() {
   return std::time(nullptr);
+}
+
+double steadyMs() {
+  auto since = std::chrono::steady_clock::now().time_since_epoch();
+  return std::chrono::duration<double, std::milli>(since).count();
+}
+
+std::string formatLocalTime(std::time_t when, const char* format) {
+  std::tm local{};
+  localtime_r(&when, &local);
+  char text[128];
+  std::size_t n = std::strftime(text, sizeof text, format, &local);
+  return std::string(text, n);
 }
 
 double processCpuMs() {

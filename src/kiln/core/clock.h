@@ -1,8 +1,11 @@
-// Clocks. The run loop reads time only through a Clock; nothing else reads the wall clock.
+// Clocks. The run loop reads time only through a Clock; nothing else reads the wall clock:
+// what must know the time without a Clock at hand (a child process that keeps its answer, a
+// time-out while waiting on one) asks the functions below, which are the only readers.
 #pragma once
 
 #include <chrono>
 #include <ctime>
+#include <string>
 
 namespace kiln {
 
@@ -27,6 +30,13 @@ class RealClock final : public Clock {
  private:
   std::chrono::steady_clock::time_point start_;
 };
+
+// Seconds since the epoch, from the machine's clock.
+std::time_t wallClockSeconds();
+// Milliseconds on a clock that never jumps (from an unspecified start): for time-outs.
+double steadyMs();
+// `when` in the machine's time zone, laid out by strftime's `format`.
+std::string formatLocalTime(std::time_t when, const char* format);
 
 // CPU milliseconds the whole process has used, on every thread (a GL rasteriser or a mixer works
 // on threads of its own). Measures cost, never time: no clock of the app depends on it.

@@ -1,34 +1,27 @@
 #include "kiln/core/trace.h"
 
-#include <cerrno>
-#include <cstring>
-
 #include "kiln/core/json.h"
 
 namespace kiln {
 
-Trace::~Trace() {
-  if (file_) std::fclose(file_);
-}
-
 bool Trace::open(const std::string& path, std::string* error) {
-  std::FILE* f = std::fopen(path.c_str(), "w");
-  if (!f) {
-    if (error) *error = "cannot write trace file " + path + ": " + std::strerror(errno);
+  OutputFile file;
+  std::string why;
+  if (!file.open(path, OutputFile::Mode::Truncate, &why)) {
+    if (error) *error = "cannot write trace file " + path + ": " + why;
     return false;
   }
-  if (file_) std::fclose(file_);
-  file_ = f;
+  file_ = std::move(file);
   path_ = path;
   writeError_.clear();
   return true;
 }
 
 void Trace::writeToFile(const std::string& text) {
-  if (std::fputs(text.c_str(), file_) >= 0 && std::fflush(file_) == 0) return;
-  writeError_ = "cannot write trace file " + path_ + ": " + std::strerror(errno);
-  std::fclose(file_);
-  file_ = nullptr;
+  std::string why;
+  if (file_.write(text, &why)) return;
+  writeError_ = "cannot write trace file " + path_ + ": " + why;
+  file_.close();
   if (onWriteError_) onWriteError_(writeError_);
 }
 
@@ -38,7 +31,7 @@ void Trace::write(const std::string& ev, Table fields) {
   line.set("t", clock_.nowMs());
   line.set("ev", ev);
   for (const auto& [k, v] : fields) line.set(k, v);
-  if (file_) {
+  if (file_.isOpen()) {
     // Keys in a fixed, readable order: t and ev first.
     Table rest;
     for (const auto& [k, v] : line)

@@ -2,20 +2,19 @@
 // (ms) and the kind `ev`. Tests and people read the same lines.
 #pragma once
 
-#include <cstdio>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "kiln/core/clock.h"
 #include "kiln/core/value.h"
+#include "kiln/platform/files.h"
 
 namespace kiln {
 
 class Trace {
  public:
   explicit Trace(const Clock& clock) : clock_(clock) {}
-  ~Trace();
 
   // Writes to a file (truncated); false with `error` set when it cannot be opened.
   bool open(const std::string& path, std::string* error);
@@ -31,13 +30,13 @@ class Trace {
 
   // Writes one line: {"t":..., "ev": ev, ...fields}.
   void write(const std::string& ev, Table fields = Table());
-  bool enabled() const { return file_ != nullptr || observer_ != nullptr; }
+  bool enabled() const { return file_.isOpen() || observer_ != nullptr; }
 
  private:
   void writeToFile(const std::string& text);
 
   const Clock& clock_;
-  std::FILE* file_ = nullptr;
+  OutputFile file_;
   std::string path_;
   std::string writeError_;
   std::function<void(const std::string&)> onWriteError_;

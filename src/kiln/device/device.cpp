@@ -1,11 +1,8 @@
 #include "kiln/device/device.h"
 
-#include <sys/utsname.h>
-
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <random>
 #include <regex>
@@ -13,7 +10,7 @@
 
 #include "kiln/core/log.h"
 #include "kiln/core/trace.h"
-#include "kiln/device/files.h"
+#include "kiln/platform/files.h"
 
 namespace kiln {
 namespace fs = std::filesystem;
@@ -22,57 +19,31 @@ Device::Device(DeviceConfig config, Trace& trace) : config_(std::move(config)), 
 
 bool Device::prefersReducedMotion() const {
   if (config_.reducedMotion) return *config_.reducedMotion;
-  const char* stand_in = std::getenv("KILN_REDUCED_MOTION");
-  return stand_in && std::string_view(stand_in) == "1";
+  return environmentVariable("KILN_REDUCED_MOTION") == "1";
 }
 
 std::string Device::platformName() const {
-  struct utsname u {};
-  if (uname(&u) == 0) return u.sysname;
-  return "Linux";
+  auto facts = deviceFacts();
+  return facts ? facts->system : "Linux";
 }
 
 std::string Device::platformVersion() const {
-  struct utsname u {};
-  if (uname(&u) == 0) return u.release;
-  return "";
+  auto facts = deviceFacts();
+  return facts ? facts->release : "";
 }
 
 std::string Device::model() const {
-  struct utsname u {};
-  if (uname(&u) == 0) return u.machine;
-  return "";
+  auto facts = deviceFacts();
+  return facts ? facts->machine : "";
 }
 
-bool makeFolders(const std::string& path, std::string* error) {
-  std::error_code ec;
-  fs::create_directories(path, ec);
-  if (ec || !fs::is_directory(path)) {
-    if (error) *error = "cannot create folder " + path + ": " + ec.message();
-    return false;
-  }
-  return true;
-}
-
-const std::string& Device::resolveFolder(std::string& cached, const char* xdgVar,
-                                         const char* fallback) {
-  if (cached.empty()) {
-    const char* base = std::getenv(xdgVar);
-    const char* home = std::getenv("HOME");
-    if (base && *base) {
-      cached = (fs::path(base) / config_.appName).string();
-    } else if (home && *home) {
-      cached = (fs::path(home) / fallback / config_.appName).string();
-    } else {
-      cached = (fs::temp_directory_path() / config_.appName).string();
-    }
-  }
+const std::string& Device::resolveFolder(std::string& cached, UserFolder which) {
+  if (cached.empty()) cached = userFolderPath(which, config_.appName);
   return cached;
 }
 
-std::optional<std::string> Device::ensureFolder(std::string& cached, const char* xdgVar,
-                                                const char* fallback) {
-  resolveFolder(cached, xdgVar, fallback);
+std::optional<std::string> Device::ensureFolder(std::string& cached, UserFolder which) {
+  resolveFolder(cached, which);
   std::string error;
   if (!makeFolders(cached, &error)) {
     log(LogLevel::Warn, error);
@@ -83,22 +54,22 @@ std::optional<std::string> Device::ensureFolder(std::string& cached, const char*
 
 std::optional<std::string> Device::documentsFolder() {
   if (documentsCache_.empty()) documentsCache_ = config_.documents;
-  return ensureFolder(documentsCache_, "XDG_DATA_HOME", ".local/share");
+  return ensureFolder(documentsCache_, UserFolder::Data);
 }
 
 std::optional<std::string> Device::stateFolder() {
   if (stateCache_.empty()) stateCache_ = config_.state;
-  return ensureFolder(stateCache_, "XDG_STATE_HOME", ".local/state");
+  return ensureFolder(stateCache_, UserFolder::State);
 }
 
 std::string Device::documentsPath() {
   if (documentsCache_.empty()) documentsCache_ = config_.documents;
-  return resolveFolder(documentsCache_, "XDG_DATA_HOME", ".local/share");
+  return resolveFolder(documentsCache_, UserFolder::Data);
 }
 
 std::string Device::statePath() {
   if (stateCache_.empty()) stateCache_ = config_.state;
-  return resolveFolder(stateCache_, "XDG_STATE_HOME", ".local/state");
+  return resolveFolder(stateCache_, UserFolder::State);
 }
 
 std::string Device::resourcePath(const std::string& name) const {
@@ -229,8 +200,8 @@ std::string findResourcesFrom(const std::string& binaryFolder, const std::string
 std::string Device::findResources(const std::string& argv0, const std::string& sourceAssets,
                                   const std::string& marker, const std::string& installed) {
   std::error_code ec;
-  fs::path exe = fs::read_symlink("/proc/self/exe", ec);
-  if (ec) exe = fs::absolute(argv0, ec);
+  fs::path exe = executablePath();
+  if (exe.empty()) exe = fs::absolute(argv0, ec);
   return findResourcesFrom(exe.parent_path().string(), sourceAssets, marker, installed);
 }
 

@@ -6,6 +6,8 @@
 #include <optional>
 #include <string>
 
+#include "kiln/platform/files.h"
+
 namespace kiln {
 
 class Trace;
@@ -65,9 +67,8 @@ class Device {
                                    const std::string& marker, const std::string& installed = "");
 
  private:
-  const std::string& resolveFolder(std::string& cached, const char* xdgVar, const char* fallback);
-  std::optional<std::string> ensureFolder(std::string& cached, const char* xdgVar,
-                                          const char* fallback);
+  const std::string& resolveFolder(std::string& cached, UserFolder which);
+  std::optional<std::string> ensureFolder(std::string& cached, UserFolder which);
 
   DeviceConfig config_;
   Trace& trace_;
@@ -91,8 +92,5 @@ std::optional<std::string> findFolderAbove(const std::string& start, const std::
 // The resource folder for a binary in `binaryFolder`, as Device::findResources looks for it.
 std::string findResourcesFrom(const std::string& binaryFolder, const std::string& sourceAssets,
                               const std::string& marker, const std::string& installed);
-
-// Creates a folder and its parents; false with `error` when it cannot.
-bool makeFolders(const std::string& path, std::string* error);
 
 }  // namespace kiln

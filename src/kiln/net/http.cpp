@@ -10,6 +10,7 @@
 
 #include "kiln/device/device.h"
 #include "kiln/net/loopback.h"
+#include "kiln/platform/files.h"
 
 namespace kiln {
 namespace {
@@ -146,7 +147,7 @@ std::size_t readHeader(char* data, std::size_t size, std::size_t count, void* us
 }
 
 struct FileSink {
-  std::FILE* file;
+  OutputFile* file;
   std::size_t max;
   std::size_t written = 0;
   bool tooLong = false;
@@ -159,9 +160,9 @@ std::size_t writeFile(char* data, std::size_t size, std::size_t count, void* use
     sink->tooLong = true;
     return 0;
   }
-  std::size_t put = std::fwrite(data, 1, n, sink->file);
-  sink->written += put;
-  return put;
+  if (!sink->file->write(data, n, nullptr)) return 0;
+  sink->written += n;
+  return n;
 }
 
 }  // namespace
@@ -224,21 +225,21 @@ FetchResult httpFetchToFile(const std::string& url, const std::string& path, std
   FetchResult result;
   Easy c = startRequest(url, limits, &result.error);
   if (!c) return result;
-  std::FILE* file = std::fopen(path.c_str(), "wb");
-  if (!file) {
+  OutputFile file;
+  if (!file.open(path, OutputFile::Mode::Truncate, nullptr)) {
     result.error = "cannot write " + path;
     return result;
   }
   char errorBuffer[CURL_ERROR_SIZE] = {};
   setCommon(c.get(), url, limits, errorBuffer);
-  FileSink sink{file, maxBytes};
+  FileSink sink{&file, maxBytes};
   curl_easy_setopt(c.get(), CURLOPT_WRITEFUNCTION, writeFile);
   curl_easy_setopt(c.get(), CURLOPT_WRITEDATA, &sink);
   curl_easy_setopt(c.get(), CURLOPT_FAILONERROR, 1L);  // a 404 page is not the file
 
   CURLcode code = curl_easy_perform(c.get());
   curl_easy_getinfo(c.get(), CURLINFO_RESPONSE_CODE, &result.status);
-  bool closed = std::fclose(file) == 0;
+  bool closed = file.close();
   result.bytes = sink.written;
   if (code != CURLE_OK) {
     result.error = sink.tooLong ? "larger than " + std::to_string(maxBytes) + " bytes"

@@ -1,13 +1,11 @@
 #include "kiln/services/analytics.h"
 
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
 #include <filesystem>
 
 #include "kiln/core/json.h"
 #include "kiln/core/log.h"
 #include "kiln/engine.h"
+#include "kiln/platform/files.h"
 
 namespace kiln {
 
@@ -34,16 +32,13 @@ void AnalyticsService::logEvent(const std::string& text) {
               {"t", engine_.now()},
               {"text", text}};
   auto path = journalPath();
-  std::FILE* f = path ? std::fopen(path->c_str(), "a") : nullptr;
-  if (!f) {
-    logOnce(LogLevel::Warn, "analytics: cannot append to the journal " + path.value_or(kJournal) +
-                                ": " + std::strerror(errno));
-    return;
+  OutputFile journal;
+  std::string why = "no state folder";
+  if (!path || !journal.open(*path, OutputFile::Mode::Append, &why) ||
+      !journal.write(toJson(Value(entry)) + "\n", &why) || !journal.close(&why)) {
+    logOnce(LogLevel::Warn,
+            "analytics: cannot append to the journal " + path.value_or(kJournal) + ": " + why);
   }
-  std::string line = toJson(Value(entry)) + "\n";
-  bool ok = std::fputs(line.c_str(), f) >= 0;
-  ok = std::fclose(f) == 0 && ok;
-  if (!ok) logOnce(LogLevel::Warn, "analytics: cannot append to the journal " + *path);
 }
 
 }  // namespace kiln

@@ -1,16 +1,15 @@
 #include "vexmap/lib/cDebug.h"
 
-#include <cerrno>
 #include <cmath>
 #include <cstdio>
-#include <cstring>
-#include <ctime>
 #include <filesystem>
 #include <set>
 
+#include "kiln/core/clock.h"
 #include "kiln/core/log.h"
 #include "kiln/device/device.h"
 #include "kiln/engine.h"
+#include "kiln/platform/files.h"
 #include "vexmap/lib/cSettings.h"
 #include "vexmap/lib/call_stack.h"
 
@@ -23,7 +22,7 @@ struct DebugState {
   bool loaded = false;
   int level = DEBUG__NONE;
   bool writeToFile = false;
-  std::FILE* filehandle = nullptr;
+  kiln::OutputFile filehandle;
   std::set<std::string> onceMemory;
   std::function<void(const std::string&)> console;
   std::function<void(const std::string&)> errorOutput;
@@ -44,11 +43,7 @@ bool validLevel(int level) {
 
 std::string formatDate() {
   std::time_t now = kiln::Engine::exists() ? kiln::Engine::current().clock().wallTime() : 0;
-  std::tm local{};
-  localtime_r(&now, &local);
-  char text[64];
-  std::size_t n = std::strftime(text, sizeof text, cDebug::dateFormat, &local);
-  return std::string(text, n);
+  return kiln::formatLocalTime(now, cDebug::dateFormat);
 }
 
 std::string dumpNumber(double n) {
@@ -111,9 +106,7 @@ bool cDebug::isLoaded() {
 }
 
 void cDebug::reset() {
-  auto& s = state();
-  if (s.filehandle) std::fclose(s.filehandle);
-  s = DebugState();
+  state() = DebugState();  // closes the log file
 }
 
 int cDebug::level() {
@@ -270,18 +263,17 @@ void cDebug::filePrint(const std::string& line) {
     console("debug fileprint not supported on IOS");
     return;
   }
-  if (!s.filehandle) {
+  if (!s.filehandle.isOpen()) {
     s.inFileOutput = true;
     auto path = logFilePath();
     std::string reason;
     if (path && kiln::makeFolders(fs::path(*path).parent_path().string(), &reason)) {
-      s.filehandle = std::fopen(path->c_str(), "a");
-      if (!s.filehandle) reason = std::strerror(errno);
+      s.filehandle.open(*path, kiln::OutputFile::Mode::Append, &reason);
     } else if (!path) {
       reason = "no folder for the log file: cannot make " + logFolderRoot();
     }
     s.inFileOutput = false;
-    if (!s.filehandle) {
+    if (!s.filehandle.isOpen()) {
       // Every line tries again (the folder may come back), but the failure is said once, and
       // beside the log rather than in it.
       if (!s.toldOpenFailure) {
@@ -292,9 +284,8 @@ void cDebug::filePrint(const std::string& line) {
       return;
     }
   }
-  std::fputs(line.c_str(), s.filehandle);
-  std::fputc('\n', s.filehandle);
-  std::fflush(s.filehandle);
+  // A line that cannot be written (a full disk) costs only itself: the next one tries again.
+  s.filehandle.write(line + '\n', nullptr);
 }
 
 void cDebug::loadState() {

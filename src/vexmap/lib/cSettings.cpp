@@ -1,20 +1,16 @@
 #include "vexmap/lib/cSettings.h"
 
-#include <filesystem>
 #include <optional>
-#include <system_error>
 
 #include "kiln/core/json.h"
 #include "kiln/core/log.h"
-#include "kiln/device/files.h"
 #include "kiln/engine.h"
+#include "kiln/platform/files.h"
 #include "vexmap/lib/cDebug.h"
 #include "vexmap/lib/cJson.h"
 
 namespace vexmap {
 namespace {
-
-namespace fs = std::filesystem;
 
 struct SettingsState {
   kiln::Table data;
@@ -43,8 +39,7 @@ void keepUnusableFile(SettingsState& s) {
   if (!path) return;  // the write fails the same way
   std::string error;
   std::optional<std::string> kept;
-  std::error_code ec;
-  if (fs::exists(fs::symlink_status(*path, ec))) {
+  if (kiln::pathExists(*path)) {
     kept = kiln::moveAside(*path, *path + cSettings::keptSuffix, &error);
     if (!kept) {
       warn("cSettings: cannot keep " + *path + ": " + error);

@@ -14,7 +14,7 @@
 
 #include "kiln/core/clock.h"
 #include "kiln/core/trace.h"
-#include "kiln/device/files.h"
+#include "kiln/platform/files.h"
 
 namespace kiln {
 namespace {
@@ -68,6 +68,47 @@ TEST_F(DeviceTest, TellsWhatItIsAndMakesItsStateFolder) {
   EXPECT_EQ(d.environment(), "device");
   EXPECT_EQ(*d.stateFolder(), (root / "state").string());
   EXPECT_TRUE(fs::is_directory(root / "state"));
+}
+
+// Sets (or, with nothing, unsets) an environment variable for as long as it lives.
+class ScopedVariable {
+ public:
+  ScopedVariable(const char* name, const char* value) : name_(name) {
+    if (const char* old = std::getenv(name)) old_ = old;
+    if (value) {
+      ::setenv(name, value, 1);
+    } else {
+      ::unsetenv(name);
+    }
+  }
+  ~ScopedVariable() {
+    if (old_) {
+      ::setenv(name_, old_->c_str(), 1);
+    } else {
+      ::unsetenv(name_);
+    }
+  }
+
+ private:
+  const char* name_;
+  std::optional<std::string> old_;
+};
+
+// With no base variable and no HOME, the folders go in the temporary folder that TMPDIR names,
+// even one that is not there: asking where they are never throws, and making them fails with
+// a log line.
+TEST_F(DeviceTest, WithoutHomeTheFoldersAreInTheTemporaryFolderEvenOneThatIsNotThere) {
+  fs::create_directories(root);
+  std::ofstream(root / "file") << "not a folder";
+  const std::string temporary = (root / "file" / "tmp").string();
+  ScopedVariable data("XDG_DATA_HOME", nullptr), state("XDG_STATE_HOME", nullptr),
+      home("HOME", nullptr), tmpdir("TMPDIR", temporary.c_str());
+  DeviceConfig c;
+  c.appName = "app";
+  Device d(c, trace);
+  EXPECT_EQ(d.statePath(), temporary + "/app");
+  EXPECT_EQ(d.documentsPath(), temporary + "/app");
+  EXPECT_FALSE(d.stateFolder());
 }
 
 std::string contentOf(const fs::path& file) {
@@ -126,6 +167,7 @@ TEST_F(DeviceTest, AFailedReplaceLeavesTheOldFileWholeAndNoTemporaryFile) {
       {ReplaceStep::Create, EACCES, "cannot create a temporary file beside "},
       {ReplaceStep::Write, ENOSPC, "cannot write "},
       {ReplaceStep::Sync, EIO, "cannot sync "},
+      {ReplaceStep::Close, EIO, "cannot close "},
       {ReplaceStep::Rename, EXDEV, "cannot rename "},
   };
   for (const auto& c : cases) {

@@ -1,5 +1,5 @@
 // Temporary files beside a target, stray ones left by a kill, and folders checked at start.
-#include "kiln/device/files.h"
+#include "kiln/platform/files.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>

@@ -277,7 +277,8 @@ TEST_P(DebugFileTest, FirstLineMakesTheFolderAndLaterRunsAppend) {
   cDebug::setLevel(DEBUG__INFO);
   cDebug::setWriteToFile(true);
   cDebug::print(DEBUG__INFO, "first run");
-  ASSERT_TRUE(fs::exists(file));
+  // In the file as soon as it is said: the line before a crash is the one that matters.
+  ASSERT_NE(readFile(file).find("first run\n"), std::string::npos);
 
   cDebug::reset();  // as a new process: the file is opened again
   cDebug::setConsole([this](const std::string& line) { console.push_back(line); });

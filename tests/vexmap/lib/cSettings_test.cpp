@@ -8,7 +8,7 @@
 
 #include "app_fixture.h"
 #include "kiln/core/json.h"
-#include "kiln/device/files.h"
+#include "kiln/platform/files.h"
 #include "vexmap/lib/cJson.h"
 
 namespace vexmap {

@@ -1,6 +1,9 @@
 #include "kiln/backend/sdl/gl_probe.h"
 
+#include <SDL.h>
+
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
@@ -8,7 +11,8 @@
 #include <vector>
 
 #include "kiln/backend/sdl/launcher.h"
-#include "kiln/device/files.h"
+#include "kiln/core/clock.h"
+#include "kiln/platform/files.h"
 
 namespace kiln {
 namespace {
@@ -52,11 +56,22 @@ constexpr const char* kProbeFileVariable = "KILN_GL_PROBE_FILE";
 constexpr int kProbeTimeoutMs = 5000;
 constexpr std::size_t kLongestRenderer = 200;
 
-// The child's side: started with KILN_GL_PROBE=1, the program answers before its own main()
-// runs, and exits: into the file KILN_GL_PROBE_FILE names, or on its standard output.
-__attribute__((constructor)) void answerGlProbe() {
-  const char* probe = std::getenv(kProbeVariable);
-  if (!probe || std::string(probe) != "1") return;
+// Set by answerGlProbeIfAsked: only a program that answers may be started as the probe (any
+// other would run as itself, again, in the child).
+std::atomic<bool> answersProbe{false};
+
+bool checkAnswersProbe(std::string* error) {
+  if (answersProbe) return true;
+  if (error)
+    *error =
+        "this program does not answer the GL probe (its main() calls no "
+        "answerGlProbeIfAsked())";
+  return false;
+}
+
+// The child's side: asks the GL driver, answers into the file KILN_GL_PROBE_FILE names or on
+// standard output, and exits.
+[[noreturn]] void answerGlProbe() {
   std::optional<std::string> name;
   if (SDL_Init(SDL_INIT_VIDEO) == 0) {
     SDL_Window* w = SDL_CreateWindow("", 0, 0, 1, 1, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
@@ -64,11 +79,11 @@ __attribute__((constructor)) void answerGlProbe() {
     if (w) name = glRendererName(w, &why);
     if (w) SDL_DestroyWindow(w);
   }
-  const char* file = std::getenv(kProbeFileVariable);
-  const char* driver = std::getenv("SDL_VIDEODRIVER");
+  auto file = environmentVariable(kProbeFileVariable);
+  auto driver = environmentVariable("SDL_VIDEODRIVER");
   if (file && driver) {
     std::string error;
-    bool kept = writeGlAnswer(file, driver, {name.value_or(""), std::time(nullptr)}, &error);
+    bool kept = writeGlAnswer(*file, *driver, {name.value_or(""), wallClockSeconds()}, &error);
     std::_Exit(kept ? 0 : 1);
   }
   std::printf("%s\n", name ? ("renderer " + *name).c_str() : "none");
@@ -105,8 +120,14 @@ bool readAnswers(const std::string& file, const std::string& videoDriver,
 
 }  // namespace
 
+void answerGlProbeIfAsked() {
+  if (environmentVariable(kProbeVariable) == "1") answerGlProbe();
+  answersProbe = true;
+}
+
 std::optional<std::string> glRendererNameInChild(const std::string& videoDriver,
                                                  std::string* error) {
+  if (!checkAnswersProbe(error)) return std::nullopt;
   std::string output;
   if (!runForOutput({"/proc/self/exe"},
                     {std::string(kProbeVariable) + "=1", "SDL_VIDEODRIVER=" + videoDriver},
@@ -124,6 +145,7 @@ std::optional<std::string> glRendererNameInChild(const std::string& videoDriver,
 
 bool keepGlRendererNameFromChild(const std::string& videoDriver, const std::string& file,
                                  std::string* error) {
+  if (!checkAnswersProbe(error)) return false;
   return spawnDetached({"/proc/self/exe"},
                        {std::string(kProbeVariable) + "=1", "SDL_VIDEODRIVER=" + videoDriver,
                         std::string(kProbeFileVariable) + "=" + file},

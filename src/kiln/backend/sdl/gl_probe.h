@@ -3,11 +3,11 @@
 // the cost.
 #pragma once
 
-#include <SDL.h>
-
 #include <ctime>
 #include <optional>
 #include <string>
+
+struct SDL_Window;  // SDL's own name: this header is included where SDL's are not
 
 namespace kiln {
 
@@ -19,16 +19,23 @@ std::optional<std::string> glRendererName(SDL_Window* window, std::string* error
 // swrast), in any case.
 bool isSoftwareRasteriser(const std::string& rendererName);
 
+// The probe's side, for the main() of a program that may be started as the probe (below):
+// called first thing, it answers and exits where this process was started as one
+// (KILN_GL_PROBE=1); elsewhere it returns at once, and from then on this program may start
+// itself as the probe. Nothing of the probe runs in a program that does not call it.
+void answerGlProbeIfAsked();
+
 // Asks the same in a short-lived child process, this program started again with
-// KILN_GL_PROBE=1 on `videoDriver`: it answers before its main() and exits, and the GL driver's
-// libraries leave with it. The renderer string, "" where no GL context can be made, or
-// nothing, with `error`, when the child gave no answer.
+// KILN_GL_PROBE=1 on `videoDriver`: it answers from answerGlProbeIfAsked() and exits, and the
+// GL driver's libraries leave with it. The renderer string, "" where no GL context can be made,
+// or nothing, with `error`, when the child gave no answer or this program does not answer.
 std::optional<std::string> glRendererNameInChild(const std::string& videoDriver,
                                                  std::string* error);
 
 // Asks the same in a child process started the same way that keeps the answer in `file`
 // itself (see writeGlAnswer), without waiting for it: the answer is there for the next start,
-// also when this process ends first.
+// also when this process ends first. False, with `error`, where it could not be started or this
+// program does not answer.
 bool keepGlRendererNameFromChild(const std::string& videoDriver, const std::string& file,
                                  std::string* error);
 

@@ -5,13 +5,13 @@
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
 #include <thread>
 
+#include "kiln/core/clock.h"
 #include "kiln/device/device.h"
 
 extern char** environ;
@@ -63,12 +63,6 @@ bool spawnProgram(const std::vector<std::string>& argv, bool waitForExit, std::s
 
 namespace {
 
-double monotonicMs() {
-  timespec ts{};
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  return static_cast<double>(ts.tv_sec) * 1e3 + static_cast<double>(ts.tv_nsec) / 1e6;
-}
-
 std::vector<char*> environmentWith(const std::vector<std::string>& extraEnv) {
   std::vector<char*> env;
   for (char** e = environ; *e; ++e) env.push_back(*e);
@@ -79,10 +73,10 @@ std::vector<char*> environmentWith(const std::vector<std::string>& extraEnv) {
 
 // Reads the pipe into `output` until it closes; false when `timeoutMs` passed first.
 bool readAll(int fd, int timeoutMs, std::string* output) {
-  const double end = monotonicMs() + timeoutMs;
+  const double end = steadyMs() + timeoutMs;
   char buffer[512];
   for (;;) {
-    int left = static_cast<int>(end - monotonicMs());
+    int left = static_cast<int>(end - steadyMs());
     if (left <= 0) return false;
     pollfd p{fd, POLLIN, 0};
     int ready = poll(&p, 1, left);

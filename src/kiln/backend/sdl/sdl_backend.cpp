@@ -9,6 +9,7 @@
 #include "kiln/backend/sdl/gl_probe.h"
 #include "kiln/backend/sdl/launcher.h"
 #include "kiln/backend/sdl/mixer_audio.h"
+#include "kiln/core/clock.h"
 #include "kiln/core/log.h"
 #include "kiln/display/image_probe.h"
 #include "kiln/engine.h"
@@ -165,7 +166,7 @@ void SdlBackend::keepGlAnswer(Engine& engine, const std::string& renderer) {
   std::string file = glAnswerFile(engine), error;
   auto kept = file.empty() ? std::nullopt : readGlAnswer(file, videoDriver_);
   if (file.empty() || (kept && kept->renderer == renderer)) return;
-  if (!writeGlAnswer(file, videoDriver_, {renderer, std::time(nullptr)}, &error))
+  if (!writeGlAnswer(file, videoDriver_, {renderer, wallClockSeconds()}, &error))
     log(LogLevel::Warn, "cannot keep the GL driver's name: " + error);
 }
 
@@ -178,7 +179,7 @@ bool SdlBackend::glLooksHardware(Engine& engine) {
   auto kept = file.empty() ? std::nullopt : readGlAnswer(file, videoDriver_);
   if (kept) {
     glRenderer_ = kept->renderer;
-    if (std::time(nullptr) - kept->asked > kGlAnswerLifeSeconds) recheckGl_ = true;
+    if (wallClockSeconds() - kept->asked > kGlAnswerLifeSeconds) recheckGl_ = true;
   } else if (!file.empty()) {
     recheckGl_ = true;
     log(LogLevel::Info,

@@ -10,7 +10,7 @@
 #include <iterator>
 
 #include "kiln/backend/sdl/launcher.h"
-#include "kiln/device/files.h"
+#include "kiln/platform/files.h"
 
 namespace kiln {
 namespace {
@@ -139,3 +139,10 @@ TEST(GlProbe, SoftwareRasterisersAreKnownInAnyCase) {
 
 }  // namespace
 }  // namespace kiln
+
+// The tests above start this program again as the probe: it answers from its main().
+int main(int argc, char** argv) {
+  kiln::answerGlProbeIfAsked();
+  ::testing::InitGoogleTest(&argc, argv);
+  return RUN_ALL_TESTS();
+}

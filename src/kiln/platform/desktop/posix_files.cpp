@@ -1,38 +1,25 @@
-#include "kiln/device/files.h"
-
+// Files and folders on POSIX: the desktop's implementation of kiln/platform/files.h.
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/utsname.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <random>
 #include <string_view>
 #include <system_error>
 
+#include "kiln/platform/files.h"
+
 namespace kiln {
 namespace {
 
 namespace fs = std::filesystem;
-
-struct Fault {
-  ReplaceStep step;
-  int errorNumber;
-};
-std::optional<Fault>& fault() {
-  static std::optional<Fault> f;
-  return f;
-}
-
-// True (with errno set) when a test has made this step fail.
-bool injected(ReplaceStep step) {
-  if (!fault() || fault()->step != step) return false;
-  errno = fault()->errorNumber;
-  return true;
-}
 
 std::string errnoText(const std::string& what) {
   return what + ": " + std::strerror(errno);
@@ -72,13 +59,14 @@ std::string refusal(int fd, std::size_t maxBytes) {
   return "";
 }
 
-bool writeAll(int fd, const std::string& text) {
-  const char* p = text.data();
-  std::size_t left = text.size();
+// Writes all of it, however many calls that takes; false with errno. The steps of a replace
+// (a temporary file at `seamPath`) go through the test seam; an output file's do not.
+bool writeAll(int fd, const char* p, std::size_t left, const std::string* seamPath) {
   while (left > 0) {
-    if (injected(ReplaceStep::Write)) return false;
+    if (seamPath && fileStepFails(ReplaceStep::Write, *seamPath)) return false;
     ssize_t n = ::write(fd, p, left);
     if (n < 0 && errno == EINTR) continue;
+    if (n == 0) errno = EIO;  // nothing written, and no reason given: not a full write
     if (n <= 0) return false;
     p += n;
     left -= static_cast<std::size_t>(n);
@@ -87,7 +75,9 @@ bool writeAll(int fd, const std::string& text) {
 }
 
 bool syncFolder(const fs::path& folder) {
-  int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  const std::string name = folder.empty() ? "." : folder.string();
+  if (fileStepFails(ReplaceStep::SyncFolder, name)) return false;
+  int fd = ::open(name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return false;
   bool ok = ::fsync(fd) == 0 || errno == EINVAL;  // some file systems cannot sync a folder
   ::close(fd);
@@ -113,9 +103,9 @@ std::string temporaryName(const fs::path& target, const std::string& randomPart,
 // Makes a new file beside `target` that no one else has: exclusive, and never through a link
 // someone placed there. -1 with errno when it cannot.
 int createTemporary(const fs::path& target, const std::string& suffix, fs::path* temp) {
-  if (injected(ReplaceStep::Create)) return -1;
   for (int attempt = 0; attempt < 64; ++attempt) {
     *temp = target.parent_path() / temporaryName(target, randomSuffix(), suffix);
+    if (fileStepFails(ReplaceStep::Create, temp->string())) return -1;
     int fd = ::open(temp->c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
     if (fd >= 0 || errno != EEXIST) return fd;
   }
@@ -124,14 +114,21 @@ int createTemporary(const fs::path& target, const std::string& suffix, fs::path*
 
 // Writes, syncs and closes `fd`; false with `error` at the first step that fails.
 bool fillTemporary(int fd, const std::string& temp, const std::string& text, std::string* error) {
-  if (!writeAll(fd, text)) {
+  if (!writeAll(fd, text.data(), text.size(), &temp)) {
     if (error) *error = errnoText("cannot write " + temp);
     ::close(fd);
     return false;
   }
-  if (injected(ReplaceStep::Sync) || ::fsync(fd) != 0) {
+  if (fileStepFails(ReplaceStep::Sync, temp) || ::fsync(fd) != 0) {
     if (error) *error = errnoText("cannot sync " + temp);
     ::close(fd);
+    return false;
+  }
+  if (fileStepFails(ReplaceStep::Close, temp)) {
+    int why = errno;
+    ::close(fd);
+    errno = why;
+    if (error) *error = errnoText("cannot close " + temp);
     return false;
   }
   if (::close(fd) != 0) {
@@ -230,10 +227,7 @@ bool TemporaryFile::commit(std::string* error) {
     if (error) *error = "cannot rename over " + target_ + ": no temporary file";
     return false;
   }
-  if (injected(ReplaceStep::Rename) || std::rename(path_.c_str(), target_.c_str()) != 0) {
-    if (error) *error = errnoText("cannot rename " + path_ + " to " + target_);
-    return false;  // the destructor removes it
-  }
+  if (!renameFile(path_, target_, error)) return false;  // the destructor removes it
   path_.clear();
   if (!syncFolder(fs::path(target_).parent_path())) {
     // The new file is in place; only its durability across a power cut is in doubt.
@@ -246,16 +240,14 @@ std::size_t removeStrayTemporaries(const std::string& target, const std::string&
   fs::path t(target);
   const std::string head = t.filename().string() + '.';
   std::size_t removed = 0;
-  std::error_code ec;
   fs::path folder = t.parent_path().empty() ? fs::path(".") : t.parent_path();
-  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-    std::string name = it->path().filename().string();
+  for (const std::string& name : listFolder(folder.string())) {
     if (name.size() != head.size() + kSuffixLength + suffix.size() || !name.starts_with(head) ||
         !name.ends_with(suffix) ||
         !isRandomPart(std::string_view(name).substr(head.size(), kSuffixLength)))
       continue;
     // Only the name goes: a link is removed, never what it points to.
-    if (::unlink(it->path().c_str()) == 0) ++removed;
+    if (removeFile((folder / name).string(), nullptr)) ++removed;
   }
   return removed;
 }
@@ -265,7 +257,7 @@ std::optional<std::string> moveAside(const std::string& path, const std::string&
   constexpr int kTries = 1000;
   for (int n = 1; n <= kTries; ++n) {
     std::string name = n == 1 ? wanted : wanted + "." + std::to_string(n);
-    if (!injected(ReplaceStep::Rename) && renameNoReplace(path, name)) return name;
+    if (!fileStepFails(ReplaceStep::Rename, name) && renameNoReplace(path, name)) return name;
     if (errno != EEXIST) {
       if (error) *error = errnoText("cannot move " + path + " to " + name);
       return std::nullopt;
@@ -317,12 +309,104 @@ bool replaceFile(const std::string& path, const std::string& text, std::string* 
   return temp.ok() && temp.write(text, error) && temp.commit(error);
 }
 
-void failReplaceFileAt(std::optional<ReplaceStep> step, int errorNumber) {
-  if (step) {
-    fault() = Fault{*step, errorNumber};
-  } else {
-    fault().reset();
+OutputFile::~OutputFile() {
+  close();
+}
+
+OutputFile::OutputFile(OutputFile&& other) noexcept : fd_(other.fd_) {
+  other.fd_ = -1;
+}
+
+OutputFile& OutputFile::operator=(OutputFile&& other) noexcept {
+  if (this != &other) {
+    close();
+    fd_ = other.fd_;
+    other.fd_ = -1;
   }
+  return *this;
+}
+
+bool OutputFile::open(const std::string& path, Mode mode, std::string* error) {
+  close();
+  const int how = mode == Mode::Append ? O_APPEND : O_TRUNC;
+  fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOCTTY | how, 0644);
+  if (fd_ >= 0) return true;
+  if (error) *error = std::strerror(errno);
+  return false;
+}
+
+bool OutputFile::write(const char* data, std::size_t size, std::string* error) {
+  if (fd_ < 0) {
+    if (error) *error = "the file is not open";
+    return false;
+  }
+  if (writeAll(fd_, data, size, nullptr)) return true;
+  if (error) *error = std::strerror(errno);
+  return false;
+}
+
+bool OutputFile::close(std::string* error) {
+  if (fd_ < 0) return true;
+  int fd = fd_;
+  fd_ = -1;
+  if (::close(fd) == 0) return true;
+  if (error) *error = std::strerror(errno);
+  return false;
+}
+
+bool renameFile(const std::string& from, const std::string& to, std::string* error) {
+  if (!fileStepFails(ReplaceStep::Rename, to) && std::rename(from.c_str(), to.c_str()) == 0)
+    return true;
+  if (error) *error = errnoText("cannot rename " + from + " to " + to);
+  return false;
+}
+
+bool removeFile(const std::string& path, std::string* error) {
+  if (::unlink(path.c_str()) == 0) return true;
+  if (error) *error = errnoText("cannot remove " + path);
+  return false;
+}
+
+bool pathExists(const std::string& path) {
+  struct stat st {};
+  return ::lstat(path.c_str(), &st) == 0;
+}
+
+std::vector<std::string> listFolder(const std::string& path) {
+  std::vector<std::string> names;
+  std::error_code ec;
+  for (fs::directory_iterator it(path, ec), end; !ec && it != end; it.increment(ec))
+    names.push_back(it->path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+bool makeFolders(const std::string& path, std::string* error) {
+  std::error_code ec;
+  fs::create_directories(path, ec);
+  if (ec || !fs::is_directory(path)) {
+    if (error) *error = "cannot create folder " + path + ": " + ec.message();
+    return false;
+  }
+  return true;
+}
+
+std::string executablePath() {
+  std::error_code ec;
+  fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+  return ec ? "" : exe.string();
+}
+
+std::optional<std::string> environmentVariable(const std::string& name) {
+  const char* value = std::getenv(name.c_str());
+  if (!value) return std::nullopt;
+  return std::string(value);
+}
+
+std::optional<DeviceFacts> deviceFacts() {
+  struct utsname u {};
+  if (::uname(&u) != 0) return std::nullopt;
+  return DeviceFacts{u.sysname, u.release, u.machine};
 }
 
 }  // namespace kiln
