@@ -51,9 +51,14 @@ TEST_F(SoundTest, AnObjectListenerHasItsOnCompleteCalled) {
 TEST_F(SoundTest, StopDuringTheFirstOfTwoPlaysNoMoreAndTellsNobody) {
   double a = duration(kShort);
   int told = 0;
-  auto player = cSoundPlayer::play({kShort, kHorn}, cListener([&](const kiln::Table&) { ++told; }));
+  auto held = std::make_shared<int>(0);  // what the listener holds: let go of at the stop
+  std::weak_ptr<int> heldSeen = held;
+  auto player = cSoundPlayer::play(
+      {kShort, kHorn}, cListener([&, held = std::move(held)](const kiln::Table&) { ++told; }));
   run(a / 2);
+  EXPECT_FALSE(heldSeen.expired());
   player->stop();
+  EXPECT_TRUE(heldSeen.expired());
   run(5000);
   EXPECT_EQ(sounds(),
             (std::vector<Line>{{0, "sound.play", kShort}, {a / 2, "sound.stop", kShort}}));
