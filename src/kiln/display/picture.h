@@ -39,6 +39,9 @@ struct DisplayServices {
   std::function<void(const std::string& file)> preparePicture;
   // The file was written again: what was decoded of it goes, so the next draw reads it anew.
   std::function<void(const std::string& file)> forgetPicture;
+  // Device pixels per content unit (Stage::contentScale()): the copy of a picture to load is
+  // the one drawn for this scale.
+  double contentScale = 1;
 };
 
 void setDisplayServices(DisplayServices services);

@@ -2,6 +2,8 @@
 
 #include <SDL_image.h>
 
+#include <cmath>
+
 #include "kiln/backend/sdl/raster_safe.h"
 #include "kiln/core/log.h"
 
@@ -45,6 +47,7 @@ std::vector<SDL_Rect> SceneRenderer::drawChanges(const DisplayObject& root, cons
 void SceneRenderer::build(const DisplayObject& root, const Matrix& toOutput) {
   ++frame_;
   drawCalls_ = 0;
+  textScale_ = matrixScale(toOutput);
   std::swap(previous_, list_);
   list_.clear();
   drawNode(root, toOutput, 1.0);
@@ -200,7 +203,11 @@ const SceneRenderer::TextureEntry& SceneRenderer::picture(const std::string& pat
 
 const SceneRenderer::TextEntry* SceneRenderer::text(const Text& text) {
   if (text.text().empty()) return nullptr;
-  const TextStyle& style = text.style();
+  // Set at the output's pixels, not stretched from the content size: sharp on a dense screen.
+  // The object's own scale is left out, so that a text growing in a transition is not set
+  // again at every size it passes through.
+  TextStyle style = text.style();
+  if (textScale_ > 0 && std::isfinite(textScale_)) style.size *= textScale_;
   const bool bold = Fonts::isBold(style);
   const int size = Fonts::pixelSize(style);
   auto it = texts_.find(TextKeyView{bold, size, text.text()});

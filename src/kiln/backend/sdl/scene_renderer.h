@@ -146,6 +146,7 @@ class SceneRenderer {
   SDL_Texture* meshTexture_ = nullptr;
   std::uint64_t frame_ = 0;
   std::size_t drawCalls_ = 0;
+  double textScale_ = 1;  // output pixels per content unit, this frame
 };
 
 }  // namespace kiln
