@@ -3,6 +3,7 @@
 #include "kiln/engine.h"
 #include "vexmap/lib/cAds.h"
 #include "vexmap/lib/cDebug.h"
+#include "vexmap/lib/utility.h"
 #include "vexmap/obj/cMainOptions.h"
 
 namespace vexmap {
@@ -44,7 +45,9 @@ void cMainScene::createView() {
   view->insert(objects.nagger);
   for (const char* event : {"onStartedNag", "onFinishedCarAnim", "onNagComplete"})
     objects.nagger->addListener(event, shared_from_this());
-  cAds::init("inneractive", "banner", kiln::Table{{"x", 0}, {"y", 0}, {"interval", 60}});
+  // In the screen's top-left corner, which lies beyond the content's on a taller or wider phone.
+  cAds::init("inneractive", "banner",
+             kiln::Table{{"x", utility::Screen.x}, {"y", utility::Screen.y}, {"interval", 60}});
   // Left for the house advert only at rest: a nag, the car or the overlay under way would play
   // on over the soundboard or be left half done.
   std::weak_ptr<cMainScene> self = shared_from_this();

@@ -31,7 +31,7 @@ struct Moment {
 };
 
 const Moment kMoments[] = {
-    {"main", false, "wait 7100", {"nagButton", "hoodRelease"}},
+    {"main", false, "wait 7100", {"nagButton", "hoodRelease", "banner"}},
     {"options",
      false,
      "wait 7100\ntap-id hoodRelease\nwait 2500",
@@ -141,6 +141,11 @@ TEST_F(ContentScaleTest, EachControlIsItsSizeAt480x800TimesTheScaleAndWhollyOnSc
         const kiln::Bounds& was = base.boxes.at(id);
         EXPECT_NEAR(box.width() * seen.scale, was.width() * seen.scale, 3) << name << ": " << id;
         EXPECT_NEAR(box.height() * seen.scale, was.height() * seen.scale, 3) << name << ": " << id;
+        // The banner keeps to the screen's top-left corner, as at 480x800.
+        if (id == "banner") {
+          EXPECT_NEAR(box.xMin - seen.visible.xMin, was.xMin - base.visible.xMin, 0.5) << name;
+          EXPECT_NEAR(box.yMin - seen.visible.yMin, was.yMin - base.visible.yMin, 0.5) << name;
+        }
         // Not cut off by the screen's edges.
         const kiln::Bounds& v = seen.visible;
         EXPECT_TRUE(box.xMin >= v.xMin - 0.5 && box.xMax <= v.xMax + 0.5 &&

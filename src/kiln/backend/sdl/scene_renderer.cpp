@@ -2,6 +2,7 @@
 
 #include <SDL_image.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "kiln/backend/sdl/raster_safe.h"
@@ -27,6 +28,12 @@ void SceneRenderer::draw(const DisplayObject& root, const Matrix& toOutput) {
 
 std::vector<SDL_Rect> SceneRenderer::drawChanges(const DisplayObject& root, const Matrix& toOutput,
                                                  int outputW, int outputH, bool everything) {
+  // Enough for the pictures of a few screens at the output's size: on a dense screen a
+  // background alone can take more than the budget of a small one.
+  outputW_ = outputW;
+  outputH_ = outputH;
+  scaled_.setMostPixels(std::max(ScaledPictures::kMostPixels,
+                                 kScreensOfCopies * static_cast<long>(outputW) * outputH));
   build(root, toOutput);
   const SDL_Rect whole{0, 0, outputW, outputH};
   std::vector<SDL_Rect> rects;
@@ -134,7 +141,34 @@ void SceneRenderer::endPicture() {
       !uprightPlacement(list_.mesh().vertices.data() + item.firstVertex, item.texture, &key,
                         &place))
     return;
+  clipToOutput(&key, &place);
   if (SDL_Texture* copy = scaled_.find(key, frame_)) list_.drawScaled(copy, place);
+}
+
+void SceneRenderer::clipToOutput(ScaledKey* key, SDL_FRect* place) const {
+  // Only a picture whose copy alone would take a small screen's whole budget: one that fits
+  // keeps its whole copy, drawn exactly as it always was.
+  if (outputW_ <= 0 || outputH_ <= 0 ||
+      static_cast<long>(key->w) * key->h <= ScaledPictures::kMostPixels)
+    return;
+  // Whole texels cut from each side, only those lying wholly outside the output, so that the
+  // part kept still covers all of it that the picture covers.
+  const double sx = place->w / key->source.w, sy = place->h / key->source.h;
+  auto cut = [](double outside, double perTexel) {
+    return outside > 0 ? static_cast<int>(std::floor(outside / perTexel)) : 0;
+  };
+  int left = cut(-place->x, sx), top = cut(-place->y, sy);
+  int right = cut(place->x + place->w - outputW_, sx);
+  int bottom = cut(place->y + place->h - outputH_, sy);
+  SDL_Rect source{key->source.x + left, key->source.y + top, key->source.w - left - right,
+                  key->source.h - top - bottom};
+  if (source.w <= 0 || source.h <= 0) return;
+  const double x = place->x + left * sx, y = place->y + top * sy;
+  key->source = source;
+  key->w = static_cast<int>(source.w * sx);
+  key->h = static_cast<int>(source.h * sy);
+  *place = {static_cast<float>(x), static_cast<float>(y), static_cast<float>(key->w),
+            static_cast<float>(key->h)};
 }
 
 void SceneRenderer::drawSprite(const Sprite& sprite, const Matrix& m, double alpha) {

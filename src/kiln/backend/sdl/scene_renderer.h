@@ -46,6 +46,9 @@ class SceneRenderer {
   // Texts not drawn for this many frames are dropped once the cache holds kTextCacheSoftLimit.
   static constexpr std::uint64_t kTextIdleFrames = 120;
   static constexpr std::size_t kTextCacheSoftLimit = 256;
+  // The copies at drawn size may hold this many outputs' pixels (at least ScaledPictures'
+  // own budget).
+  static constexpr long kScreensOfCopies = 3;
 
   SceneRenderer(SDL_Renderer* renderer, Fonts& fonts);
   ~SceneRenderer();
@@ -110,6 +113,9 @@ class SceneRenderer {
   // Ends the item of a picture just drawn, drawing it from its copy at the drawn size if
   // there is one.
   void endPicture();
+  // A copy too large for a small screen's budget holds only the part of the picture on the
+  // output (the whole texels that reach into it).
+  void clipToOutput(ScaledKey* key, SDL_FRect* place) const;
   const TextureEntry& picture(const std::string& path);
   const TextEntry* text(const Text& text);
   void dropIdleTexts();
@@ -146,7 +152,8 @@ class SceneRenderer {
   SDL_Texture* meshTexture_ = nullptr;
   std::uint64_t frame_ = 0;
   std::size_t drawCalls_ = 0;
-  double textScale_ = 1;  // output pixels per content unit, this frame
+  double textScale_ = 1;           // output pixels per content unit, this frame
+  int outputW_ = 0, outputH_ = 0;  // of the frame drawn by drawChanges
 };
 
 }  // namespace kiln
