@@ -68,6 +68,16 @@ Matrix Presentation::contentToOutput() const {
          Matrix::translate(-box.xMin, -box.yMin);
 }
 
+SDL_Rect Presentation::screenRect() const {
+  Bounds out = contentToOutput().apply(shown());
+  auto edge = [](double v, int most) {
+    return std::clamp(static_cast<int>(std::lround(v)), 0, std::max(most, 0));
+  };
+  int l = edge(out.xMin, outputW), t = edge(out.yMin, outputH);
+  int r = edge(out.xMax, outputW), b = edge(out.yMax, outputH);
+  return {l, t, r - l, b - t};
+}
+
 double Presentation::scale() const {
   Bounds box = shown();
   bool swapped = wrap(turns) % 2 == 1;

@@ -4,6 +4,8 @@
 // to another aspect shows bands beside the screen, never a screen stretched.
 #pragma once
 
+#include <SDL_rect.h>
+
 #include <optional>
 #include <string>
 
@@ -42,6 +44,9 @@ struct Presentation {
   Matrix contentToOutput() const;
   // Output pixels per content unit.
   double scale() const;
+  // Where the device screen lies in the output, in whole pixels: all of it, unless the output
+  // has another shape (a window resized), which leaves bands beside it.
+  SDL_Rect screenRect() const;
   Point toContent(double outputX, double outputY) const {
     return contentToOutput().inverse().apply(Point{outputX, outputY});
   }

@@ -27,7 +27,8 @@ void SceneRenderer::draw(const DisplayObject& root, const Matrix& toOutput) {
 }
 
 std::vector<SDL_Rect> SceneRenderer::drawChanges(const DisplayObject& root, const Matrix& toOutput,
-                                                 int outputW, int outputH, bool everything) {
+                                                 int outputW, int outputH, bool everything,
+                                                 const SDL_Rect* screen) {
   // Enough for the pictures of a few screens at the output's size: on a dense screen a
   // background alone can take more than the budget of a small one.
   outputW_ = outputW;
@@ -43,12 +44,22 @@ std::vector<SDL_Rect> SceneRenderer::drawChanges(const DisplayObject& root, cons
   for (const SDL_Rect& r : rects) area += static_cast<long>(r.w) * r.h;
   // Past about half the output, clipping and repainting piecemeal saves little.
   if (everything || area * 2 > static_cast<long>(outputW) * outputH) rects.assign(1, whole);
+  // Within the screen only: what lies beyond it (a background larger than the screen) would
+  // show in the bands beside it. A whole frame clears the bands.
+  std::vector<SDL_Rect> inside;
+  const bool banded = screen && !SDL_RectEquals(screen, &whole);
+  if (banded && rects.size() == 1 && SDL_RectEquals(&rects[0], &whole)) sink_->clear();
   for (const SDL_Rect& r : rects) {
-    sink_->clearArea(r);
-    paint(&r);
+    SDL_Rect part = r;
+    if (banded && !SDL_IntersectRect(&r, screen, &part)) continue;
+    inside.push_back(part);
+    sink_->clearArea(part);
+    paint(&part);
   }
-  if (!rects.empty()) sink_->unclip();
-  return rects;
+  if (!inside.empty()) sink_->unclip();
+  return banded && inside.size() == 1 && rects.size() == 1 && SDL_RectEquals(&rects[0], &whole)
+             ? rects
+             : inside;
 }
 
 void SceneRenderer::build(const DisplayObject& root, const Matrix& toOutput) {

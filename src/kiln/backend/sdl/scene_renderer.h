@@ -60,9 +60,10 @@ class SceneRenderer {
   void draw(const DisplayObject& root, const Matrix& toOutput);
   // Repaints only the pixels that differ from the frame drawn before (on an output that still
   // holds it), and answers the output rectangles it repainted: none when nothing changed, the
-  // whole output when `everything` or when most of it changed.
+  // whole output when `everything` or when most of it changed. With `screen`, nothing is drawn
+  // outside that rectangle of the output, and a whole frame leaves black bands beside it.
   std::vector<SDL_Rect> drawChanges(const DisplayObject& root, const Matrix& toOutput, int outputW,
-                                    int outputH, bool everything);
+                                    int outputH, bool everything, const SDL_Rect* screen = nullptr);
 
   // Decodes a picture file into its texture now, rather than in the first frame that shows it.
   void prepare(const std::string& path) { picture(path); }

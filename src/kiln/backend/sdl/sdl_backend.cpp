@@ -356,8 +356,9 @@ std::vector<SDL_Rect> SdlBackend::render(Engine& engine) {
   drawnRevision_ = displayRevision();
   forceDraw_ = false;
   Presentation p = presentation();
+  SDL_Rect screen = p.screenRect();
   return scene_->drawChanges(engine.stage().layers(), p.contentToOutput(), p.outputW, p.outputH,
-                             everything);
+                             everything, &screen);
 }
 
 void SdlBackend::present(const std::vector<SDL_Rect>& damaged) {

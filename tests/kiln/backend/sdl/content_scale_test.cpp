@@ -7,6 +7,8 @@
 #include <filesystem>
 
 #include "kiln/backend/sdl/presentation.h"
+#include "kiln/backend/sdl/scene_renderer.h"
+#include "kiln/display/shapes.h"
 #include "kiln/display/text.h"
 #include "sdl_fixture.h"
 
@@ -77,6 +79,42 @@ TEST(SdlContentScale, AWindowLargerThanTheDesktopIsShrunkToFitIt) {
       EXPECT_LE(fit.h, c.areaH) << c.name;
     }
   }
+}
+
+// A window resized to another shape: a background larger than the screen, as a cover fit
+// makes it, stays inside the screen's rectangle, on whole frames and on repaints of a part.
+TEST(SdlContentScale, NothingIsDrawnInTheBandsBesideTheScreen) {
+  SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, 200, 100, 32, SDL_PIXELFORMAT_ARGB8888);
+  ASSERT_TRUE(surface);
+  SDL_Renderer* renderer = SDL_CreateSoftwareRenderer(surface);
+  ASSERT_TRUE(renderer);
+  {
+    Fonts fonts;
+    SceneRenderer scene(renderer, fonts);
+    auto root = std::make_shared<Group>();
+    auto back = std::make_shared<Rect>(400, 300);
+    back->setPosition(100, 50);
+    back->setFill({0, 1, 0, 1});
+    root->insert(back);
+    auto spot = std::make_shared<Rect>(20, 20);
+    spot->setPosition(100, 50);
+    spot->setFill({1, 0, 0, 1});
+    root->insert(spot);
+    const SDL_Rect screen{50, 0, 100, 100};
+    const Rgb black{0, 0, 0}, green{0, 255, 0};
+    scene.drawChanges(*root, Matrix{}, 200, 100, true, &screen);
+    EXPECT_TRUE(pixelAt(surface, 10, 50).near(black));
+    EXPECT_TRUE(pixelAt(surface, 190, 50).near(black));
+    EXPECT_TRUE(pixelAt(surface, 60, 50).near(green));
+    // A change reaching past the screen's edge repaints only its part inside.
+    spot->setPosition(45, 50);
+    scene.drawChanges(*root, Matrix{}, 200, 100, false, &screen);
+    EXPECT_TRUE(pixelAt(surface, 40, 50).near(black));
+    EXPECT_TRUE(pixelAt(surface, 52, 50).near({255, 0, 0}));
+    EXPECT_TRUE(pixelAt(surface, 100, 50).near(green));
+  }
+  SDL_DestroyRenderer(renderer);
+  SDL_FreeSurface(surface);
 }
 
 // An offscreen engine laid out for 480x800 on a device screen of w x h pixels.
