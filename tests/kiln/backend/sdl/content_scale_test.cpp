@@ -2,9 +2,6 @@
 // output whatever the turn, a window of another aspect shows the screen whole between bands, a
 // window larger than the desktop is shrunk to fit, and texts are set at the output's pixels.
 #include <gtest/gtest.h>
-#include <unistd.h>
-
-#include <filesystem>
 
 #include "kiln/backend/sdl/presentation.h"
 #include "kiln/backend/sdl/scene_renderer.h"
@@ -118,43 +115,15 @@ TEST(SdlContentScale, NothingIsDrawnInTheBandsBesideTheScreen) {
 }
 
 // An offscreen engine laid out for 480x800 on a device screen of w x h pixels.
-struct ScaledEngine {
-  std::filesystem::path folder =
-      std::filesystem::temp_directory_path() / ("kiln-scale-" + std::to_string(::getpid()));
-  std::unique_ptr<Engine> engine;
-  SdlBackend* backend = nullptr;
-
-  ScaledEngine(int w, int h) {
-    std::filesystem::create_directories(folder);
-    EngineConfig config;
-    config.deviceWidth = w;
-    config.deviceHeight = h;
-    config.device.resources = folder.string();
-    config.device.documents = (folder / "documents").string();
-    config.device.state = (folder / "state").string();
-    auto sdl = std::make_unique<SdlBackend>(BackendChoice{
-        .name = "sdl", .offscreen = true, .renderer = "software", .width = w, .height = h});
-    backend = sdl.get();
-    engine = std::make_unique<Engine>(std::move(sdl), config);
-    std::string error;
-    EXPECT_TRUE(engine->start(&error)) << error;
-  }
-  ~ScaledEngine() {
-    engine.reset();
-    std::error_code ec;
-    std::filesystem::remove_all(folder, ec);
-  }
-  SurfaceRef frame() {
-    std::string error;
-    SurfaceRef f = backend->readFrame(*engine, &error);
-    EXPECT_TRUE(f) << error;
-    return f;
+struct ScaledEngine : testing::SdlEngine {
+  ScaledEngine(int w, int h) : SdlEngine(480, 800, "software", false, "", w, h) {
+    EXPECT_TRUE(started()) << error();
   }
 };
 
 TEST(SdlContentScale, ABackgroundOverTheVisibleAreaLeavesNoBand) {
   ScaledEngine scaled(1080, 2340);
-  Stage& stage = scaled.engine->stage();
+  Stage& stage = scaled.engine().stage();
   const Bounds& v = stage.visible();
   auto back = std::make_shared<Rect>(v.width(), v.height());
   back->setPosition(v.centre().x, v.centre().y);
@@ -197,7 +166,7 @@ TEST(SdlContentScale, TextIsSetAtTheDevicePixels) {
     ScaledEngine scaled(w, h);
     auto text = std::make_shared<Text>("Turn left, no, right", TextStyle{"", 20, true});
     text->setPosition(240, 400);
-    scaled.engine->stage().root()->insert(text);
+    scaled.engine().stage().root()->insert(text);
     text->setColour({1, 1, 1, 1});
     SurfaceRef f = scaled.frame();
     return f ? softEdgeShare(f.get(), Bounds::box(0, 0, w, h)) : 1.0;
