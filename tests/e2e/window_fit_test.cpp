@@ -24,14 +24,19 @@ TEST_F(WindowFit, AWindowLargerThanTheDesktopIsShrunkToFitAndSaysSoOnce) {
   if (!haveXvfb()) GTEST_SKIP() << "xvfb-run is not installed (apt-get install xvfb xauth)";
   struct Case {
     const char* size;
-    int w, h;  // of the window, in pixels
+    const char* turn;  // script lines before the shot
+    int w, h;          // of the window, in pixels
     bool said;
   };
-  // The desktop is 1280x1024 (underXvfb); a phone of 1080x1920 shows at 1024/1920 of its size.
-  const Case cases[] = {{"480x800", 480, 800, false}, {"1080x1920", 576, 1024, true}};
+  // The desktop is 1280x1024 (underXvfb); a phone of 1080x1920 shows at 1024/1920 of its size,
+  // and turned sideways it is fitted again, to the desktop's width.
+  const Case cases[] = {{"480x800", "", 480, 800, false},
+                        {"1080x1920", "", 576, 1024, true},
+                        {"1080x1920", "orient landscapeRight\nwait 300\n", 1280, 720, true}};
   for (const Case& c : cases) {
-    auto shot = dir / (std::string(c.size) + ".png");
-    auto script = write(std::string(c.size) + ".txt", "wait 300\nshot " + shot.string() + "\n");
+    auto shot = dir / (std::string(c.size) + std::to_string(c.w) + ".png");
+    auto script = write(std::string(c.size) + ".txt",
+                        std::string("wait 300\n") + c.turn + "shot " + shot.string() + "\n");
     Outcome r = run(underXvfb(e2e::vexmapCommand() + " --simulator --renderer software --size " +
                               c.size + " --script " + shellQuoted(script)));
     ASSERT_EQ(r.status, 0) << r.err;

@@ -2,7 +2,6 @@
 
 #include <SDL_image.h>
 
-#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -330,7 +329,6 @@ void SdlBackend::fitWindowToDesktop(const std::string& appName, int* w, int* h, 
   SDL_Rect usable{};
   if (SDL_GetDisplayUsableBounds(0, &usable) != 0 || usable.w <= 0 || usable.h <= 0) return;
   WindowFit fit = fitWindow(*w, *h, usable.w, usable.h);
-  windowScale_ = fit.scale;
   if (fit.scale >= 1) return;
   // Said once, where the one who asked for the size reads it: the window is not the size given.
   std::fprintf(stderr,
@@ -428,9 +426,12 @@ void SdlBackend::deviceTurned(Engine&, const std::string& orientation) {
   turns_ = *turns - startTurns_;
   int w = 0, h = 0;
   Presentation::windowSize(deviceW_, deviceH_, turns_, &w, &h);
-  // A window fitted to the desktop keeps its share of the device's size.
-  SDL_SetWindowSize(window_, static_cast<int>(std::lround(w * windowScale_)),
-                    static_cast<int>(std::lround(h * windowScale_)));
+  // A window turned may no longer fit the desktop: it is shrunk to fit again, quietly.
+  WindowFit fit{1, w, h};
+  SDL_Rect usable{};
+  if (!choice_.offscreen && SDL_GetDisplayUsableBounds(0, &usable) == 0)
+    fit = fitWindow(w, h, usable.w, usable.h);
+  SDL_SetWindowSize(window_, fit.w, fit.h);
   if (target_) {
     std::string error;
     if (!makeOffscreenTarget(w, h, &error)) log(LogLevel::Error, error);
