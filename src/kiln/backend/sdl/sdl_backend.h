@@ -127,8 +127,8 @@ class SdlBackend : public Backend {
   double contentW_ = 0, contentH_ = 0;
   Bounds visible_;                    // the device screen in content units
   double deviceW_ = 0, deviceH_ = 0;  // the device screen in pixels, as started
-  int startTurns_ = 0;  // the orientation started in
-  int turns_ = 0;       // quarter turns of the device since the start
+  int startTurns_ = 0;                // the orientation started in
+  int turns_ = 0;                     // quarter turns of the device since the start
   std::uint64_t drawnRevision_ = 0;
   bool forceDraw_ = true;
   // KILN_FULL_REDRAW=1 repaints the whole frame whenever anything changed: for comparing.
