@@ -60,7 +60,7 @@ bool Engine::exists() {
 bool Engine::start(std::string* error) {
   if (!config_.tracePath.empty() && !trace_.open(config_.tracePath, error)) return false;
   DisplayServices services = backend_->displayServices(*this);
-  services.contentScale = stage_.contentScale();
+  services.contentScale = [this] { return stage_.contentScale(); };
   setDisplayServices(std::move(services));
   return backend_->start(*this, error);
 }

@@ -39,9 +39,9 @@ struct DisplayServices {
   std::function<void(const std::string& file)> preparePicture;
   // The file was written again: what was decoded of it goes, so the next draw reads it anew.
   std::function<void(const std::string& file)> forgetPicture;
-  // Device pixels per content unit (Stage::contentScale()): the copy of a picture to load is
-  // the one drawn for this scale.
-  double contentScale = 1;
+  // Device pixels per content unit, which picks the copy of a picture to load (see
+  // picture_scale.h); empty: 1.
+  std::function<double()> contentScale = {};
 };
 
 void setDisplayServices(DisplayServices services);

@@ -43,7 +43,8 @@ TEST(HeadlessBackend, ScalesTheContentToTheDeviceScreenLikeTheSdlBackend) {
     Engine engine(std::move(backend), config);
     ASSERT_TRUE(engine.start(&error)) << error;
     EXPECT_DOUBLE_EQ(engine.stage().contentScale(), 2.25);
-    EXPECT_DOUBLE_EQ(displayServices().contentScale, 2.25);
+    ASSERT_TRUE(displayServices().contentScale);
+    EXPECT_DOUBLE_EQ(displayServices().contentScale(), 2.25);
     const Bounds& v = engine.stage().visible();
     EXPECT_DOUBLE_EQ(v.xMin, c.visible.xMin);
     EXPECT_DOUBLE_EQ(v.yMin, c.visible.yMin);
