@@ -10,6 +10,11 @@
 // (full 1). Reports the whole process's CPU milliseconds per frame (median and p99), the
 // vertices and draw calls of a frame, and the rasteriser's thread count as the environment
 // sets it; iteration counts are left to --benchmark_min_time.
+//
+// The nag frame is drawn again on the software renderer on a 1440x3200 phone (the content
+// scaled 3 times), beside the same frame at 480x800; the larger one reports its cost as a share
+// of the smaller one's (vs_480x800), which the copies of pictures at their drawn size keep
+// within 2.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -129,10 +134,17 @@ bool startAt(kiln::Engine& engine, const Moment& moment, std::string* error) {
   return vexmap::startApp(engine, vexmap::Options{}, error) && moment.reach(engine, error);
 }
 
-kiln::EngineConfig configIn(const fs::path& folder) {
+// The device screen, in pixels.
+struct Screen {
+  int w = kWidth, h = kHeight;
+};
+
+kiln::EngineConfig configIn(const fs::path& folder, Screen screen) {
   kiln::EngineConfig config;
   config.width = kWidth;
   config.height = kHeight;
+  config.deviceWidth = screen.w;
+  config.deviceHeight = screen.h;
   config.device.appName = "vexmap";
   config.device.resources = VEXMAP_ASSETS_DIR;
   config.device.documents = (folder / "documents").string();
@@ -176,16 +188,17 @@ void countedFrames(benchmark::State& state, kiln::Engine& engine, const Moment& 
 
 // Renderer 0: kiln's draw path only; 1: GL; 2: software; 3: auto. Full 1: the whole frame is
 // repainted each time.
-void frames(benchmark::State& state, const Moment& moment) {
+void frames(benchmark::State& state, const Moment& moment, std::int64_t renderer, bool full,
+            Screen screen = {}) {
   const char* renderers[] = {"software", "gl", "software", "auto"};
-  bool counted = state.range(0) == 0;
+  bool counted = renderer == 0;
   fs::path folder = fs::temp_directory_path() / ("vexmap-bench-" + std::to_string(::getpid()));
   kiln::BackendChoice choice{
-      .offscreen = true, .renderer = renderers[state.range(0)], .width = kWidth, .height = kHeight};
+      .offscreen = true, .renderer = renderers[renderer], .width = screen.w, .height = screen.h};
   auto backend = std::make_unique<kiln::SdlBackend>(choice);
   kiln::SdlBackend& sdl = *backend;
-  sdl.setFullRedraw(state.range(1) == 1);
-  kiln::Engine engine(std::move(backend), configIn(folder));
+  sdl.setFullRedraw(full);
+  kiln::Engine engine(std::move(backend), configIn(folder, screen));
   std::string error;
   if (!startAt(engine, moment, &error)) {
     state.SkipWithError(error.c_str());
@@ -198,10 +211,26 @@ void frames(benchmark::State& state, const Moment& moment) {
 }
 
 void BM_MainScreenDuringANag(benchmark::State& state) {
-  frames(state, mainScreenDuringANag());
+  frames(state, mainScreenDuringANag(), state.range(0), state.range(1) == 1);
 }
 void BM_SoundboardScrolling(benchmark::State& state) {
-  frames(state, soundboardScrolling());
+  frames(state, soundboardScrolling(), state.range(0), state.range(1) == 1);
+}
+
+// Size 0: 480x800; 1: 1440x3200, after the 480x800 run of the same kind of frame, whose median
+// it is compared with.
+void BM_MainScreenDuringANagOnAPhone(benchmark::State& state) {
+  static double at480x800[2] = {0, 0};
+  const bool large = state.range(0) == 1;
+  const auto full = static_cast<std::size_t>(state.range(1));
+  frames(state, mainScreenDuringANag(), 2, full == 1, large ? Screen{1440, 3200} : Screen{});
+  if (state.error_occurred()) return;
+  double median = state.counters["cpu_ms_median"].value;
+  if (!large) {
+    at480x800[full] = median;
+  } else if (at480x800[full] > 0) {
+    state.counters["vs_480x800"] = median / at480x800[full];
+  }
 }
 
 // The counting sink always walks the whole tree.
@@ -214,6 +243,16 @@ void rendererCases(benchmark::internal::Benchmark* b) {
 
 BENCHMARK(BM_MainScreenDuringANag)
     ->Apply(rendererCases)
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime();
+// The software renderer (2) at each size, what changed and whole frames.
+BENCHMARK(BM_MainScreenDuringANagOnAPhone)
+    ->ArgNames({"size", "full"})
+    ->Args({0, 0})
+    ->Args({1, 0})
+    ->Args({0, 1})
+    ->Args({1, 1})
     ->Unit(benchmark::kMillisecond)
     ->MeasureProcessCPUTime()
     ->UseRealTime();

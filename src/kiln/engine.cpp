@@ -21,7 +21,7 @@ Engine::Engine(std::unique_ptr<Backend> backend, EngineConfig config)
       config_(std::move(config)),
       loop_(backend_->clock()),
       trace_(backend_->clock()),
-      stage_(config_.width, config_.height),
+      stage_(config_.width, config_.height, config_.deviceWidth, config_.deviceHeight),
       keyboard_([this](bool on) { backend_->setTextInput(on); }),
       transitions_(loop_),
       device_(withLauncher(config_.device, *backend_), trace_),
@@ -59,7 +59,9 @@ bool Engine::exists() {
 
 bool Engine::start(std::string* error) {
   if (!config_.tracePath.empty() && !trace_.open(config_.tracePath, error)) return false;
-  setDisplayServices(backend_->displayServices(*this));
+  DisplayServices services = backend_->displayServices(*this);
+  services.contentScale = [this] { return stage_.contentScale(); };
+  setDisplayServices(std::move(services));
   return backend_->start(*this, error);
 }
 

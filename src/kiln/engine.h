@@ -23,8 +23,13 @@ namespace kiln {
 class FacebookService;
 
 struct EngineConfig {
-  double width = 480;  // content size: the device screen in the orientation started in
+  // The content size the app lays out for, in the orientation started in.
+  double width = 480;
   double height = 800;
+  // The device screen in pixels, in the same orientation; 0: the content size. The content is
+  // scaled to it, keeping its aspect, and extended to its edges (Stage::visible()).
+  double deviceWidth = 0;
+  double deviceHeight = 0;
   DeviceConfig device;
   std::string tracePath;  // "" = no trace file
 };

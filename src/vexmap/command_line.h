@@ -9,6 +9,11 @@
 
 namespace vexmap {
 
+// The app lays out for a 480x800 portrait screen; kiln scales that to the device's screen
+// (--size, its pixels) and extends it to the screen's edges.
+constexpr double kContentWidth = 480;
+constexpr double kContentHeight = 800;
+
 struct Options {
   bool help = false;
   bool version = false;
@@ -19,6 +24,7 @@ struct Options {
   // --start NAME: the screen after start-up instead of main (a device, after the splash) or
   // the soundboard (the simulator); empty for the path's own.
   std::string start;
+  // The device screen in pixels, portrait.
   int width = 480;
   int height = 800;
   std::string renderer = "auto";

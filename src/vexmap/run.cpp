@@ -33,8 +33,10 @@ void watchTraceWrites(kiln::Engine& engine) {
 
 kiln::EngineConfig engineConfig(const Options& o, const char* argv0) {
   kiln::EngineConfig c;
-  c.width = o.landscape ? o.height : o.width;
-  c.height = o.landscape ? o.width : o.height;
+  c.width = o.landscape ? kContentHeight : kContentWidth;
+  c.height = o.landscape ? kContentWidth : kContentHeight;
+  c.deviceWidth = o.landscape ? o.height : o.width;
+  c.deviceHeight = o.landscape ? o.width : o.height;
   c.tracePath = o.trace;
   c.device.simulator = o.simulator;
   c.device.appName = "vexmap";

@@ -2,7 +2,8 @@
 // with the car rising and its lamps, the options overlay opening, the soundboard scrolling)
 // is shot at many moments twice on the virtual clock, once repainting only the damaged
 // rectangles and once (KILN_FULL_REDRAW=1) repainting the whole frame each time, and each
-// pair of shots must match pixel for pixel.
+// pair of shots must match pixel for pixel. On a dense phone too, where the pictures are drawn
+// from copies at their drawn size, some of them holding only their part on the screen.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -36,10 +37,20 @@ const std::vector<std::string> kSteps = {
     "wait 2000",
 };
 
-class DamageMatch : public e2e::EndToEnd, public ::testing::WithParamInterface<const char*> {
+struct Screen {
+  const char* renderer;
+  const char* size;
+};
+
+void PrintTo(const Screen& s, std::ostream* out) {
+  *out << s.renderer << " " << s.size;
+}
+
+class DamageMatch : public e2e::EndToEnd, public ::testing::WithParamInterface<Screen> {
  protected:
-  // Runs the steps with `renderer`, shooting after each; the shots' files, or none on failure.
-  std::vector<path> shoot(const std::string& renderer, bool fullRedraw) {
+  // Runs the steps on the screen, shooting after each; the shots' files, or none on failure.
+  std::vector<path> shoot(const Screen& screen, bool fullRedraw) {
+    const std::string renderer = screen.renderer;
     std::string name = renderer + (fullRedraw ? "-full" : "-damage");
     std::string script;
     std::vector<path> shots;
@@ -50,8 +61,8 @@ class DamageMatch : public e2e::EndToEnd, public ::testing::WithParamInterface<c
     std::string file = write(name + ".script", script);
     std::string command =
         std::string(fullRedraw ? "KILN_FULL_REDRAW=1 " : "") + e2e::vexmapCommand() +
-        " --offscreen --clock virtual --renderer " + renderer + " --size 480x800 --documents " +
-        e2e::shellQuoted((dir / name / "documents").string()) + " --state " +
+        " --offscreen --clock virtual --renderer " + renderer + " --size " + screen.size +
+        " --documents " + e2e::shellQuoted((dir / name / "documents").string()) + " --state " +
         e2e::shellQuoted((dir / name / "state").string()) + " --script " + e2e::shellQuoted(file);
     e2e::Outcome r = run(command);
     EXPECT_EQ(r.status, 0) << command << "\n" << r.err;
@@ -79,14 +90,22 @@ TEST_P(DamageMatch, RepaintingWhatChangedDrawsTheFullFrame) {
       most = std::max(most, d);
     }
     if (differing == 0) continue;
-    path difference = dir.parent_path() /
-                      ("damage-" + std::string(GetParam()) + "-" + std::to_string(i) + ".png");
+    path difference = dir.parent_path() / ("damage-" + std::string(GetParam().renderer) + "-" +
+                                           GetParam().size + "-" + std::to_string(i) + ".png");
     e2e::saveDifference(a, b, 0, difference);
     ADD_FAILURE() << "after step " << i << " (" << kSteps[i] << "): " << differing
                   << " pixels differ, by at most " << most << "; where: " << difference;
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Renderers, DamageMatch, ::testing::Values("software", "gl"));
+std::string screenName(const ::testing::TestParamInfo<Screen>& info) {
+  std::string size = info.param.size;
+  return std::string(info.param.renderer) + (size == "480x800" ? "" : "_" + size);
+}
+
+INSTANTIATE_TEST_SUITE_P(Renderers, DamageMatch,
+                         ::testing::Values(Screen{"software", "480x800"}, Screen{"gl", "480x800"},
+                                           Screen{"software", "1440x3200"}),
+                         screenName);
 
 }  // namespace

@@ -85,6 +85,27 @@ const ReferenceShot kShots[] = {
      "wait 7100\norient portraitUpsideDown\nwait 500"},
     {"main-landscape-turned-left", "--landscape", "wait 7100\norient landscapeLeft\nwait 500"},
     {"main-landscape-turned-right", "--landscape", "wait 7100\norient landscapeRight\nwait 500"},
+    // A phone of today, 1080x2340: the content scaled 2.25 times and extended to the taller
+    // screen, so that each screen shows more road and no band, its controls in proportion.
+    {"phone-splash-loading", "--size 1080x2340", "wait 1600"},
+    {"phone-main-nag", "--size 1080x2340", "wait 7100\ntap-id nagButton\nwait 1150"},
+    {"phone-main-options", "--size 1080x2340", "wait 7100\ntap-id hoodRelease\nwait 2500"},
+    {"phone-soundboard", "--size 1080x2340 --simulator", "wait 1500"},
+    {"phone-social", "--size 1080x2340",
+     "wait 7100\nkey menu\nwait 2000\ntap-id optFacebook\nwait 500"},
+    {"phone-input", "--size 1080x2340",
+     "wait 7100\nkey menu\nwait 2000\ntap-id optFacebook\nwait 500\ntap-id nagField\nwait 500"},
+    {"phone-about-credits", "--size 1080x2340",
+     "wait 7100\nkey menu\nwait 2000\ntap-id optInfo\nwait 14000"},
+    {"phone-warning", "--size 1080x2340",
+     "wait 7100\nkey menu\nwait 2000\ntap-id optFacebook\nwait 500\ntap-id post\nwait 1500"},
+    // The third nag brings the advert break, its SKIP counting down.
+    {"phone-advert", "--size 1080x2340",
+     "wait 7100\ntap-id nagButton\nwait 12000\ntap-id nagButton\nwait 12000\ntap-id "
+     "nagButton\nwait 1500"},
+    // The same phone sideways: the content extended to the wider screen.
+    {"phone-main-options-sideways", "--size 1080x2340 --landscape",
+     "wait 7100\ntap-id hoodRelease\nwait 2500"},
 };
 
 // Per colour channel. The renderer is exact; the JPEG decoder may round a step differently

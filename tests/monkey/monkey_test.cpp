@@ -100,8 +100,10 @@ class Monkey : public vexmap::testing::AppTest, public ::testing::WithParamInter
   // Starts the app as `vexmap --headless` would, on the app's own resources.
   bool startApp(const MonkeyCase& c, std::string* error) {
     kiln::EngineConfig config;
-    config.width = c.landscape ? c.height : c.width;
-    config.height = c.landscape ? c.width : c.height;
+    config.width = c.landscape ? vexmap::kContentHeight : vexmap::kContentWidth;
+    config.height = c.landscape ? vexmap::kContentWidth : vexmap::kContentHeight;
+    config.deviceWidth = c.landscape ? c.height : c.width;
+    config.deviceHeight = c.landscape ? c.width : c.height;
     config.device.simulator = c.simulator;
     config.device.appName = "vexmap";
     config.device.resources = VEXMAP_ASSETS_DIR;

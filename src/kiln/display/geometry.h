@@ -79,4 +79,31 @@ struct Matrix {
   }
 };
 
+// Content laid out for one screen size, shown on a device screen of another: scaled by one factor
+// that keeps its aspect, centred, and extended to the screen's edges. The visible area, in
+// content units, then starts above or left of the content's origin on a screen taller or wider
+// than the content, and is larger than the content there; a frame a bit off the content's aspect
+// shows more of the world, never black bands.
+struct ContentFit {
+  double scale = 1;  // device pixels per content unit
+  Bounds visible;    // the whole device screen, in content units
+
+  // Content units to device pixels, and back.
+  Point toDevice(Point content) const {
+    return {(content.x - visible.xMin) * scale, (content.y - visible.yMin) * scale};
+  }
+  Point toContent(Point device) const {
+    return {visible.xMin + device.x / scale, visible.yMin + device.y / scale};
+  }
+};
+
+// A device size of zero (or less) means the content size: a scale of 1.
+inline ContentFit fitContent(double contentW, double contentH, double deviceW, double deviceH) {
+  if (deviceW <= 0 || deviceH <= 0 || contentW <= 0 || contentH <= 0)
+    return {1, Bounds::box(0, 0, std::max(contentW, 0.0), std::max(contentH, 0.0))};
+  double scale = std::min(deviceW / contentW, deviceH / contentH);
+  double w = deviceW / scale, h = deviceH / scale;
+  return {scale, Bounds::box((contentW - w) / 2, (contentH - h) / 2, w, h)};
+}
+
 }  // namespace kiln

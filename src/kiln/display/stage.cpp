@@ -6,8 +6,11 @@
 
 namespace kiln {
 
-Stage::Stage(double width, double height)
-    : layers_(std::make_shared<Group>()), width_(width), height_(height) {
+Stage::Stage(double width, double height, double deviceWidth, double deviceHeight)
+    : layers_(std::make_shared<Group>()),
+      width_(width),
+      height_(height),
+      fit_(fitContent(width, height, deviceWidth, deviceHeight)) {
   root_ = addLayer(kSceneLayer, kSceneZ);
 }
 

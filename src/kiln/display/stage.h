@@ -16,12 +16,18 @@
 // screens; named layers above it hold what must stay over every screen, whatever the screens
 // insert later. A layer with a higher z is drawn after and hit-tested before one with a lower
 // z; of two layers with the same z, the one made later is above.
+//
+// The stage speaks content units: the app lays out for its content size, and the stage is shown
+// on a device screen scaled by one factor and extended to the screen's edges (see ContentFit).
+// Touches arrive in content units; what lies outside the content box but inside the visible area
+// is on screen too.
 #pragma once
 
 #include <map>
 #include <string>
 #include <vector>
 
+#include "kiln/display/geometry.h"
 #include "kiln/display/group.h"
 
 namespace kiln {
@@ -38,7 +44,9 @@ class Stage {
   static constexpr const char* kPopupLayer = "popups";
   static constexpr int kPopupZ = 200;
 
-  Stage(double width, double height);
+  // `width` x `height`: the content size. `deviceWidth` x `deviceHeight`: the device screen in
+  // pixels, in the same orientation; none (0) is the content size, at a scale of 1.
+  Stage(double width, double height, double deviceWidth = 0, double deviceHeight = 0);
 
   // The scene layer.
   const GroupRef& root() const { return root_; }
@@ -49,8 +57,15 @@ class Stage {
   GroupRef layer(const std::string& name) const;
   // Every layer, bottom first, in one group: what a renderer draws.
   const Group& layers() const { return *layers_; }
+  // The content size.
   double width() const { return width_; }
   double height() const { return height_; }
+  // Device pixels per content unit: what a picture or a text is drawn at to be sharp.
+  double contentScale() const { return fit_.scale; }
+  // The whole device screen in content units: its origin is below zero where the screen is
+  // taller or wider than the content's aspect.
+  const Bounds& visible() const { return fit_.visible; }
+  const ContentFit& fit() const { return fit_; }
 
   // Feeds one touch phase ("began", "moved", "ended", "cancelled") at a content point.
   void touch(const std::string& phase, double x, double y, double time, std::uint64_t touchId = 0);
@@ -85,6 +100,7 @@ class Stage {
   std::vector<Layer> order_;  // the same, with their names and z values
   GroupRef root_;
   double width_, height_;
+  ContentFit fit_;
   struct Active {
     double xStart, yStart;
     bool moved;

@@ -93,9 +93,11 @@ void utility::load() {
 
 const cScreen& utility::init() {
   auto& stage = kiln::Engine::current().stage();
-  // No content scaling: content units are the device's pixels and the origin is (0, 0).
-  Screen.x = 0;
-  Screen.y = 0;
+  // The content is centred on the device's screen: on a screen taller (or wider) than the
+  // content the origin lies above (or left of) the content's, and as far again lies beyond it.
+  const kiln::Bounds& visible = stage.visible();
+  Screen.x = visible.xMin;
+  Screen.y = visible.yMin;
   Screen.w = stage.width() - 2 * Screen.x;
   Screen.h = stage.height() - 2 * Screen.y;
   Screen.Centre = {Screen.x + Screen.w / 2, Screen.y + Screen.h / 2};

@@ -80,6 +80,11 @@ void cNagger::prv_addButtons() {
   objs.button->setPosition(kHoodButtonX - objs.hoodRelease->width(), kHoodButtonY - kNagButtonLift);
 }
 
+double cNagger::prv_screenBottom() {
+  // Below the content's own bottom on a screen taller than the content.
+  return utility::Screen.y + utility::Screen.h;
+}
+
 void cNagger::prv_placeDash() {
   const cScreen& screen = utility::Screen;
   auto panel = objs.dash->part("dash");
@@ -94,7 +99,7 @@ void cNagger::prv_placeDash() {
   // (on screen) below the screen's bottom edge.
   double bottom = objs.dash->geometry().yMax;
   objs.dash->setPosition(screen.Centre.x - scale * panelCentre,
-                         screen.h + scale * (wheel->width() / 2 - bottom));
+                         prv_screenBottom() + scale * (wheel->width() / 2 - bottom));
   objs.dashY = objs.dash->y();
 }
 
@@ -104,7 +109,7 @@ void cNagger::prv_buildCar() {
   objs.car->addListener("onFinishedCarAnim", self());
   utility::scaleWidth(objs.car, (screen.w > screen.h ? sidewaysWidthPct : widthPct) / 100);
   objs.car->setReferencePoint(kiln::ReferencePoint::BottomCenter);
-  objs.car->setPosition(screen.Centre.x, screen.h);
+  objs.car->setPosition(screen.Centre.x, prv_screenBottom());
 }
 
 // ---- moving the car ----
@@ -126,7 +131,7 @@ void cNagger::showCar(const std::string& eventName) {
   auto animator = cAnimator::create();
   animator->eventName = eventName;
   animator->addListener(eventName, self());
-  animator->add(car, {.y = screen.h + verticalOffset, .isVisible = true},
+  animator->add(car, {.y = prv_screenBottom() + verticalOffset, .isVisible = true},
                 cAnimOptions{.isSetup = true});
   animator->add(panel, {.y = panel->y() + verticalOffset, .time = timings.dashdown},
                 cAnimOptions{.wait = true});
@@ -135,11 +140,11 @@ void cNagger::showCar(const std::string& eventName) {
 }
 
 void cNagger::hideCar() {
-  const cScreen& screen = utility::Screen;
   auto& car = objs.car;
   car->setReferencePoint(kiln::ReferencePoint::Center);
   auto animator = cAnimator::create();
-  animator->add(car, {.y = screen.h, .time = timings.cardown}, cAnimOptions{.wait = true});
+  animator->add(car, {.y = prv_screenBottom(), .time = timings.cardown},
+                cAnimOptions{.wait = true});
   animator->add(car, {.isVisible = false}, cAnimOptions{.isSetup = true});
   animator->add(objs.dash, {.y = objs.dashY, .time = timings.dashup}, cAnimOptions{.wait = true});
   animator->go();

@@ -103,6 +103,8 @@ class cNagger : public kiln::Group, public cEventSource, public cReceiver {
   std::shared_ptr<cNagger> self();
   void prv_buildDash();
   void prv_addButtons();
+  // The bottom edge of the screen, in content units.
+  static double prv_screenBottom();
   void prv_placeDash();
   void prv_buildCar();
 };

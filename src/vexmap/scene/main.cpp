@@ -53,7 +53,9 @@ void cMainScene::createView() {
   prv_placeSoundAndCaption();
   view->insert(objects.caption);
   view->insert(objects.sound);
-  cAds::init("inneractive", "banner", kiln::Table{{"x", 0}, {"y", 0}, {"interval", 60}});
+  // In the screen's top-left corner, which lies beyond the content's on a taller or wider phone.
+  cAds::init("inneractive", "banner",
+             kiln::Table{{"x", utility::Screen.x}, {"y", utility::Screen.y}, {"interval", 60}});
   // Left for the house advert only at rest: a nag, the car or the overlay under way would play
   // on over the soundboard or be left half done.
   std::weak_ptr<cMainScene> self = shared_from_this();
@@ -68,8 +70,10 @@ void cMainScene::createView() {
 void cMainScene::prv_placeSoundAndCaption() {
   const cScreen& screen = utility::Screen;
   const double margin = cSoundSwitch::margin;
-  // The banner's strip lies along the top, as wide as the screen held upright.
-  const double bannerBottom = std::min(screen.w, screen.h) * kiln::AdvertService::kBannerAspect;
+  // The banner's strip lies along the top from the screen's top-left corner, as wide as the
+  // screen held upright.
+  const double bannerWidth = std::min(screen.w, screen.h);
+  const double bannerBottom = screen.y + bannerWidth * kiln::AdvertService::kBannerAspect;
   const bool sideways = screen.w > screen.h;
   objects.sound = cSoundSwitch::create();
   objects.sound->setReferencePoint(sideways ? kiln::ReferencePoint::BottomRight
@@ -78,7 +82,7 @@ void cMainScene::prv_placeSoundAndCaption() {
                              sideways ? screen.y + screen.h - margin : bannerBottom + margin);
   // The caption takes the rest of the row above the car: beside the switch, or, sideways,
   // beside the banner.
-  double left = sideways ? std::min(screen.w, screen.h) + margin : screen.x + margin;
+  double left = sideways ? screen.x + bannerWidth + margin : screen.x + margin;
   double right = sideways ? screen.x + screen.w - margin
                           : screen.x + screen.w - 2 * margin - objects.sound->width();
   double top = sideways ? screen.y + margin : bannerBottom + margin;

@@ -47,8 +47,9 @@ cMethod cTumblingSprite::classMethod(std::string_view name) {
 
 void cTumblingSprite::prv_start() {
   const cScreen& screen = utility::Screen;
-  sprite->setPosition(randomWhole(static_cast<int>(screen.w)),
-                      randomWhole(static_cast<int>(screen.h)));
+  // Anywhere on the screen, which starts above and left of the content on a taller or wider one.
+  sprite->setPosition(screen.x + randomWhole(static_cast<int>(screen.w)),
+                      screen.y + randomWhole(static_cast<int>(screen.h)));
   sprite->setRotation(randomWhole(359));
   auto& physics = engine_->physics();
   auto owner = owner_.lock();

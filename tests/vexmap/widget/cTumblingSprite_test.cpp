@@ -75,6 +75,24 @@ TEST_F(TumblingSpriteTest, StartsAtARandomPlaceAndTurnWithASpinAndPushInTheirRan
   EXPECT_GT(maxSpin, 90);
 }
 
+// On a phone taller than the content, the screen starts above the content's top: the signs
+// start anywhere on it, and none below its bottom edge, where it would be gone at once.
+TEST_F(TumblingSpriteTest, OnATallScreenSignsStartAnywhereOnItAboveTheContentToo) {
+  utility::Screen.y = -120;
+  utility::Screen.h = 1040;
+  double minY = 1e9, maxY = -1e9;
+  for (int i = 0; i < 400; ++i) {
+    auto s = sign();
+    minY = std::min(minY, s->sprite->y());
+    maxY = std::max(maxY, s->sprite->y());
+    s->sprite->removeSelf();
+  }
+  EXPECT_LT(minY, -70);
+  EXPECT_GE(minY, -120);
+  EXPECT_LE(maxY, 920);
+  EXPECT_GT(maxY, 870);
+}
+
 // Made by a still tumbler (reduced motion), a sign starts at rest: it falls as gravity takes
 // it, without turning, and keeps the turn it was put at.
 TEST_F(TumblingSpriteTest, ASignOfAStillTumblerFallsWithoutSpinOrPush) {

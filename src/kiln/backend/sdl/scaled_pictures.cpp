@@ -42,7 +42,7 @@ SDL_Texture* ScaledPictures::find(const ScaledKey& key, std::uint64_t frame) {
   if (e.lastUsed + 1 < frame || e.lastUsed == 0) e.firstInRow = frame;
   e.lastUsed = frame;
   if (e.copy || e.failed || frame - e.firstInRow + 1 < kStableFrames) return e.copy;
-  if (pixels_ + static_cast<long>(key.w) * key.h > kMostPixels) return nullptr;
+  if (pixels_ + static_cast<long>(key.w) * key.h > mostPixels_) return nullptr;
   e.copy = make(key);
   e.failed = !e.copy;
   if (e.copy) pixels_ += static_cast<long>(key.w) * key.h;

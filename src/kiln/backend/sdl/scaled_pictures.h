@@ -52,6 +52,9 @@ class ScaledPictures {
   // Drops the copies of `texture`, which is about to go.
   void forget(SDL_Texture* texture);
 
+  // A larger budget, for an output larger than a phone of 480x800.
+  void setMostPixels(long most) { mostPixels_ = most; }
+
   std::size_t count() const { return entries_.size(); }
   long pixels() const { return pixels_; }
 
@@ -67,6 +70,7 @@ class ScaledPictures {
   SDL_Renderer* renderer_;
   std::map<ScaledKey, Entry> entries_;
   long pixels_ = 0;  // in copies made
+  long mostPixels_ = kMostPixels;
 };
 
 }  // namespace kiln

@@ -2,6 +2,9 @@
 
 #include <SDL_image.h>
 
+#include <algorithm>
+#include <cmath>
+
 #include "kiln/backend/sdl/raster_safe.h"
 #include "kiln/core/log.h"
 
@@ -24,7 +27,14 @@ void SceneRenderer::draw(const DisplayObject& root, const Matrix& toOutput) {
 }
 
 std::vector<SDL_Rect> SceneRenderer::drawChanges(const DisplayObject& root, const Matrix& toOutput,
-                                                 int outputW, int outputH, bool everything) {
+                                                 int outputW, int outputH, bool everything,
+                                                 const SDL_Rect* screen) {
+  // Enough for the pictures of a few screens at the output's size: on a dense screen a
+  // background alone can take more than the budget of a small one.
+  outputW_ = outputW;
+  outputH_ = outputH;
+  scaled_.setMostPixels(std::max(ScaledPictures::kMostPixels,
+                                 kScreensOfCopies * static_cast<long>(outputW) * outputH));
   build(root, toOutput);
   const SDL_Rect whole{0, 0, outputW, outputH};
   std::vector<SDL_Rect> rects;
@@ -34,17 +44,28 @@ std::vector<SDL_Rect> SceneRenderer::drawChanges(const DisplayObject& root, cons
   for (const SDL_Rect& r : rects) area += static_cast<long>(r.w) * r.h;
   // Past about half the output, clipping and repainting piecemeal saves little.
   if (everything || area * 2 > static_cast<long>(outputW) * outputH) rects.assign(1, whole);
+  // Within the screen only: what lies beyond it (a background larger than the screen) would
+  // show in the bands beside it. A whole frame clears the bands.
+  std::vector<SDL_Rect> inside;
+  const bool banded = screen && !SDL_RectEquals(screen, &whole);
+  if (banded && rects.size() == 1 && SDL_RectEquals(&rects[0], &whole)) sink_->clear();
   for (const SDL_Rect& r : rects) {
-    sink_->clearArea(r);
-    paint(&r);
+    SDL_Rect part = r;
+    if (banded && !SDL_IntersectRect(&r, screen, &part)) continue;
+    inside.push_back(part);
+    sink_->clearArea(part);
+    paint(&part);
   }
-  if (!rects.empty()) sink_->unclip();
-  return rects;
+  if (!inside.empty()) sink_->unclip();
+  return banded && inside.size() == 1 && rects.size() == 1 && SDL_RectEquals(&rects[0], &whole)
+             ? rects
+             : inside;
 }
 
 void SceneRenderer::build(const DisplayObject& root, const Matrix& toOutput) {
   ++frame_;
   drawCalls_ = 0;
+  textScale_ = matrixScale(toOutput);
   std::swap(previous_, list_);
   list_.clear();
   drawNode(root, toOutput, 1.0);
@@ -131,7 +152,34 @@ void SceneRenderer::endPicture() {
       !uprightPlacement(list_.mesh().vertices.data() + item.firstVertex, item.texture, &key,
                         &place))
     return;
+  clipToOutput(&key, &place);
   if (SDL_Texture* copy = scaled_.find(key, frame_)) list_.drawScaled(copy, place);
+}
+
+void SceneRenderer::clipToOutput(ScaledKey* key, SDL_FRect* place) const {
+  // Only a picture whose copy alone would take a small screen's whole budget: one that fits
+  // keeps its whole copy, drawn exactly as it always was.
+  if (outputW_ <= 0 || outputH_ <= 0 ||
+      static_cast<long>(key->w) * key->h <= ScaledPictures::kMostPixels)
+    return;
+  // Whole texels cut from each side, only those lying wholly outside the output, so that the
+  // part kept still covers all of it that the picture covers.
+  const double sx = place->w / key->source.w, sy = place->h / key->source.h;
+  auto cut = [](double outside, double perTexel) {
+    return outside > 0 ? static_cast<int>(std::floor(outside / perTexel)) : 0;
+  };
+  int left = cut(-place->x, sx), top = cut(-place->y, sy);
+  int right = cut(place->x + place->w - outputW_, sx);
+  int bottom = cut(place->y + place->h - outputH_, sy);
+  SDL_Rect source{key->source.x + left, key->source.y + top, key->source.w - left - right,
+                  key->source.h - top - bottom};
+  if (source.w <= 0 || source.h <= 0) return;
+  const double x = place->x + left * sx, y = place->y + top * sy;
+  key->source = source;
+  key->w = static_cast<int>(source.w * sx);
+  key->h = static_cast<int>(source.h * sy);
+  *place = {static_cast<float>(x), static_cast<float>(y), static_cast<float>(key->w),
+            static_cast<float>(key->h)};
 }
 
 void SceneRenderer::drawSprite(const Sprite& sprite, const Matrix& m, double alpha) {
@@ -200,7 +248,11 @@ const SceneRenderer::TextureEntry& SceneRenderer::picture(const std::string& pat
 
 const SceneRenderer::TextEntry* SceneRenderer::text(const Text& text) {
   if (text.text().empty()) return nullptr;
-  const TextStyle& style = text.style();
+  // Set at the output's pixels, not stretched from the content size: sharp on a dense screen.
+  // The object's own scale is left out, so that a text growing in a transition is not set
+  // again at every size it passes through.
+  TextStyle style = text.style();
+  if (textScale_ > 0 && std::isfinite(textScale_)) style.size *= textScale_;
   const bool bold = Fonts::isBold(style);
   const int size = Fonts::pixelSize(style);
   auto it = texts_.find(TextKeyView{bold, size, text.text()});

@@ -46,6 +46,9 @@ class SceneRenderer {
   // Texts not drawn for this many frames are dropped once the cache holds kTextCacheSoftLimit.
   static constexpr std::uint64_t kTextIdleFrames = 120;
   static constexpr std::size_t kTextCacheSoftLimit = 256;
+  // The copies at drawn size may hold this many outputs' pixels (at least ScaledPictures'
+  // own budget).
+  static constexpr long kScreensOfCopies = 3;
 
   SceneRenderer(SDL_Renderer* renderer, Fonts& fonts);
   ~SceneRenderer();
@@ -57,9 +60,10 @@ class SceneRenderer {
   void draw(const DisplayObject& root, const Matrix& toOutput);
   // Repaints only the pixels that differ from the frame drawn before (on an output that still
   // holds it), and answers the output rectangles it repainted: none when nothing changed, the
-  // whole output when `everything` or when most of it changed.
+  // whole output when `everything` or when most of it changed. With `screen`, nothing is drawn
+  // outside that rectangle of the output, and a whole frame leaves black bands beside it.
   std::vector<SDL_Rect> drawChanges(const DisplayObject& root, const Matrix& toOutput, int outputW,
-                                    int outputH, bool everything);
+                                    int outputH, bool everything, const SDL_Rect* screen = nullptr);
 
   // Decodes a picture file into its texture now, rather than in the first frame that shows it.
   void prepare(const std::string& path) { picture(path); }
@@ -110,6 +114,9 @@ class SceneRenderer {
   // Ends the item of a picture just drawn, drawing it from its copy at the drawn size if
   // there is one.
   void endPicture();
+  // A copy too large for a small screen's budget holds only the part of the picture on the
+  // output (the whole texels that reach into it).
+  void clipToOutput(ScaledKey* key, SDL_FRect* place) const;
   const TextureEntry& picture(const std::string& path);
   const TextEntry* text(const Text& text);
   void dropIdleTexts();
@@ -146,6 +153,8 @@ class SceneRenderer {
   SDL_Texture* meshTexture_ = nullptr;
   std::uint64_t frame_ = 0;
   std::size_t drawCalls_ = 0;
+  double textScale_ = 1;           // output pixels per content unit, this frame
+  int outputW_ = 0, outputH_ = 0;  // of the frame drawn by drawChanges
 };
 
 }  // namespace kiln

@@ -2,6 +2,7 @@
 
 #include <SDL_image.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <ctime>
 
@@ -67,6 +68,10 @@ SdlBackend::~SdlBackend() {
 bool SdlBackend::start(Engine& engine, std::string* error) {
   contentW_ = engine.config().width;
   contentH_ = engine.config().height;
+  visible_ = engine.stage().visible();
+  double scale = engine.stage().contentScale();
+  deviceW_ = visible_.width() * scale;
+  deviceH_ = visible_.height() * scale;
   if (choice_.landscape) engine.events().setStartOrientation("landscapeRight");
   startTurns_ = quarterTurns(engine.events().currentOrientation()).value_or(0);
   if (!openVideo(engine, error)) return false;
@@ -112,13 +117,18 @@ bool SdlBackend::openVideo(Engine& engine, std::string* error) {
   wakeEvent_ = SDL_RegisterEvents(1);
 
   int w = 0, h = 0;
-  Presentation::windowSize(contentW_, contentH_, 0, &w, &h);
+  Presentation::windowSize(deviceW_, deviceH_, 0, &w, &h);
   // "auto" decides before the window is made: a GL window alone loads the GL driver.
   bool gl = choice_.renderer == "gl" || (choice_.renderer == "auto" && glLooksHardware(engine));
-  Uint32 flags = (gl ? SDL_WINDOW_OPENGL : 0) | (choice_.offscreen ? SDL_WINDOW_HIDDEN : 0);
+  // A window follows a resize, and on a dense desktop draws at its full pixels.
+  Uint32 flags =
+      (gl ? SDL_WINDOW_OPENGL : 0) |
+      (choice_.offscreen ? SDL_WINDOW_HIDDEN : SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
   const std::string title = engine.config().device.appName;
-  window_ =
-      SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, flags);
+  int windowW = w, windowH = h;
+  int x = SDL_WINDOWPOS_CENTERED, y = SDL_WINDOWPOS_CENTERED;
+  if (!choice_.offscreen) fitWindowToDesktop(title, &windowW, &windowH, &x, &y);
+  window_ = SDL_CreateWindow(title.c_str(), x, y, windowW, windowH, flags);
   if (!window_) {
     *error = std::string("cannot open a window: ") + SDL_GetError();
     return false;
@@ -320,8 +330,25 @@ void SdlBackend::fitWindowTarget() {
   forceDraw_ = true;
 }
 
+void SdlBackend::fitWindowToDesktop(const std::string& appName, int* w, int* h, int* x, int* y) {
+  SDL_Rect usable{};
+  if (SDL_GetDisplayUsableBounds(0, &usable) != 0 || usable.w <= 0 || usable.h <= 0) return;
+  WindowFit fit = fitWindow(*w, *h, usable.w, usable.h);
+  if (fit.scale >= 1) return;
+  // Said once, where the one who asked for the size reads it: the window is not the size given.
+  std::fprintf(stderr,
+               "%s: a screen of %dx%d pixels is larger than the desktop's usable %dx%d: the window "
+               "shows it at %dx%d\n",
+               appName.c_str(), *w, *h, usable.w, usable.h, fit.w, fit.h);
+  *w = fit.w;
+  *h = fit.h;
+  // Centred on the usable area, not the whole display: no edge under the desktop's bars.
+  *x = usable.x + (usable.w - fit.w) / 2;
+  *y = usable.y + (usable.h - fit.h) / 2;
+}
+
 Presentation SdlBackend::presentation() const {
-  Presentation p{contentW_, contentH_, turns_, targetW_, targetH_};
+  Presentation p{contentW_, contentH_, turns_, targetW_, targetH_, visible_};
   if (renderer_ && !target_) SDL_GetRendererOutputSize(renderer_, &p.outputW, &p.outputH);
   return p;
 }
@@ -332,8 +359,9 @@ std::vector<SDL_Rect> SdlBackend::render(Engine& engine) {
   drawnRevision_ = displayRevision();
   forceDraw_ = false;
   Presentation p = presentation();
+  SDL_Rect screen = p.screenRect();
   return scene_->drawChanges(engine.stage().layers(), p.contentToOutput(), p.outputW, p.outputH,
-                             everything);
+                             everything, &screen);
 }
 
 void SdlBackend::present(const std::vector<SDL_Rect>& damaged) {
@@ -402,8 +430,13 @@ void SdlBackend::deviceTurned(Engine&, const std::string& orientation) {
   if (!turns || !window_) return;
   turns_ = *turns - startTurns_;
   int w = 0, h = 0;
-  Presentation::windowSize(contentW_, contentH_, turns_, &w, &h);
-  SDL_SetWindowSize(window_, w, h);
+  Presentation::windowSize(deviceW_, deviceH_, turns_, &w, &h);
+  // A window turned may no longer fit the desktop: it is shrunk to fit again, quietly.
+  WindowFit fit{1, w, h};
+  SDL_Rect usable{};
+  if (!choice_.offscreen && SDL_GetDisplayUsableBounds(0, &usable) == 0)
+    fit = fitWindow(w, h, usable.w, usable.h);
+  SDL_SetWindowSize(window_, fit.w, fit.h);
   if (target_) {
     std::string error;
     if (!makeOffscreenTarget(w, h, &error)) log(LogLevel::Error, error);

@@ -66,6 +66,9 @@ class SdlBackend : public Backend {
 
  private:
   bool openVideo(Engine& engine, std::string* error);
+  // Shrinks a window size larger than the desktop's usable area to fit, and places it there,
+  // saying so.
+  void fitWindowToDesktop(const std::string& appName, int* w, int* h, int* x, int* y);
   // Asked by the "auto" renderer: false where GL is missing or draws on the CPU.
   bool glIsHardware(Engine& engine);
   // The same from the answer kept in the state folder, or from a child process.
@@ -122,8 +125,10 @@ class SdlBackend : public Backend {
   std::shared_ptr<WakeableWait> offscreenWait_ = std::make_shared<WakeableWait>();
   std::string videoDriver_, rendererName_, glRenderer_;
   double contentW_ = 0, contentH_ = 0;
-  int startTurns_ = 0;  // the orientation started in
-  int turns_ = 0;       // quarter turns of the device since the start
+  Bounds visible_;                    // the device screen in content units
+  double deviceW_ = 0, deviceH_ = 0;  // the device screen in pixels, as started
+  int startTurns_ = 0;                // the orientation started in
+  int turns_ = 0;                     // quarter turns of the device since the start
   std::uint64_t drawnRevision_ = 0;
   bool forceDraw_ = true;
   // KILN_FULL_REDRAW=1 repaints the whole frame whenever anything changed: for comparing.

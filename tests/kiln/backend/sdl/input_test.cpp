@@ -81,7 +81,7 @@ TEST(SdlTurns, EachTurnMapsTheContentBoxOntoTheWindow) {
     Presentation::windowSize(100, 200, c.turns, &w, &h);
     EXPECT_EQ(w, c.w);
     EXPECT_EQ(h, c.h);
-    Presentation p{100, 200, c.turns, w, h};
+    Presentation p{100, 200, c.turns, w, h, {}};
     Point tl = p.contentToOutput().apply(Point{0, 0});
     EXPECT_NEAR(tl.x, c.topLeft.x, 1e-9) << c.turns;
     EXPECT_NEAR(tl.y, c.topLeft.y, 1e-9) << c.turns;
@@ -94,7 +94,7 @@ TEST(SdlTurns, EachTurnMapsTheContentBoxOntoTheWindow) {
     EXPECT_NEAR(again.y, 21, 1e-9);
   }
   // An output twice the size scales the content to fit.
-  Presentation big{100, 200, 0, 200, 400};
+  Presentation big{100, 200, 0, 200, 400, {}};
   Point c = big.contentToOutput().apply(Point{50, 100});
   EXPECT_NEAR(c.x, 100, 1e-9);
   EXPECT_NEAR(c.y, 200, 1e-9);

@@ -51,22 +51,26 @@ std::string writePng(const std::filesystem::path& folder, const std::string& nam
 
 class SdlEngine {
  public:
+  // Content of w x h; on a device screen of deviceW x deviceH pixels where they are given.
   SdlEngine(double w, double h, const std::string& renderer = "software", bool landscape = false,
-            const std::string& clock = "")
+            const std::string& clock = "", int deviceW = 0, int deviceH = 0)
       : folder_(std::filesystem::temp_directory_path() /
                 ("kiln-sdl-" + std::to_string(::getpid()) + "-" + std::to_string(counter()++))) {
     std::filesystem::create_directories(folder_);
     EngineConfig config;
     config.width = w;
     config.height = h;
+    config.deviceWidth = deviceW;
+    config.deviceHeight = deviceH;
+    const double pixelsW = deviceW > 0 ? deviceW : w, pixelsH = deviceH > 0 ? deviceH : h;
     config.device.resources = folder_.string();
     config.device.documents = (folder_ / "documents").string();
     config.device.state = (folder_ / "state").string();
     BackendChoice choice{.name = "sdl",
                          .offscreen = true,
                          .renderer = renderer,
-                         .width = static_cast<int>(landscape ? h : w),
-                         .height = static_cast<int>(landscape ? w : h),
+                         .width = static_cast<int>(landscape ? pixelsH : pixelsW),
+                         .height = static_cast<int>(landscape ? pixelsW : pixelsH),
                          .landscape = landscape,
                          .clock = clock};
     auto backend = std::make_unique<SdlBackend>(choice);
