@@ -119,12 +119,11 @@ double cNagger::raisedY() {
   if (screen.w <= screen.h) return screen.Centre.y;
   // Sideways the screen is too short for the car to clear the banner's strip from the middle:
   // it stands in the middle of what lies below the strip.
-  double bannerBottom = screen.h * kiln::AdvertService::kBannerAspect;
+  double bannerBottom = screen.y + screen.h * kiln::AdvertService::kBannerAspect;
   return (bannerBottom + screen.y + screen.h) / 2;
 }
 
 void cNagger::showCar(const std::string& eventName) {
-  const cScreen& screen = utility::Screen;
   auto& car = objs.car;
   auto& panel = objs.dash;
   car->setReferencePoint(kiln::ReferencePoint::Center);
