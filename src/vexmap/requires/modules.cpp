@@ -1,12 +1,18 @@
 #include "vexmap/requires/modules.h"
 
+#include "kiln/core/log.h"
 #include "kiln/engine.h"
+#include "kiln/services/services.h"
 #include "vexmap/lib/cAds.h"
 #include "vexmap/lib/cAnalytics.h"
+#include "vexmap/lib/cCards.h"
 #include "vexmap/lib/cDebug.h"
 #include "vexmap/lib/cFacebook.h"
 #include "vexmap/lib/cHttp.h"
 #include "vexmap/lib/cInnerActive.h"
+#include "vexmap/lib/cLibEvents.h"
+#include "vexmap/lib/cSettings.h"
+#include "vexmap/lib/utility.h"
 #include "vexmap/obj/cFacebooklike.h"
 #include "vexmap/obj/cMainOptions.h"
 #include "vexmap/obj/cNagData.h"
@@ -49,7 +55,7 @@ void registerChrome() {
                                .characters = "ABCDEFGHIJKLMNOPQRSTUVWXYZ",
                                .spaceWidth = 50};
   std::string error;
-  if (!kiln::Engine::current().textEffects().registerSet("chrome", chrome, &error)) {
+  if (!kiln::Services::current().textEffects().registerSet("chrome", chrome, &error)) {
     cDebug::throw_(error);
   }
 }
@@ -103,6 +109,14 @@ bool everythingLoaded() {
 
 void resetModules() {
   state() = ModulesState();
+  AppGlobals::reset();
+  cDebug::reset();
+  cSettings::reset();
+  cCards::reset();
+  cAnalytics::reset();
+  utility::reset();
+  cLibEvents::timerDelay = 0;
+  kiln::setLogSink({});
   cNagData::reset();
   cMainOptions::reset();
   cNaggerSounds::reset();

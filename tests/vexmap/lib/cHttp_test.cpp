@@ -23,8 +23,6 @@ class HttpTest : public AppTest {
  protected:
   void SetUp() override {
     AppTest::SetUp();
-    cHttp::reset();
-    AppGlobals::reset();
     auto& s = server.server();
     s.Get("/ad", [this](const httplib::Request& req, httplib::Response& res) {
       server.record(req);
@@ -65,8 +63,6 @@ class HttpTest : public AppTest {
   }
   void TearDown() override {
     server.release();
-    cHttp::reset();
-    AppGlobals::reset();
     AppTest::TearDown();
   }
   // A device (or simulator) run whose configuration points at the local server.

@@ -25,14 +25,7 @@ class AppGlobalsTest : public AppTest {
  protected:
   void SetUp() override {
     AppTest::SetUp();
-    AppGlobals::reset();
-    resetModules();
     startLog(DEBUG__INFO);
-  }
-  void TearDown() override {
-    AppGlobals::reset();
-    resetModules();
-    AppTest::TearDown();
   }
   void config(const std::string& text) {
     writeFile(root / "resources" / "config.json", text);

@@ -1,5 +1,5 @@
 // Lettering from pictures: registering a character set and laying out one line of it.
-#include "kiln/widgets/bitmap_text.h"
+#include "kiln/services/bitmap_text.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -41,13 +41,15 @@ class BitmapTextTest : public ::testing::Test {
     engine = testing::makeHeadlessEngine(config);
   }
   void TearDown() override {
+    textEffects.clear();
     engine.reset();
     fs::remove_all(root);
   }
-  TextEffects& effects() { return engine->textEffects(); }
+  TextEffects& effects() { return textEffects; }
 
   fs::path root;
   std::unique_ptr<Engine> engine;
+  TextEffects textEffects;
 };
 
 // Left edges of the letters of a line, in order.
