@@ -1,14 +1,13 @@
 #include "kiln/services/advert.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
 #include <ostream>
 #include <string>
 #include <vector>
 
+#include "../../support/files.h"
 #include "../../support/png_header.h"
 #include "kiln/backend/headless/headless_backend.h"
 #include "kiln/core/log.h"
@@ -28,22 +27,16 @@ constexpr const char* kHousePicture = "images/ads/house.png";
 class AdvertTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    static int counter = 0;
-    root = fs::temp_directory_path() /
-           ("kiln-advert-" + std::to_string(getpid()) + "-" + std::to_string(++counter));
-    fs::remove_all(root);
     setLogSink([this](LogLevel, const std::string& m) { logged.push_back(m); });
   }
   void TearDown() override {
     service.reset();
     engine.reset();
     setLogSink({});
-    fs::remove_all(root);
   }
   // A started service on a stage of w x h, with the house picture at 640 x 100 unless told.
   AdvertService& start(double w = 480, double h = 800, bool housePicture = true) {
     if (housePicture) testing::writePngHeader(root / kHousePicture, 640, 100);
-    fs::create_directories(root);
     EngineConfig config;
     config.width = w;
     config.height = h;
@@ -68,7 +61,8 @@ class AdvertTest : public ::testing::Test {
     return n;
   }
 
-  fs::path root;
+  testing::ScratchFolder scratch{"kiln-advert"};
+  fs::path root = scratch.path();
   std::unique_ptr<Engine> engine;
   std::unique_ptr<AdvertService> service;
   TraceRecorder trace;
