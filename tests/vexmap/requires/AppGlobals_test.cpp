@@ -34,22 +34,16 @@ class AppGlobalsTest : public AppTest {
   }
 };
 
-TEST_F(AppGlobalsTest, FixedValuesAndAccountValuesWithOverrides) {
+// The fixed values are not restated here: each is checked where it acts (the advert request's
+// aid, the settings keys of the Facebook user, the magic words, the button delay).
+TEST_F(AppGlobalsTest, AccountValuesComeFromTheFileWithTheOverridesApplied) {
   config(kConfig);
   const AppGlobals& g =
       AppGlobals::create({{"reachableDomain", "127.0.0.1:8080"}, {"Flurry_APP_ID", "TESTKEY"}});
-  EXPECT_EQ(g.InnerActive_APP_ID, "Tovarin_vexmap_Android");
   EXPECT_EQ(g.Facebook_APP_ID, "123456789012345");  // a number in the file reads as its digits
   EXPECT_EQ(g.Facebook_STORYID.size(), 31u);
   EXPECT_EQ(g.Flurry_APP_ID, "TESTKEY");
   EXPECT_EQ(g.config.get("reachableDomain").asText(), "127.0.0.1:8080");
-  EXPECT_EQ(g.Facebook_USER_KEY, "elephant");
-  EXPECT_EQ(g.Facebook_NAME_KEY, "porpoise");
-  EXPECT_EQ(g.Facebook_LINK_KEY, "anteater");
-  EXPECT_EQ(g.nag_json_file, "nags.json");
-  EXPECT_EQ(g.Magic_DEBUG, "plum7");
-  EXPECT_EQ(g.Magic_DEBUG_OFF, "plum8");
-  EXPECT_EQ(g.button_delay, 300);
   EXPECT_EQ(&AppGlobals::get(), &g);
   EXPECT_TRUE(messages("WARN").empty());
 }
