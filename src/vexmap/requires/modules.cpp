@@ -1,7 +1,6 @@
 #include "vexmap/requires/modules.h"
 
 #include "kiln/core/log.h"
-#include "kiln/engine.h"
 #include "kiln/services/services.h"
 #include "vexmap/lib/cAds.h"
 #include "vexmap/lib/cAnalytics.h"

@@ -4,7 +4,6 @@
 
 #include "kiln/display/image.h"
 #include "kiln/display/text.h"
-#include "kiln/engine.h"
 #include "kiln/services/services.h"
 #include "vexmap/lib/cColours.h"
 #include "vexmap/lib/cDebug.h"

@@ -1,6 +1,5 @@
 #include "vexmap/scene/main.h"
 
-#include "kiln/engine.h"
 #include "vexmap/lib/cAds.h"
 #include "vexmap/lib/cDebug.h"
 #include "vexmap/obj/cMainOptions.h"

@@ -2,7 +2,6 @@
 
 #include <cmath>
 
-#include "kiln/engine.h"
 #include "vexmap/lib/cAds.h"
 #include "vexmap/lib/cDebug.h"
 #include "vexmap/lib/utility.h"

@@ -1,6 +1,5 @@
 #include "vexmap/widget/cSending.h"
 
-#include "kiln/engine.h"
 #include "kiln/services/services.h"
 #include "vexmap/lib/cClass.h"
 #include "vexmap/lib/cDebug.h"
