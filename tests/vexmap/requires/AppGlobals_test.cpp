@@ -3,6 +3,13 @@
 #include <gtest/gtest.h>
 
 #include "app_fixture.h"
+#include "kiln/core/log.h"
+#include "vexmap/lib/cAds.h"
+#include "vexmap/lib/cAnalytics.h"
+#include "vexmap/lib/cCards.h"
+#include "vexmap/lib/cLibEvents.h"
+#include "vexmap/lib/cSettings.h"
+#include "vexmap/obj/cNagData.h"
 #include "vexmap/requires/modules.h"
 #include "vexmap/widget/cBitmapFont.h"
 
@@ -92,6 +99,38 @@ TEST_F(AppGlobalsTest, LoadingEverythingRunsOnce) {
   EXPECT_EQ(DiamondFont->maxHeight, 99);
   auto info = messages("INFO");
   EXPECT_EQ(std::count(info.begin(), info.end(), "loading modules"), 1);
+}
+
+// A test, like a new run, starts from one call: whatever the last one left in any module (the
+// configuration, the log, settings, scenes, the advert count, analytics, class values, the log
+// sink) is as at process start afterwards.
+TEST_F(AppGlobalsTest, OneResetTakesEveryModuleBackToItsStart) {
+  config(kConfig);
+  setConfigOverrides({{"Flurry_APP_ID", "ONCE"}});
+  loadEverything();
+  cSettings::load();
+  ASSERT_TRUE(cCards::getScene("main"));  // registered as the scenes load
+  cAds::adEvents = 2;
+  cLibEvents::timerDelay = 5;
+  cDebug::setLevel(DEBUG__ERROR);
+  int sunk = 0;
+  kiln::setLogSink([&sunk](kiln::LogLevel, const std::string&) { ++sunk; });
+
+  resetModules();
+  EXPECT_FALSE(everythingLoaded());
+  EXPECT_FALSE(AppGlobals::exists());
+  EXPECT_FALSE(cDebug::isLoaded());
+  EXPECT_FALSE(cSettings::loaded());
+  EXPECT_FALSE(cCards::getScene("main"));
+  EXPECT_FALSE(cNagData::initialised());
+  EXPECT_FALSE(DiamondFont);
+  EXPECT_EQ(cAds::adEvents, 0);
+  EXPECT_EQ(cLibEvents::timerDelay, 0);
+  kiln::log(kiln::LogLevel::Warn, "after the reset");
+  EXPECT_EQ(sunk, 0);
+  trace.lines.clear();
+  cAnalytics::logEvent("after the reset");  // not started again: not sent
+  EXPECT_TRUE(trace.of("analytics").empty());
 }
 
 }  // namespace
