@@ -115,6 +115,17 @@ TEST_F(AdsTest, InitShowsTheBannerAtOnceAboveTheScenes) {
   EXPECT_EQ(cycle(), (Cycle{{"show", 0}}));
 }
 
+// The banner is the run's: its service belongs to the run's services, not to cAds, and goes
+// (off the stage) with them, while the engine stays.
+TEST_F(AdsTest, TheBannerGoesWithTheRunsServices) {
+  cAds::init("inneractive", "banner", mainOptions());
+  ASSERT_TRUE(bannerShown());
+  EXPECT_EQ(cAds::advertService(), &services->advert());
+  services.reset();
+  EXPECT_FALSE(bannerShown());
+  EXPECT_EQ(cAds::advertService(), nullptr);
+}
+
 TEST_F(AdsTest, OverAMinuteTheBannerIsShownTwentySecondsAndHiddenTen) {
   cAds::init("inneractive", "banner", mainOptions());
   runTo(60000);
