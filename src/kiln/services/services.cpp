@@ -19,10 +19,6 @@ Services::Services(Engine& engine) : engine_(engine), previous_(currentServices)
 
 Services::~Services() {
   if (currentServices == this) currentServices = previous_;
-  // Facebook first, then the banner (it takes itself off the stage), as they were made on top.
-  facebook_.reset();
-  advert_.reset();
-  analytics_.reset();
 }
 
 Services& Services::current() {

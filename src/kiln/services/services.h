@@ -26,7 +26,6 @@ class Services {
   static Services& current();
   static bool exists();
 
-  Engine& engine() { return engine_; }
   FacebookService& facebook();
   AdvertService& advert();
   AnalyticsService& analytics();
@@ -35,6 +34,8 @@ class Services {
  private:
   Engine& engine_;
   TextEffects textEffects_;
+  // Each goes while the engine is still there (the banner takes itself off the stage, Facebook
+  // drops its prompt and its requests' answers), Facebook first.
   std::unique_ptr<AnalyticsService> analytics_;
   std::unique_ptr<AdvertService> advert_;
   std::unique_ptr<FacebookService> facebook_;

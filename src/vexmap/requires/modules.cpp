@@ -109,13 +109,6 @@ bool everythingLoaded() {
 void resetModules() {
   state() = ModulesState();
   AppGlobals::reset();
-  cDebug::reset();
-  cSettings::reset();
-  cCards::reset();
-  cAnalytics::reset();
-  utility::reset();
-  cLibEvents::timerDelay = 0;
-  kiln::setLogSink({});
   cNagData::reset();
   cMainOptions::reset();
   cNaggerSounds::reset();
@@ -129,6 +122,14 @@ void resetModules() {
   cScroller::classBlankHeight = cScroller::defaultBlankHeight;
   cScroller::classMaxMove = cScroller::defaultMaxMove;
   cDraggable::dragObj.reset();
+  // Last, so that what the modules above let go can still log as it goes.
+  cDebug::reset();
+  cSettings::reset();
+  cCards::reset();
+  cAnalytics::reset();
+  utility::reset();
+  cLibEvents::timerDelay = 0;
+  kiln::setLogSink({});
 }
 
 }  // namespace vexmap
