@@ -20,15 +20,10 @@ class NagAppTest : public RealAssetsTest {
  protected:
   void SetUp() override {
     RealAssetsTest::SetUp();
-    savedDelay_ = cButtonWidget::classDelay;
     utility::load();
     setConfigOverrides(loopbackServices());
     loadEverything();
     setClassValues();
-  }
-  void TearDown() override {
-    cButtonWidget::classDelay = savedDelay_;
-    RealAssetsTest::TearDown();
   }
 
   struct Line {
@@ -61,7 +56,6 @@ class NagAppTest : public RealAssetsTest {
   }
 
  private:
-  double savedDelay_ = 0;
 };
 
 }  // namespace vexmap::testing
