@@ -25,14 +25,12 @@
 #include "kiln/backend/sdl/scene_renderer.h"
 #include "kiln/backend/sdl/sdl_backend.h"
 #include "kiln/engine.h"
+#include "kiln/services/services.h"
 #include "support/offscreen_frames.h"
 #include "vexmap/app.h"
 #include "vexmap/lib/cCards.h"
 #include "vexmap/lib/cDebug.h"
-#include "vexmap/lib/cSettings.h"
-#include "vexmap/lib/utility.h"
 #include "vexmap/obj/cDodge.h"
-#include "vexmap/requires/AppGlobals.h"
 #include "vexmap/requires/modules.h"
 #include "vexmap/scene/main.h"
 #include "vexmap/scene/soundboard.h"
@@ -126,11 +124,7 @@ class CountingSink : public kiln::GeometrySink {
 // Starts the app afresh in this process on `backend`, at the moment; false with the error.
 bool startAt(kiln::Engine& engine, const Moment& moment, std::string* error) {
   if (!engine.start(error)) return false;
-  vexmap::cCards::reset();
   vexmap::resetModules();
-  vexmap::AppGlobals::reset();
-  vexmap::cSettings::reset();
-  vexmap::utility::reset();
   return vexmap::startApp(engine, vexmap::Options{}, error) && moment.reach(engine, error);
 }
 
@@ -199,6 +193,7 @@ void frames(benchmark::State& state, const Moment& moment, std::int64_t renderer
   kiln::SdlBackend& sdl = *backend;
   sdl.setFullRedraw(full);
   kiln::Engine engine(std::move(backend), configIn(folder, screen));
+  kiln::Services services(engine);  // the run's, gone before the engine
   std::string error;
   if (!startAt(engine, moment, &error)) {
     state.SkipWithError(error.c_str());

@@ -2,7 +2,7 @@
 
 #include <stdexcept>
 
-#include "kiln/services/facebook.h"
+#include "kiln/backend/backend.h"
 
 namespace kiln {
 namespace {
@@ -48,9 +48,12 @@ Engine& Engine::current() {
   return *currentEngine;
 }
 
-FacebookService& Engine::facebook() {
-  if (!facebook_) facebook_ = std::make_unique<FacebookService>(*this);
-  return *facebook_;
+Clock& Engine::clock() {
+  return backend_->clock();
+}
+
+Audio& Engine::audio() {
+  return backend_->audio();
 }
 
 bool Engine::exists() {

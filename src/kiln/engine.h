@@ -1,12 +1,14 @@
 // The engine: the run loop, the display tree, transitions, device events, audio and the
 // trace, over one backend. The app reaches the machine only through it.
+// The services above it (Facebook, adverts, analytics, text effects) live in kiln_services,
+// made and owned by the app (services/services.h). Only what the members below need is
+// included: a file that uses the backend, audio or anything else includes its header itself.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
-#include "kiln/audio/audio.h"
-#include "kiln/backend/backend.h"
 #include "kiln/core/run_loop.h"
 #include "kiln/core/trace.h"
 #include "kiln/device/device.h"
@@ -16,11 +18,11 @@
 #include "kiln/net/network.h"
 #include "kiln/physics/physics.h"
 #include "kiln/tween/transition.h"
-#include "kiln/widgets/bitmap_text.h"
 
 namespace kiln {
 
-class FacebookService;
+class Audio;
+class Backend;
 
 struct EngineConfig {
   // The content size the app lays out for, in the orientation started in.
@@ -50,7 +52,7 @@ class Engine {
 
   const EngineConfig& config() const { return config_; }
   Backend& backend() { return *backend_; }
-  Clock& clock() { return backend_->clock(); }
+  Clock& clock();
   RunLoop& loop() { return loop_; }
   Scheduler& timers() { return loop_.timers(); }
   double now() const { return loop_.now(); }
@@ -58,13 +60,10 @@ class Engine {
   Transitions& transitions() { return transitions_; }
   RuntimeEvents& events() { return events_; }
   Device& device() { return device_; }
-  Audio& audio() { return backend_->audio(); }
+  Audio& audio();
   Trace& trace() { return trace_; }
   Physics& physics() { return physics_; }
   Network& net() { return net_; }
-  TextEffects& textEffects() { return textEffects_; }
-  // The Facebook service, made on first use.
-  FacebookService& facebook();
   // The keyboard focus (see keyboard.h).
   Keyboard& keyboard() { return keyboard_; }
 
@@ -90,11 +89,8 @@ class Engine {
   RuntimeEvents events_;
   Device device_;
   Physics physics_;
-  TextEffects textEffects_;
   // After the loop and the trace, so that its threads are joined before those go.
   Network net_;
-  // After the network: it goes first, so no reply reaches a service that is gone.
-  std::unique_ptr<FacebookService> facebook_;
   Engine* previous_;
 };
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "kiln/core/log.h"
+#include "kiln/engine.h"
 #include "vexmap/lib/cCards.h"
 #include "vexmap/lib/cDebug.h"
 #include "vexmap/lib/utility.h"

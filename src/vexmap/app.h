@@ -3,9 +3,12 @@
 
 #include <string>
 
-#include "kiln/engine.h"
 #include "kiln/script/script.h"
 #include "vexmap/command_line.h"
+
+namespace kiln {
+class Engine;
+}
 
 namespace vexmap {
 

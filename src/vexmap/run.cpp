@@ -14,6 +14,7 @@
 #include "kiln/device/files.h"
 #include "kiln/display/display_object.h"
 #include "kiln/engine.h"
+#include "kiln/services/services.h"
 #include "vexmap/app.h"
 
 namespace vexmap {
@@ -175,6 +176,8 @@ int run(const Options& given, const char* argv0) {
     return 1;
   }
   kiln::Engine engine(std::move(backend), engineConfig(options, argv0));
+  // The services above the engine for this run; they go before it.
+  kiln::Services services(engine);
   if (!checkFolders(engine.device(), &error)) {
     std::fprintf(stderr, "vexmap: %s\n", error.c_str());
     return 1;

@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+#include "../support/files.h"
+
 extern char** environ;
 
 namespace e2e {
@@ -50,12 +52,7 @@ inline std::string vexmapCommand() {
   return command;
 }
 
-inline std::string slurp(const fs::path& p) {
-  std::ifstream in(p);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+using kiln::testing::readFile;
 
 class EndToEnd : public ::testing::Test {
  protected:
@@ -79,8 +76,8 @@ class EndToEnd : public ::testing::Test {
     int raw = std::system(line.c_str());
     Outcome r;
     r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    r.out = slurp(dir / "out");
-    r.err = slurp(dir / "err");
+    r.out = readFile(dir / "out");
+    r.err = readFile(dir / "err");
     return r;
   }
   static bool haveXvfb() { return std::system("command -v xvfb-run >/dev/null 2>&1") == 0; }
@@ -110,8 +107,8 @@ class EndToEnd : public ::testing::Test {
     int raw = 0;
     Outcome r;
     if (waitpid(pid, &raw, 0) == pid && WIFEXITED(raw)) r.status = WEXITSTATUS(raw);
-    r.out = slurp(dir / "out");
-    r.err = slurp(dir / "err");
+    r.out = readFile(dir / "out");
+    r.err = readFile(dir / "err");
     return r;
   }
 

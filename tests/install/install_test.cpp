@@ -52,7 +52,7 @@ TEST_F(Installed, MenuEntryAndMetainfoPassTheirValidators) {
       run("appstream-util validate-relax --nonet " + shellQuoted(metainfo.string()));
   EXPECT_EQ(appstream.status, 0) << appstream.out << appstream.err;
   // The entry names the binary and icon that the install put in place.
-  std::string text = e2e::slurp(entry);
+  std::string text = e2e::readFile(entry);
   EXPECT_NE(text.find("\nExec=vexmap\n"), std::string::npos) << text;
   EXPECT_NE(text.find(std::string("\nIcon=") + kAppId + "\n"), std::string::npos) << text;
   EXPECT_TRUE(fs::is_regular_file(root / "bin/vexmap"));
@@ -71,7 +71,7 @@ TEST_F(Installed, IconsHaveTheirSizes) {
   }
   // The scalable one stands alone: it draws nothing from other files.
   fs::path svg = icons / "scalable/apps" / (std::string(kAppId) + ".svg");
-  std::string text = e2e::slurp(svg);
+  std::string text = e2e::readFile(svg);
   EXPECT_NE(text.find("<svg"), std::string::npos) << svg;
   EXPECT_FALSE(std::regex_search(text, std::regex(R"(href="[^#])"))) << svg;
   // The icons are the desktop's: the app's own assets do not carry them again.
@@ -84,7 +84,7 @@ TEST_F(Installed, ManualPageNamesEveryOptionOfTheHelp) {
   ASSERT_TRUE(fs::is_regular_file(page))
       << page << " was not made: help2man is missing at build time (scripts/setup installs it)";
   // The page's dashes and fonts are roff's: \- and \fB...\fR.
-  std::string man = std::regex_replace(e2e::slurp(page), std::regex(R"(\\f[BIRP])"), "");
+  std::string man = std::regex_replace(e2e::readFile(page), std::regex(R"(\\f[BIRP])"), "");
   man = std::regex_replace(man, std::regex(R"(\\-)"), "-");
   Outcome help = run(shellQuoted(VEXMAP_BINARY) + " --help");
   ASSERT_EQ(help.status, 0) << help.err;

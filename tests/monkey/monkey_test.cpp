@@ -86,15 +86,8 @@ class Monkey : public vexmap::testing::AppTest, public ::testing::WithParamInter
  protected:
   void SetUp() override {
     AppTest::SetUp();
-    vexmap::AppGlobals::reset();
-    vexmap::resetModules();
     // The app's draws as a fresh process makes them, so that each case replays exactly.
     vexmap::utility::random().seed(std::mt19937::default_seed);
-  }
-  void TearDown() override {
-    vexmap::AppGlobals::reset();
-    vexmap::resetModules();
-    AppTest::TearDown();
   }
 
   // Starts the app as `vexmap --headless` would, on the app's own resources.
@@ -109,8 +102,8 @@ class Monkey : public vexmap::testing::AppTest, public ::testing::WithParamInter
     config.device.resources = VEXMAP_ASSETS_DIR;
     config.device.documents = documents().string();
     config.device.state = stateFolder().string();
-    engine = std::make_unique<kiln::Engine>(std::make_unique<kiln::HeadlessBackend>(c.landscape),
-                                            config);
+    useEngine(std::make_unique<kiln::Engine>(std::make_unique<kiln::HeadlessBackend>(c.landscape),
+                                             config));
     trace.attach(engine->trace());
     if (!engine->start(error)) return false;
     vexmap::Options options = vexmap::testing::offlineOptions();

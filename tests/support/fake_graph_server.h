@@ -6,7 +6,7 @@
 //   kiln::testing::FakeGraphServer graph;          // serving from here on; stops at the end
 //   graph.pollsBeforeAnswer = 2;                   // two "not yet" answers to the polls
 //   graph.loginOutcome = FakeGraphServer::Login::Allow;
-//   engine.facebook().configure({.graphBaseUrl = graph.baseUrl(), .clientToken = "client"});
+//   services.facebook().configure({.graphBaseUrl = graph.baseUrl(), .clientToken = "client"});
 //   graph.replace("POST", "me/feed", FakeGraphServer::graphError("(#506) Duplicate status
 //   message")); graph.stallOn("GET", "me");                    // no reply until the test ends
 //   graph.received("me/feed")                      // what was sent: method, path, params, headers

@@ -1,58 +1,34 @@
-// AppTest: a headless engine with folders of its own, and the app's modules as they are at
-// process start.
+// AppTest: a headless engine and the run's services, with folders of their own, and the app's
+// modules as they are at process start.
 #pragma once
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
-#include <fstream>
 #include <initializer_list>
 #include <memory>
-#include <sstream>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "../support/files.h"
 #include "kiln/backend/headless/headless_backend.h"
-#include "kiln/core/log.h"
 #include "kiln/core/trace.h"
 #include "kiln/engine.h"
+#include "kiln/services/services.h"
 #include "vexmap/command_line.h"
-#include "vexmap/lib/cAnalytics.h"
-#include "vexmap/lib/cCards.h"
 #include "vexmap/lib/cDebug.h"
-#include "vexmap/lib/cLibEvents.h"
-#include "vexmap/lib/cSettings.h"
-#include "vexmap/lib/utility.h"
+#include "vexmap/requires/modules.h"
 
 namespace vexmap::testing {
 
 namespace fs = std::filesystem;
 
-inline void resetAppModules() {
-  cDebug::reset();
-  cSettings::reset();
-  cCards::reset();
-  cAnalytics::reset();
-  utility::reset();
-  cLibEvents::timerDelay = 0;
-  kiln::setLogSink({});
-}
-
-inline std::string readFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-inline void writeFile(const fs::path& path, const std::string& text) {
-  fs::create_directories(path.parent_path());
-  std::ofstream(path, std::ios::binary) << text;
-}
+using kiln::testing::readFile;
+using kiln::testing::writeFile;
 
 // The message of the cError that `f` raises, or "(nothing thrown)".
 template <class F>
@@ -98,25 +74,22 @@ class AppTest : public ::testing::Test {
   void SetUp() override {
     setenv("TZ", "UTC", 1);
     tzset();
-    static int counter = 0;
-    root = fs::temp_directory_path() /
-           ("vexmap-app-" + std::to_string(getpid()) + "-" + std::to_string(++counter));
-    fs::remove_all(root);
+    scratch.emplace("vexmap-app");
+    root = scratch->path();
     fs::create_directories(root / "resources");
-    resetAppModules();
+    resetModules();
     cDebug::setConsole([this](const std::string& line) { console.push_back(line); });
   }
 
   void TearDown() override {
-    resetAppModules();
-    engine.reset();
-    std::error_code ec;
-    fs::remove_all(root, ec);
+    resetModules();
+    useEngine(nullptr);
+    scratch.reset();
   }
 
   // Makes (or remakes) the engine; the frame's modules keep their state unless reset.
   kiln::Engine& makeEngine(bool simulator = false, double width = 480, double height = 800) {
-    engine.reset();
+    useEngine(nullptr);
     kiln::EngineConfig config;
     config.width = width;
     config.height = height;
@@ -127,12 +100,20 @@ class AppTest : public ::testing::Test {
     config.device.state = stateFolder().string();
     auto backend = std::make_unique<kiln::HeadlessBackend>();
     clock = &backend->virtualClock();
-    engine = std::make_unique<kiln::Engine>(std::move(backend), config);
+    useEngine(std::make_unique<kiln::Engine>(std::move(backend), config));
     std::string error;
     EXPECT_TRUE(engine->start(&error)) << error;
     trace.lines.clear();
     trace.attach(engine->trace());
     return *engine;
+  }
+
+  // Puts `next` (null: none) in place of the engine, with services of its own: the old engine's
+  // services go before it.
+  void useEngine(std::unique_ptr<kiln::Engine> next) {
+    services.reset();
+    engine = std::move(next);
+    if (engine) services = std::make_unique<kiln::Services>(*engine);
   }
 
   // A device engine with the debug log loaded and its threshold at `level`.
@@ -192,8 +173,10 @@ class AppTest : public ::testing::Test {
     return n;
   }
 
+  std::optional<kiln::testing::ScratchFolder> scratch;
   fs::path root;
   std::unique_ptr<kiln::Engine> engine;
+  std::unique_ptr<kiln::Services> services;  // after the engine: they go first
   kiln::VirtualClock* clock = nullptr;
   kiln::TraceRecorder trace;
   std::vector<std::string> console;

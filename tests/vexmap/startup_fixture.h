@@ -22,16 +22,9 @@ class StartupTest : public AppTest {
  protected:
   void SetUp() override {
     AppTest::SetUp();
-    AppGlobals::reset();
-    resetModules();
     copyAssets({"config.json"});
     copyFontAssets();
     writeFile(root / "resources" / "nags.json", kMinimalCatalogue);
-  }
-  void TearDown() override {
-    AppGlobals::reset();
-    resetModules();
-    AppTest::TearDown();
   }
 
   // A copy of the app's own assets as the resource folder, for a test that breaks some of them.

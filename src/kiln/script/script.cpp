@@ -12,6 +12,7 @@
 #include <sstream>
 #include <streambuf>
 
+#include "kiln/backend/backend.h"
 #include "kiln/core/decimal.h"
 #include "kiln/core/utf8.h"
 #include "kiln/engine.h"

@@ -16,7 +16,9 @@ double numberOr(const Table& options, const char* key, double fallback) {
 }  // namespace
 
 AdvertService::AdvertService(Engine& engine)
-    : engine_(engine), source_(housePicture()), shade_(std::make_shared<Rect>(1, 1)) {
+    : engine_(engine),
+      source_([](const Table&, BannerReady ready) { ready({}); }),
+      shade_(std::make_shared<Rect>(1, 1)) {
   shade_->setFill(Colour{0, 0, 0, 1});
   shade_->setAlpha(0);
 }

@@ -2,8 +2,9 @@
 // scene, until it is hidden. Each banner put up is traced as `ad.show`, each one taken down as
 // `ad.hide`, both with `kind` "banner"; each tap on it as `ad.tap` with `house` true or false.
 //
-// Where the banner's picture comes from is a seam (BannerSource). The default is the house
-// advert, a picture from the resource folder; an advert server can take its place.
+// Where the banner's picture comes from is a seam (BannerSource), which the app sets: the house
+// advert (a picture of the app's in the resource folder, see housePicture), an advert server,
+// or both. Until it is set there is nothing to show.
 #pragma once
 
 #include <cstdint>
@@ -36,7 +37,6 @@ using BannerSource = std::function<void(const Table& options, BannerReady ready)
 
 class AdvertService {
  public:
-  static constexpr const char* kHouseBanner = "images/ads/house.png";
   static constexpr const char* kBannerId = "banner";  // automation id
   // A banner's height over its width: the 320 by 50 that advert servers serve.
   static constexpr double kBannerAspect = 50.0 / 320.0;
@@ -75,7 +75,7 @@ class AdvertService {
   void setHouseTap(std::function<void()> tap) { houseTap_ = std::move(tap); }
   // The house advert: the picture at `path` in the resource folder, leading nowhere. When it
   // cannot be loaded, that is logged once and no banner is shown.
-  static BannerSource housePicture(std::string path = kHouseBanner);
+  static BannerSource housePicture(std::string path);
 
  private:
   void put(const Banner& banner, const Table& options);

@@ -9,8 +9,8 @@
 // The access token is held in memory only: it is never logged, traced or written to a file,
 // and logout forgets it.
 //
-// Reached as Engine::facebook(). Every record goes to the listener on the loop's thread, always
-// later than the call that caused it.
+// Owned by the run's kiln::Services (services.h). Every record goes to the listener on the loop's
+// thread, always later than the call that caused it.
 #pragma once
 
 #include <cstdint>

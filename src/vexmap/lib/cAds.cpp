@@ -4,6 +4,7 @@
 
 #include "kiln/engine.h"
 #include "kiln/services/advert.h"
+#include "kiln/services/services.h"
 #include "vexmap/lib/cCards.h"
 #include "vexmap/lib/cDebug.h"
 #include "vexmap/lib/cInnerActive.h"
@@ -12,9 +13,9 @@
 namespace vexmap {
 namespace {
 
-std::unique_ptr<kiln::AdvertService>& service() {
-  static std::unique_ptr<kiln::AdvertService> s;
-  return s;
+// The run's advert service; the app's services own it.
+kiln::AdvertService& service() {
+  return kiln::Services::current().advert();
 }
 
 kiln::Scheduler& timers() {
@@ -33,18 +34,18 @@ std::optional<std::string> configuredApplicationID() {
 
 void cAds::init(const std::string& provider, const std::string& type, const kiln::Table& options) {
   if (auto id = configuredApplicationID()) applicationID = *id;
-  if (!service()) {
-    service() = std::make_unique<kiln::AdvertService>(kiln::Engine::current());
+  if (!service().initialised()) {
     // The advert server's banner while the network is up; the house advert otherwise.
-    service()->setBannerSource(cInnerActive::bannerSource(kiln::AdvertService::housePicture()));
+    service().setBannerSource(
+        cInnerActive::bannerSource(kiln::AdvertService::housePicture(houseBanner)));
     // The house advert is the soundboard's: a tap on it from the main screen goes there.
-    service()->setHouseTap([] {
+    service().setHouseTap([] {
       if (cCards::getCurrentSceneName() != "main") return;
       if (houseTapReady && !houseTapReady()) return;
       cCards::gotoScene(houseScene, "slideUp", 300);
     });
   }
-  service()->init(provider, applicationID);
+  service().init(provider, applicationID);
   sType = type;
   aArgs = options;
   prv_replaceTimer(0);  // a second init must not leave the first one's timer running
@@ -59,12 +60,12 @@ void cAds::resume() {
 
 void cAds::showBannerAd() {
   if (paused) return;
-  if (!service() || !sType || !aArgs) cDebug::throw_("cAds: showBannerAd before init");
+  if (!sType || !aArgs) cDebug::throw_("cAds: showBannerAd before init");
   // Also when this timer is the one running now: it has just fired, and cancelling is harmless.
   prv_replaceTimer(0);
   // The main screen starts the cycle when it is built and resumes it when it is entered, at
   // the same moment: one banner, one request.
-  if (!showing_) service()->show(*sType, *aArgs);
+  if (!showing_) service().show(*sType, *aArgs);
   showing_ = true;
   prv_replaceTimer(timers().after(hideDelay, [] { hideBannerAd(); }));
 }
@@ -74,7 +75,7 @@ void cAds::hideBannerAd() {
   // Usually this timer has just fired; cancelling also keeps a direct call from leaving two.
   prv_replaceTimer(0);
   showing_ = false;
-  if (service()) service()->hide();
+  if (sType && kiln::Services::exists()) service().hide();
   prv_replaceTimer(timers().after(showDelay, [] { showBannerAd(); }));
 }
 
@@ -82,7 +83,7 @@ void cAds::pause() {
   paused = true;
   showing_ = false;
   prv_replaceTimer(0);
-  if (service()) service()->hide();
+  if (sType && kiln::Services::exists()) service().hide();
 }
 
 bool cAds::yesNoFullScreenAd() {
@@ -95,7 +96,7 @@ bool cAds::yesNoFullScreenAd() {
 }
 
 kiln::AdvertService* cAds::advertService() {
-  return service().get();
+  return sType && kiln::Services::exists() ? &service() : nullptr;
 }
 
 void cAds::prv_replaceTimer(kiln::TimerId timer) {
@@ -105,7 +106,6 @@ void cAds::prv_replaceTimer(kiln::TimerId timer) {
 
 void cAds::reset() {
   prv_replaceTimer(0);
-  service().reset();
   applicationID = "not set";
   hideDelay = 20000;
   showDelay = 10000;

@@ -1,5 +1,5 @@
-// cAds: the app's thin wrapper over the engine's advert service. It runs the banner cycle
-// (shown for hideDelay, hidden for showDelay, over and over until paused) and decides when a
+// cAds: the app's thin wrapper over the run's advert service (kiln::Services). It runs the banner
+// cycle (shown for hideDelay, hidden for showDelay, over and over until paused) and decides when a
 // full-screen advert is due: on every adEventThreshold-th question, counting every caller's.
 // A tap on the house advert (the banner shown when no advert server answers) on the main
 // screen opens the soundboard it advertises.
@@ -24,6 +24,8 @@ class cAds {
   static constexpr const char* applicationIdKey = "Ads_APP_ID";
   // Where a tap on the house advert leads from the main screen.
   static constexpr const char* houseScene = "soundboard";
+  // The house advert's picture in the resource folder: the banner while no advert server answers.
+  static constexpr const char* houseBanner = "images/ads/house.png";
 
   // Handed to the advert service at init: the configuration's Ads_APP_ID when it has one.
   static inline std::string applicationID = "not set";
@@ -54,10 +56,11 @@ class cAds {
   // True when a full-screen advert is due now.
   static bool yesNoFullScreenAd();
 
-  // The engine's advert service, once init has made it; null before.
+  // The run's advert service (kiln::Services), once init has set it up; null before.
   static kiln::AdvertService* advertService();
 
-  // Cancels the pending timer and forgets the service and every member's value (tests).
+  // Cancels the pending timer and forgets every member's value (the banner goes with the
+  // run's services).
   static void reset();
 
  private:

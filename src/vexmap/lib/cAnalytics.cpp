@@ -1,19 +1,16 @@
 #include "vexmap/lib/cAnalytics.h"
 
-#include <memory>
-
-#include "kiln/engine.h"
 #include "kiln/services/analytics.h"
+#include "kiln/services/services.h"
 #include "vexmap/lib/cDebug.h"
 #include "vexmap/lib/utility.h"
 
 namespace vexmap {
 namespace {
 
-std::unique_ptr<kiln::AnalyticsService>& service() {
-  static std::unique_ptr<kiln::AnalyticsService> s;
-  return s;
-}
+// Whether init has started the run's service since the last reset: events before it are lost
+// without a word, as ones the service cannot send.
+bool started = false;
 
 }  // namespace
 
@@ -26,18 +23,17 @@ void cAnalytics::init(const std::string& appKey) {
     cDebug::print(DEBUG__WARN, "** Analytics not available on simulator");
     return;
   }
-  service() = std::make_unique<kiln::AnalyticsService>(kiln::Engine::current());
-  service()->start(appKey);
+  kiln::Services::current().analytics().start(appKey);
+  started = true;
 }
 
 void cAnalytics::logEvent(const std::string& text) {
   if (utility::isSimulator()) return;
-  // Before init there is no service; the event is lost, as one the service cannot send.
-  if (service()) service()->logEvent(text);
+  if (started && kiln::Services::exists()) kiln::Services::current().analytics().logEvent(text);
 }
 
 void cAnalytics::reset() {
-  service().reset();
+  started = false;
 }
 
 }  // namespace vexmap

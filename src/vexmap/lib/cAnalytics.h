@@ -1,5 +1,5 @@
-// cAnalytics: the app's thin wrapper over the engine's analytics service. In the simulator it
-// stands aside.
+// cAnalytics: the app's thin wrapper over the run's analytics service (kiln::Services). In the
+// simulator it stands aside.
 #pragma once
 
 #include <string>
@@ -13,7 +13,7 @@ class cAnalytics {
   static void init(const std::string& appKey);
   // Forwards an event text (outside the simulator).
   static void logEvent(const std::string& text);
-  // Forgets the service (tests).
+  // Stops forwarding until the next init.
   static void reset();
 };
 

@@ -4,6 +4,7 @@
 
 #include "kiln/core/json.h"
 #include "kiln/engine.h"
+#include "kiln/services/services.h"
 #include "vexmap/lib/cClass.h"
 #include "vexmap/lib/cDebug.h"
 #include "vexmap/lib/utility.h"
@@ -38,7 +39,7 @@ const std::shared_ptr<cFacebook>& cFacebook::get() {
 
 void cFacebook::load() {
   if (utility::isSimulator()) return;
-  kiln::Engine::current().facebook().configure(
+  kiln::Services::current().facebook().configure(
       {.graphBaseUrl = configText(graphBaseUrlKey), .clientToken = configText(clientTokenKey)});
 }
 
@@ -263,16 +264,16 @@ const kiln::FacebookListener& cFacebook::prv_listener() {
 }
 
 void cFacebook::prv_serviceLogin(const std::string& appId) {
-  kiln::Engine::current().facebook().login(appId, {publishPermission}, prv_listener());
+  kiln::Services::current().facebook().login(appId, {publishPermission}, prv_listener());
 }
 
 void cFacebook::prv_serviceLogout() {
-  kiln::Engine::current().facebook().logout();
+  kiln::Services::current().facebook().logout();
 }
 
 void cFacebook::prv_serviceRequest(const std::string& path, const std::string& method,
                                    const kiln::Table& params) {
-  kiln::FacebookService& service = kiln::Engine::current().facebook();
+  kiln::FacebookService& service = kiln::Services::current().facebook();
   // Reads need no login: their answers come to this client all the same.
   service.setListener(prv_listener());
   service.request(path, method, params);

@@ -1,12 +1,17 @@
 #include "vexmap/requires/modules.h"
 
-#include "kiln/engine.h"
+#include "kiln/core/log.h"
+#include "kiln/services/services.h"
 #include "vexmap/lib/cAds.h"
 #include "vexmap/lib/cAnalytics.h"
+#include "vexmap/lib/cCards.h"
 #include "vexmap/lib/cDebug.h"
 #include "vexmap/lib/cFacebook.h"
 #include "vexmap/lib/cHttp.h"
 #include "vexmap/lib/cInnerActive.h"
+#include "vexmap/lib/cLibEvents.h"
+#include "vexmap/lib/cSettings.h"
+#include "vexmap/lib/utility.h"
 #include "vexmap/obj/cCaptions.h"
 #include "vexmap/obj/cFacebooklike.h"
 #include "vexmap/obj/cMainOptions.h"
@@ -51,7 +56,7 @@ void registerChrome() {
                                .characters = "ABCDEFGHIJKLMNOPQRSTUVWXYZ",
                                .spaceWidth = 50};
   std::string error;
-  if (!kiln::Engine::current().textEffects().registerSet("chrome", chrome, &error)) {
+  if (!kiln::Services::current().textEffects().registerSet("chrome", chrome, &error)) {
     cDebug::throw_(error);
   }
 }
@@ -109,6 +114,7 @@ bool everythingLoaded() {
 
 void resetModules() {
   state() = ModulesState();
+  AppGlobals::reset();
   cNagData::reset();
   cMainOptions::reset();
   cNaggerSounds::reset();
@@ -122,6 +128,14 @@ void resetModules() {
   cScroller::classBlankHeight = cScroller::defaultBlankHeight;
   cScroller::classMaxMove = cScroller::defaultMaxMove;
   cDraggable::dragObj.reset();
+  // Last, so that what the modules above let go can still log as it goes.
+  cDebug::reset();
+  cSettings::reset();
+  cCards::reset();
+  cAnalytics::reset();
+  utility::reset();
+  cLibEvents::timerDelay = 0;
+  kiln::setLogSink({});
 }
 
 }  // namespace vexmap

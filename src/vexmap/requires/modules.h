@@ -21,6 +21,9 @@ void setClassValues();
 void registerChrome();
 
 bool everythingLoaded();
-void resetModules();  // tests
+// Every module's state as at process start, in one call: the configuration, the debug log,
+// settings, scenes, services' wrappers, class values and the log sink. Each run of a test starts
+// and ends with it (while its engine is still there: pending timers and listeners are dropped).
+void resetModules();
 
 }  // namespace vexmap

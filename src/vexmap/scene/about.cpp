@@ -4,7 +4,7 @@
 
 #include "kiln/display/image.h"
 #include "kiln/display/text.h"
-#include "kiln/engine.h"
+#include "kiln/services/services.h"
 #include "vexmap/lib/cColours.h"
 #include "vexmap/lib/cDebug.h"
 #include "vexmap/lib/cJson.h"
@@ -46,8 +46,8 @@ std::optional<std::string> linkOf(const kiln::Table& row) {
 // without them (logged).
 kiln::DisplayObjectRef makeHeading(const std::string& text, double spacing, double scale) {
   std::string error, skipped;
-  auto heading = kiln::Engine::current().textEffects().newText(cAboutScene::headingFont, text,
-                                                               spacing, &error, &skipped);
+  auto heading = kiln::Services::current().textEffects().newText(cAboutScene::headingFont, text,
+                                                                 spacing, &error, &skipped);
   if (!heading) cDebug::throw_("oAboutScene: no heading lettering: " + error);
   if (!skipped.empty())
     cDebug::print(DEBUG__WARN, "oAboutScene: the heading ", text, " lacks ", skipped);

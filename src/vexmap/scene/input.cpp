@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "kiln/engine.h"
+#include "kiln/services/services.h"
 #include "kiln/widgets/text_box.h"
 #include "vexmap/lib/cColours.h"
 #include "vexmap/lib/cDebug.h"
@@ -39,7 +40,8 @@ void cInputScene::createView() {
   view->addEventListener("tap", cLibEvents::makeWeakEventClosure(self, "onBGTap").touch());
 
   std::string error;
-  title = kiln::Engine::current().textEffects().newText(titleFont, titleText, titleSpacing, &error);
+  title =
+      kiln::Services::current().textEffects().newText(titleFont, titleText, titleSpacing, &error);
   if (!title) cDebug::throw_("input: no title:", error);
   title->setReferencePoint(kiln::ReferencePoint::TopCenter);
   title->setPosition(screen.Centre.x, screen.y + titleTop);

@@ -16,7 +16,7 @@
 #include <string>
 
 #include "kiln/device/runtime_events.h"
-#include "kiln/widgets/bitmap_text.h"
+#include "kiln/services/bitmap_text.h"
 #include "vexmap/lib/cCards.h"
 #include "vexmap/lib/cKeyHold.h"
 #include "vexmap/widget/cButtonWidget.h"

@@ -1,6 +1,5 @@
 #include "vexmap/scene/social.h"
 
-#include "kiln/engine.h"
 #include "vexmap/lib/cAnalytics.h"
 #include "vexmap/lib/cColours.h"
 #include "vexmap/lib/cDebug.h"

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "kiln/engine.h"
 #include "vexmap/lib/cAds.h"
 #include "vexmap/lib/cAnalytics.h"
 #include "vexmap/lib/cDebug.h"

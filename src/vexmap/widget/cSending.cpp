@@ -1,6 +1,6 @@
 #include "vexmap/widget/cSending.h"
 
-#include "kiln/engine.h"
+#include "kiln/services/services.h"
 #include "vexmap/lib/cClass.h"
 #include "vexmap/lib/cDebug.h"
 #include "vexmap/lib/utility.h"
@@ -31,7 +31,7 @@ kiln::GroupRef cSending::prv_bubble() {
   kiln::Bounds body = bubble->contentBounds();
 
   std::string error;
-  auto text = kiln::Engine::current().textEffects().newText(characterSet, word, spacing, &error);
+  auto text = kiln::Services::current().textEffects().newText(characterSet, word, spacing, &error);
   if (!text) cDebug::throw_("cSending:", error);
   double scale = textRatio * body.width() / text->width();
   text->setScale(scale, scale);

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <string>
 
+#include "../../support/files.h"
 #include "../../support/picture_files.h"
 #include "kiln/display/image_probe.h"
 
@@ -26,7 +27,7 @@ class ImageCheckTest : public ::testing::Test {
   std::string png(int w, int h) {
     std::string path = file("p" + std::to_string(w) + "x" + std::to_string(h) + ".png");
     testing::writePng(path, w, h);
-    return testing::fileBytes(path);
+    return testing::readFile(path);
   }
 
   fs::path dir;
@@ -56,7 +57,7 @@ TEST_F(ImageCheckTest, PicturesUpToTheLimitPassAndOnePixelMoreIsRefused) {
 TEST_F(ImageCheckTest, AHugeSizeIsRefusedFromTheHeader) {
   for (unsigned side : {12000u, 30000u}) {
     std::string path = file("huge.png");
-    testing::writeBytes(path, testing::claimingSize(png(16, 16), side, side));
+    testing::writeFile(path, testing::claimingSize(png(16, 16), side, side));
     ASSERT_TRUE(probeImageSize(path, nullptr));  // the header reads well
     std::string error;
     EXPECT_FALSE(checkImageFile(path, &error));
@@ -70,7 +71,7 @@ TEST_F(ImageCheckTest, AFileThatDoesNotDecodeWholeIsRefused) {
   const std::string good = png(64, 64);
   std::string jpegPath = file("good.jpg");
   testing::writeJpeg(jpegPath, 64, 64);
-  const std::string jpeg = testing::fileBytes(jpegPath);
+  const std::string jpeg = testing::readFile(jpegPath);
   std::string garbage(2000, '\0');
   for (std::size_t i = 0; i < garbage.size(); ++i) garbage[i] = static_cast<char>(i * 37 + 11);
   // The JPEG's headers end where its scan begins: garbage from there on.
@@ -97,7 +98,7 @@ TEST_F(ImageCheckTest, AFileThatDoesNotDecodeWholeIsRefused) {
   };
   for (const auto& c : cases) {
     std::string path = file("case.img");
-    testing::writeBytes(path, c.bytes);
+    testing::writeFile(path, c.bytes);
     ASSERT_TRUE(probeImageSize(path, nullptr)) << c.name;  // every header reads well
     std::string error;
     EXPECT_EQ(checkImageFile(path, &error).has_value(), c.ok) << c.name << ": " << error;

@@ -1,12 +1,10 @@
 #include "kiln/net/download.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -16,6 +14,7 @@
 #include "kiln/device/files.h"
 #include "kiln/display/picture.h"
 #include "kiln/engine.h"
+#include "support/files.h"
 #include "support/local_server.h"
 
 namespace kiln {
@@ -23,6 +22,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using testing::LocalServer;
+using testing::readFile;
 
 // A PNG header of 2 x 3, padded with zeros to `size` bytes: all the probe reads.
 std::string pngOf(std::size_t size) {
@@ -31,20 +31,9 @@ std::string pngOf(std::size_t size) {
   return bytes;
 }
 
-std::string readFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
 class DownloadTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    static int counter = 0;
-    folder = fs::temp_directory_path() /
-             ("kiln-download-" + std::to_string(getpid()) + "-" + std::to_string(++counter));
-    fs::create_directories(folder);
     const std::size_t cap = ImageDownloader::kMaxImageBytes;
     auto serve = [this](const std::string& path, std::string body, const char* type) {
       server.server().Get(path, [body, type](const httplib::Request&, httplib::Response& res) {
@@ -74,7 +63,6 @@ class DownloadTest : public ::testing::Test {
   void TearDown() override {
     engine.reset();
     setLogSink({});
-    fs::remove_all(folder);
   }
 
   // Starts a download and runs the loop until it is delivered; time stands still meanwhile.
@@ -97,7 +85,8 @@ class DownloadTest : public ::testing::Test {
   }
 
   LocalServer server;
-  fs::path folder;
+  testing::ScratchFolder scratch{"kiln-download"};
+  fs::path folder = scratch.path();
   std::unique_ptr<Engine> engine;
   TraceRecorder trace;
   std::vector<std::string> logged;

@@ -1,14 +1,13 @@
 #include "kiln/services/advert.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
 #include <ostream>
 #include <string>
 #include <vector>
 
+#include "../../support/files.h"
 #include "../../support/png_header.h"
 #include "kiln/backend/headless/headless_backend.h"
 #include "kiln/core/log.h"
@@ -21,26 +20,23 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// The house advert the tests hand to the service (the engine names no picture of its own).
+constexpr const char* kHousePicture = "images/ads/house.png";
+
 // The header of a PNG of w x h: all that the headless backend reads of a picture.
 class AdvertTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    static int counter = 0;
-    root = fs::temp_directory_path() /
-           ("kiln-advert-" + std::to_string(getpid()) + "-" + std::to_string(++counter));
-    fs::remove_all(root);
     setLogSink([this](LogLevel, const std::string& m) { logged.push_back(m); });
   }
   void TearDown() override {
     service.reset();
     engine.reset();
     setLogSink({});
-    fs::remove_all(root);
   }
   // A started service on a stage of w x h, with the house picture at 640 x 100 unless told.
   AdvertService& start(double w = 480, double h = 800, bool housePicture = true) {
-    if (housePicture) testing::writePngHeader(root / AdvertService::kHouseBanner, 640, 100);
-    fs::create_directories(root);
+    if (housePicture) testing::writePngHeader(root / kHousePicture, 640, 100);
     EngineConfig config;
     config.width = w;
     config.height = h;
@@ -50,6 +46,7 @@ class AdvertTest : public ::testing::Test {
     EXPECT_TRUE(engine->start(&error)) << error;
     trace.attach(engine->trace());
     service = std::make_unique<AdvertService>(*engine);
+    service->setBannerSource(AdvertService::housePicture(kHousePicture));
     service->init("inneractive", "not set");
     return *service;
   }
@@ -64,7 +61,8 @@ class AdvertTest : public ::testing::Test {
     return n;
   }
 
-  fs::path root;
+  testing::ScratchFolder scratch{"kiln-advert"};
+  fs::path root = scratch.path();
   std::unique_ptr<Engine> engine;
   std::unique_ptr<AdvertService> service;
   TraceRecorder trace;
@@ -150,7 +148,7 @@ TEST_F(AdvertTest, EachBannerPutUpAndTakenDownIsTracedOnce) {
 // next, goes when the banner does, and lets the banner's taps through.
 TEST_F(AdvertTest, TheShadeCoversTheBannerOnShowAndKeepsItsDimming) {
   auto& ads = start(800, 480);
-  auto picture = loadPicture(AdvertService::kHouseBanner);
+  auto picture = loadPicture(kHousePicture);
   ads.setBannerSource([&](const Table&, BannerReady ready) {
     ready({picture, "https://ads.example/click?id=7"});
   });
@@ -268,7 +266,7 @@ TEST_F(AdvertTest, AServedPictureOfAnyShapeFitsItsStripAndTakesOnlyItsTaps) {
 TEST_F(AdvertTest, OptionsReachTheSourceUnchangedAndItsAddressOpensOnATap) {
   auto& ads = start();
   Table received;
-  auto picture = loadPicture(AdvertService::kHouseBanner);
+  auto picture = loadPicture(kHousePicture);
   ads.setBannerSource([&](const Table& options, BannerReady ready) {
     received = options;
     ready({picture, "https://ads.example/click?id=7"});
@@ -291,13 +289,13 @@ TEST_F(AdvertTest, AMissingPictureIsLoggedOnceAndShowsNothing) {
   EXPECT_TRUE(trace.of("ad.hide").empty());
   int mentions = 0;
   for (const auto& m : logged)
-    if (m.find(AdvertService::kHouseBanner) != std::string::npos) ++mentions;
+    if (m.find(kHousePicture) != std::string::npos) ++mentions;
   EXPECT_EQ(mentions, 1);
 }
 
 TEST_F(AdvertTest, ALateAnswerIsDroppedWhenTheBannerWasHiddenOrAskedForAgain) {
   auto& ads = start();
-  auto picture = loadPicture(AdvertService::kHouseBanner);
+  auto picture = loadPicture(kHousePicture);
   std::vector<BannerReady> pending;
   ads.setBannerSource([&](const Table&, BannerReady ready) { pending.push_back(ready); });
   ads.show("banner", Table{});
@@ -329,6 +327,16 @@ TEST_F(AdvertTest, OnlyBannersAndOnlyOnceStarted) {
   EXPECT_TRUE(trace.of("ad.show").empty());
   EXPECT_FALSE(idle.initialised());
   EXPECT_EQ(service->provider(), "inneractive");
+}
+
+TEST_F(AdvertTest, ServiceWithNoSourceShowsNothingAndLoadsNoPicture) {
+  start();  // the house picture is there, but this service was not handed it
+  AdvertService bare(*engine);
+  bare.init("inneractive", "not set");
+  bare.show("banner", Table{});
+  engine->loop().runFor(100);
+  EXPECT_EQ(bare.banner(), nullptr);
+  EXPECT_TRUE(trace.of("ad.show").empty());
 }
 
 }  // namespace

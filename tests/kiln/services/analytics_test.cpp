@@ -1,13 +1,13 @@
 #include "kiln/services/analytics.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
+#include "../../support/files.h"
 #include "kiln/backend/headless/headless_backend.h"
 #include "kiln/core/json.h"
 #include "kiln/core/log.h"
@@ -22,17 +22,11 @@ namespace fs = std::filesystem;
 class AnalyticsTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    static int counter = 0;
-    root = fs::temp_directory_path() /
-           ("kiln-analytics-" + std::to_string(getpid()) + "-" + std::to_string(++counter));
-    fs::remove_all(root);
-    fs::create_directories(root);
     setLogSink([this](LogLevel, const std::string& m) { logged.push_back(m); });
   }
   void TearDown() override {
     setLogSink({});
     engine.reset();
-    fs::remove_all(root);
   }
   Engine& make(const fs::path& state) {
     EngineConfig config;
@@ -54,7 +48,8 @@ class AnalyticsTest : public ::testing::Test {
     return out;
   }
 
-  fs::path root;
+  testing::ScratchFolder scratch{"kiln-analytics"};
+  fs::path root = scratch.path();
   std::unique_ptr<Engine> engine;
   TraceRecorder trace;
   std::vector<std::string> logged;
@@ -79,7 +74,7 @@ TEST_F(AnalyticsTest, EventsAreJournalledWithTheirTimeAndTraced) {
 }
 
 TEST_F(AnalyticsTest, AJournalThatCannotBeWrittenLosesOnlyTheJournal) {
-  std::ofstream(root / "blocked") << "a file, not a folder";
+  testing::writeFile(root / "blocked", "a file, not a folder");
   AnalyticsService service(make(root / "blocked" / "state"));
   service.start("KEY");
   service.logEvent("one");

@@ -1,19 +1,18 @@
 #include "kiln/services/facebook.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <functional>
-#include <sstream>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "kiln/core/log.h"
 #include "kiln/display/text.h"
 #include "support/fake_graph_server.h"
+#include "support/files.h"
 #include "support/headless_engine.h"
 
 namespace kiln {
@@ -32,26 +31,20 @@ void textsUnder(const DisplayObjectRef& node, std::vector<std::string>& out) {
     for (const auto& child : group->children()) textsUnder(child, out);
 }
 
-std::string readFile(const fs::path& path) {
-  std::ifstream in(path);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
 class FacebookTest : public ::testing::Test {
  protected:
   // Called again by the tests that run a table of cases, each on a server and an engine of its own.
   void SetUp() override {
+    service.reset();
     engine.reset();
     graph = std::make_unique<FakeGraphServer>();
-    static int counter = 0;
-    tracePath = fs::temp_directory_path() / ("kiln-facebook-" + std::to_string(getpid()) + "-" +
-                                             std::to_string(++counter) + ".jsonl");
+    scratch.emplace("kiln-facebook");
+    tracePath = *scratch / "trace.jsonl";
     EngineConfig config;
     config.tracePath = tracePath.string();
     engine = testing::makeHeadlessEngine(config);
     engine->net().setLimits({.connectTimeoutMs = 500, .totalTimeoutMs = 500});
+    service = std::make_unique<FacebookService>(*engine);
     trace = {};
     trace.attach(engine->trace());
     // Every level: the token must stay out of the most detailed one too.
@@ -62,12 +55,13 @@ class FacebookTest : public ::testing::Test {
     fb().setListener([this](const Value& record) { records.push_back(record.asTable()); });
   }
   void TearDown() override {
+    service.reset();
     engine.reset();
     setLogSink({});
-    fs::remove(tracePath);
+    scratch.reset();
   }
 
-  FacebookService& fb() { return engine->facebook(); }
+  FacebookService& fb() { return *service; }
   void run(double ms) { engine->loop().runFor(ms); }
   void login() {
     fb().login(kAppId, {"publish_stream"},
@@ -96,8 +90,10 @@ class FacebookTest : public ::testing::Test {
   }
 
   std::unique_ptr<FakeGraphServer> graph;
+  std::optional<testing::ScratchFolder> scratch;
   fs::path tracePath;
   std::unique_ptr<Engine> engine;
+  std::unique_ptr<FacebookService> service;  // after the engine: it goes first
   TraceRecorder trace;
   std::vector<std::string> logged;
   std::vector<Table> records;
@@ -288,8 +284,9 @@ TEST_F(FacebookTest, TheTokenGoesInAHeaderAndNeverIntoTheAddressTheTraceOrTheLog
   EXPECT_EQ(feed[0].param("picture"), "https://x.example/p.png");
   EXPECT_EQ(feed[0].target, "/me/feed");  // the parameters went in the body
 
+  service.reset();
   engine.reset();  // closes the trace file
-  std::string traceText = readFile(tracePath);
+  std::string traceText = testing::readFile(tracePath);
   EXPECT_NE(traceText.find("\"http\""), std::string::npos);
   for (const auto& secret : {graph->token, graph->deviceCode}) {
     EXPECT_EQ(traceText.find(secret), std::string::npos) << secret;

@@ -202,8 +202,6 @@ TEST_F(BadInputTest, ACommitAfterStartUpKeepsWhatWasThereAndWritesThroughNoLink)
   };
   for (auto& row : rows) {
     SCOPED_TRACE(row.input);
-    testing::resetAppModules();
-    AppGlobals::reset();
     resetModules();
     cDebug::setConsole([this](const std::string& line) { console.push_back(line); });
     fs::remove_all(documents());

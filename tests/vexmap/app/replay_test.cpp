@@ -4,22 +4,19 @@
 // order of a hash table) where it should read the run.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <string>
+
+#include "../../support/files.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string slurp(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+using kiln::testing::readFile;
 
 // The device path from the splash through every screen behind the options, with taps that
 // land on the road signs wherever the physics has put them.
@@ -40,13 +37,6 @@ std::string deviceScript() {
 
 class ReplayTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    root = fs::temp_directory_path() / ("vexmap-replay-" + std::to_string(getpid()));
-    fs::remove_all(root);
-    fs::create_directories(root);
-  }
-  void TearDown() override { fs::remove_all(root); }
-
   // Plays the script in folders of its own and answers the trace it wrote.
   std::string play(const std::string& run, const std::string& args, const std::string& script) {
     fs::path dir = root / run;
@@ -60,11 +50,12 @@ class ReplayTest : public ::testing::Test {
                       (dir / "script.txt").string() + " --trace " + (dir / "trace.jsonl").string() +
                       " >" + (dir / "out").string() + " 2>&1";
     int raw = std::system(cmd.c_str());
-    EXPECT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 0) << slurp(dir / "out");
-    return slurp(dir / "trace.jsonl");
+    EXPECT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 0) << readFile(dir / "out");
+    return readFile(dir / "trace.jsonl");
   }
 
-  fs::path root;
+  kiln::testing::ScratchFolder scratch{"vexmap-replay"};
+  fs::path root = scratch.path();
 };
 
 TEST_F(ReplayTest, TheDevicePathPlayedTwiceTracesTheSameBytes) {

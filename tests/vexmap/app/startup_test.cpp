@@ -10,10 +10,12 @@
 #include <thread>
 
 #include "kiln/core/json.h"
+#include "kiln/core/log.h"
 #include "kiln/display/image.h"
 #include "kiln/script/script.h"
 #include "startup_fixture.h"
 #include "vexmap/app.h"
+#include "vexmap/lib/cSettings.h"
 #include "vexmap/obj/cNagData.h"
 #include "vexmap/requires/AppGlobals.h"
 #include "vexmap/requires/modules.h"
@@ -58,7 +60,7 @@ TEST_F(StartupTest, TheDevelopmentPathLoadsEverythingAndOpensOnTheSoundboard) {
   EXPECT_TRUE(AppGlobals::exists());
   EXPECT_TRUE(engine->physics().started());
   // The chrome lettering: frame n is the n-th capital, a space advances 50.
-  auto heading = engine->textEffects().newText("chrome", "AZ Y");
+  auto heading = services->textEffects().newText("chrome", "AZ Y");
   ASSERT_TRUE(heading);
   ASSERT_EQ(heading->numChildren(), 3u);
   auto frameOf = [&](std::size_t i) {

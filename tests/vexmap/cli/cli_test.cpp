@@ -4,10 +4,9 @@
 #include <cctype>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 
+#include "../../support/files.h"
 #include "vexmap/command_line.h"
 
 namespace vexmap {
@@ -18,20 +17,15 @@ struct Outcome {
   std::string out, err;
 };
 
-std::string slurp(const std::string& path) {
-  std::ifstream in(path);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+using kiln::testing::readFile;
+using kiln::testing::ScratchFolder;
 
 Outcome runBinary(const std::string& args) {
-  auto dir = std::filesystem::temp_directory_path() / ("vexmap-cli-" + std::to_string(getpid()));
-  std::filesystem::create_directories(dir);
+  ScratchFolder dir("vexmap-cli");
   std::string out = (dir / "out").string(), err = (dir / "err").string();
   std::string cmd = std::string(VEXMAP_BINARY) + " " + args + " >" + out + " 2>" + err;
   int raw = std::system(cmd.c_str());
-  Outcome o{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, slurp(out), slurp(err)};
-  std::filesystem::remove_all(dir);
-  return o;
+  return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, readFile(out), readFile(err)};
 }
 
 TEST(CommandLine, HelpAndVersionGoToStandardOutput) {
@@ -61,10 +55,9 @@ TEST(CommandLine, AnUnknownStartScreenPrintsTheUsageWithStatusTwo) {
 }
 
 TEST(CommandLine, AScriptLineThatCannotBeReadEndsTheRunWithStatusTwo) {
-  auto script = std::filesystem::temp_directory_path() / "vexmap-bad-script.txt";
-  std::ofstream(script) << "wait 10\n# fine\nwiat 10\n";
-  auto o = runBinary("--headless --script " + script.string());
-  std::filesystem::remove(script);
+  ScratchFolder dir("vexmap-cli-script");
+  kiln::testing::writeFile(dir / "bad.txt", "wait 10\n# fine\nwiat 10\n");
+  auto o = runBinary("--headless --script " + (dir / "bad.txt").string());
   EXPECT_EQ(o.status, 2);
   EXPECT_NE(o.err.find("line 3"), std::string::npos) << o.err;
 }

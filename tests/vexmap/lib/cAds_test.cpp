@@ -27,17 +27,10 @@ class AdsTest : public AppTest {
  protected:
   void SetUp() override {
     AppTest::SetUp();
-    cAds::reset();
-    AppGlobals::reset();
-    fs::path banner = root / "resources" / kiln::AdvertService::kHouseBanner;
+    fs::path banner = root / "resources" / cAds::houseBanner;
     fs::create_directories(banner.parent_path());
-    fs::copy_file(fs::path(VEXMAP_ASSETS_DIR) / kiln::AdvertService::kHouseBanner, banner);
+    fs::copy_file(fs::path(VEXMAP_ASSETS_DIR) / cAds::houseBanner, banner);
     startLog(DEBUG__INFO);
-  }
-  void TearDown() override {
-    cAds::reset();
-    AppGlobals::reset();
-    AppTest::TearDown();
   }
   void runTo(double t) { engine->loop().runFor(t - engine->now()); }
   // The banner's ups and downs so far, with their times.
@@ -122,6 +115,17 @@ TEST_F(AdsTest, InitShowsTheBannerAtOnceAboveTheScenes) {
   EXPECT_EQ(cycle(), (Cycle{{"show", 0}}));
 }
 
+// The banner is the run's: its service belongs to the run's services, not to cAds, and goes
+// (off the stage) with them, while the engine stays.
+TEST_F(AdsTest, TheBannerGoesWithTheRunsServices) {
+  cAds::init("inneractive", "banner", mainOptions());
+  ASSERT_TRUE(bannerShown());
+  EXPECT_EQ(cAds::advertService(), &services->advert());
+  services.reset();
+  EXPECT_FALSE(bannerShown());
+  EXPECT_EQ(cAds::advertService(), nullptr);
+}
+
 TEST_F(AdsTest, OverAMinuteTheBannerIsShownTwentySecondsAndHiddenTen) {
   cAds::init("inneractive", "banner", mainOptions());
   runTo(60000);
@@ -153,11 +157,12 @@ TEST_F(AdsTest, InitAndTheEntryAtTheSameMomentAskForOneBanner) {
   cAds::init("inneractive", "banner", mainOptions());
   cAds::pause();
   // The service now exists: count what its source is asked from here on.
-  cAds::advertService()->setBannerSource([&asked, house = kiln::AdvertService::housePicture()](
-                                             const kiln::Table& o, kiln::BannerReady r) {
-    ++asked;
-    house(o, r);
-  });
+  cAds::advertService()->setBannerSource(
+      [&asked, house = kiln::AdvertService::housePicture(cAds::houseBanner)](const kiln::Table& o,
+                                                                             kiln::BannerReady r) {
+        ++asked;
+        house(o, r);
+      });
   cAds::init("inneractive", "banner", mainOptions());
   cAds::resume();
   EXPECT_EQ(asked, 1);

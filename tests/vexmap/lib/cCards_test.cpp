@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "app_fixture.h"
+#include "vexmap/lib/cAnalytics.h"
 
 namespace vexmap {
 namespace {

@@ -8,6 +8,8 @@
 #include <regex>
 
 #include "app_fixture.h"
+#include "vexmap/lib/cLibEvents.h"
+#include "vexmap/lib/cSettings.h"
 
 namespace vexmap {
 

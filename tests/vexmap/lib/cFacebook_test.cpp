@@ -19,7 +19,6 @@ class FacebookClientTest : public AppTest {
  protected:
   void SetUp() override {
     AppTest::SetUp();
-    cFacebook::reset();
     makeEngine(true);
     cDebug::load();
     cDebug::setLevel(DEBUG__EXTRA_DEBUG);
@@ -29,10 +28,6 @@ class FacebookClientTest : public AppTest {
         events.push_back(event);
         times.push_back(engine->now());
       });
-  }
-  void TearDown() override {
-    cFacebook::reset();
-    AppTest::TearDown();
   }
   void run(double ms = 1000) { engine->loop().runFor(ms); }
   void logIn() {

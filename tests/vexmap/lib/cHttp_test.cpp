@@ -23,8 +23,6 @@ class HttpTest : public AppTest {
  protected:
   void SetUp() override {
     AppTest::SetUp();
-    cHttp::reset();
-    AppGlobals::reset();
     auto& s = server.server();
     s.Get("/ad", [this](const httplib::Request& req, httplib::Response& res) {
       server.record(req);
@@ -65,8 +63,6 @@ class HttpTest : public AppTest {
   }
   void TearDown() override {
     server.release();
-    cHttp::reset();
-    AppGlobals::reset();
     AppTest::TearDown();
   }
   // A device (or simulator) run whose configuration points at the local server.
@@ -231,11 +227,6 @@ TEST_F(HttpTest, UserAgentsByPlatform) {
     cHttp::testMode = c.testMode;
     EXPECT_EQ(cHttp::prv_buildUserAgent(c.platform, "9", "M", c.simulator), c.agent) << c.platform;
   }
-  EXPECT_EQ(
-      cHttp::userAgents.at("Win"),
-      "Mozilla/5.0 (Windows NT 6.1) AppleWebKit/536.5 (KHTML, like Gecko) Chrome/19.0.1084.52 "
-      "Safari/536.5");
-  EXPECT_NE(cHttp::userAgents.at("Linux").find("X11; Linux"), std::string::npos);
   cHttp::testMode = false;
   EXPECT_EQ(thrown([] { cHttp::prv_buildUserAgent("Plan 9", "4", "M", true); }),
             "unknown environment for simulator: Plan 9");

@@ -9,7 +9,9 @@
 
 #include "app_fixture.h"
 #include "vexmap/lib/cIaAdData.h"
+#include "vexmap/lib/cSettings.h"
 #include "vexmap/lib/cXml.h"
+#include "vexmap/lib/utility.h"
 
 namespace vexmap {
 namespace {
@@ -28,14 +30,9 @@ class InnerActiveTest : public AppTest {
  protected:
   void SetUp() override {
     AppTest::SetUp();
-    cInnerActive::reset();
     testing::writeFile(root / "resources/ad.png",
                        testing::readFile(fs::path(VEXMAP_ASSETS_DIR) / "images/ads/house.png"));
     start(false);
-  }
-  void TearDown() override {
-    cInnerActive::reset();
-    AppTest::TearDown();
   }
   void start(bool simulator) {
     makeEngine(simulator);

@@ -282,7 +282,7 @@ TEST_F(SettingsTest, AnUnwritableDocumentsFolderRaisesAndKeepsTheSettings) {
   writeFile(root / "blocked", "x");
   kiln::EngineConfig config;
   config.device.documents = (root / "blocked" / "documents").string();
-  engine = std::make_unique<kiln::Engine>(std::make_unique<kiln::HeadlessBackend>(), config);
+  useEngine(std::make_unique<kiln::Engine>(std::make_unique<kiln::HeadlessBackend>(), config));
   cSettings::set("musac", true);
   EXPECT_THROW(cSettings::commit(), cError);
   EXPECT_EQ(cSettings::get("musac"), kiln::Value(true));

@@ -49,13 +49,13 @@ TEST_F(FacebooklikeDeviceTest, AWholeRunCommentsLikesPostsToTheWallAndLogsOut) {
   startDevice();
   // The service has the configuration's Graph address and client token from the client's load.
   const AppGlobals& g = AppGlobals::get();
-  EXPECT_EQ(engine->facebook().config().graphBaseUrl, graph.baseUrl());
-  EXPECT_EQ(engine->facebook().config().clientToken,
+  EXPECT_EQ(services->facebook().config().graphBaseUrl, graph.baseUrl());
+  EXPECT_EQ(services->facebook().config().clientToken,
             g.config.get("Facebook_CLIENT_TOKEN").asText());
   runFlow("Turn left. No, your other left!");
   EXPECT_EQ(story(), plus(steps(7), {"success", "finish"}));
   EXPECT_FALSE(cFacebook::get()->loggedIn);
-  EXPECT_FALSE(engine->facebook().hasSession());
+  EXPECT_FALSE(services->facebook().hasSession());
 
   // The profile, kept in the settings file.
   std::string saved = testing::readFile(documents() / "kiln_settings.json");
@@ -279,7 +279,7 @@ TEST_P(FacebooklikeEarlyEndTest, TheRunEndsWithTheStepOfItsFailure) {
   EXPECT_NE(std::find(errors.begin(), errors.end(), c.errorLine), errors.end()) << c.errorLine;
   // Logged out after a refused login or permission; otherwise the session stays open.
   bool open = c.story.back() != "finish" && c.story.size() > 1;
-  EXPECT_EQ(engine->facebook().hasSession(), open);
+  EXPECT_EQ(services->facebook().hasSession(), open);
 }
 
 INSTANTIATE_TEST_SUITE_P(Graph, FacebooklikeEarlyEndTest, ::testing::ValuesIn(kEarlyEnds),

@@ -20,16 +20,7 @@ class FacebooklikeTest : public AppTest {
  protected:
   void SetUp() override {
     AppTest::SetUp();
-    AppGlobals::reset();
-    cFacebooklike::reset();
-    cFacebook::reset();
     copyAssets({"config.json"});
-  }
-  void TearDown() override {
-    cFacebooklike::reset();
-    cFacebook::reset();
-    AppGlobals::reset();
-    AppTest::TearDown();
   }
 
   // Makes the engine and loads what the flow stands on, as start-up does.

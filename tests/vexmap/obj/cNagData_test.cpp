@@ -18,12 +18,7 @@ class NagDataTest : public AppTest {
  protected:
   void SetUp() override {
     AppTest::SetUp();
-    cNagData::reset();
     startLog(DEBUG__DEBUG);
-  }
-  void TearDown() override {
-    cNagData::reset();
-    AppTest::TearDown();
   }
   void catalogue(const std::string& text) { writeFile(root / "resources" / "nags.json", text); }
 };

@@ -8,6 +8,7 @@
 
 #include "kiln/script/script.h"
 #include "real_assets_fixture.h"
+#include "vexmap/lib/utility.h"
 #include "vexmap/obj/cNaggerSounds.h"
 #include "vexmap/requires/AppGlobals.h"
 #include "vexmap/requires/modules.h"
@@ -19,21 +20,10 @@ class NagAppTest : public RealAssetsTest {
  protected:
   void SetUp() override {
     RealAssetsTest::SetUp();
-    savedDelay_ = cButtonWidget::classDelay;
-    AppGlobals::reset();
-    resetModules();
-    cNaggerSounds::reset();
     utility::load();
     setConfigOverrides(loopbackServices());
     loadEverything();
     setClassValues();
-  }
-  void TearDown() override {
-    cNaggerSounds::reset();
-    resetModules();
-    AppGlobals::reset();
-    cButtonWidget::classDelay = savedDelay_;
-    RealAssetsTest::TearDown();
   }
 
   struct Line {
@@ -66,7 +56,6 @@ class NagAppTest : public RealAssetsTest {
   }
 
  private:
-  double savedDelay_ = 0;
 };
 
 }  // namespace vexmap::testing

@@ -3,6 +3,13 @@
 #include <gtest/gtest.h>
 
 #include "app_fixture.h"
+#include "kiln/core/log.h"
+#include "vexmap/lib/cAds.h"
+#include "vexmap/lib/cAnalytics.h"
+#include "vexmap/lib/cCards.h"
+#include "vexmap/lib/cLibEvents.h"
+#include "vexmap/lib/cSettings.h"
+#include "vexmap/obj/cNagData.h"
 #include "vexmap/requires/modules.h"
 #include "vexmap/widget/cBitmapFont.h"
 
@@ -25,14 +32,7 @@ class AppGlobalsTest : public AppTest {
  protected:
   void SetUp() override {
     AppTest::SetUp();
-    AppGlobals::reset();
-    resetModules();
     startLog(DEBUG__INFO);
-  }
-  void TearDown() override {
-    AppGlobals::reset();
-    resetModules();
-    AppTest::TearDown();
   }
   void config(const std::string& text) {
     writeFile(root / "resources" / "config.json", text);
@@ -41,22 +41,16 @@ class AppGlobalsTest : public AppTest {
   }
 };
 
-TEST_F(AppGlobalsTest, FixedValuesAndAccountValuesWithOverrides) {
+// The fixed values are not restated here: each is checked where it acts (the advert request's
+// aid, the settings keys of the Facebook user, the magic words, the button delay).
+TEST_F(AppGlobalsTest, AccountValuesComeFromTheFileWithTheOverridesApplied) {
   config(kConfig);
   const AppGlobals& g =
       AppGlobals::create({{"reachableDomain", "127.0.0.1:8080"}, {"Flurry_APP_ID", "TESTKEY"}});
-  EXPECT_EQ(g.InnerActive_APP_ID, "Tovarin_vexmap_Android");
   EXPECT_EQ(g.Facebook_APP_ID, "123456789012345");  // a number in the file reads as its digits
   EXPECT_EQ(g.Facebook_STORYID.size(), 31u);
   EXPECT_EQ(g.Flurry_APP_ID, "TESTKEY");
   EXPECT_EQ(g.config.get("reachableDomain").asText(), "127.0.0.1:8080");
-  EXPECT_EQ(g.Facebook_USER_KEY, "elephant");
-  EXPECT_EQ(g.Facebook_NAME_KEY, "porpoise");
-  EXPECT_EQ(g.Facebook_LINK_KEY, "anteater");
-  EXPECT_EQ(g.nag_json_file, "nags.json");
-  EXPECT_EQ(g.Magic_DEBUG, "plum7");
-  EXPECT_EQ(g.Magic_DEBUG_OFF, "plum8");
-  EXPECT_EQ(g.button_delay, 300);
   EXPECT_EQ(&AppGlobals::get(), &g);
   EXPECT_TRUE(messages("WARN").empty());
 }
@@ -105,6 +99,38 @@ TEST_F(AppGlobalsTest, LoadingEverythingRunsOnce) {
   EXPECT_EQ(DiamondFont->maxHeight, 99);
   auto info = messages("INFO");
   EXPECT_EQ(std::count(info.begin(), info.end(), "loading modules"), 1);
+}
+
+// A test, like a new run, starts from one call: whatever the last one left in any module (the
+// configuration, the log, settings, scenes, the advert count, analytics, class values, the log
+// sink) is as at process start afterwards.
+TEST_F(AppGlobalsTest, OneResetTakesEveryModuleBackToItsStart) {
+  config(kConfig);
+  setConfigOverrides({{"Flurry_APP_ID", "ONCE"}});
+  loadEverything();
+  cSettings::load();
+  ASSERT_TRUE(cCards::getScene("main"));  // registered as the scenes load
+  cAds::adEvents = 2;
+  cLibEvents::timerDelay = 5;
+  cDebug::setLevel(DEBUG__ERROR);
+  int sunk = 0;
+  kiln::setLogSink([&sunk](kiln::LogLevel, const std::string&) { ++sunk; });
+
+  resetModules();
+  EXPECT_FALSE(everythingLoaded());
+  EXPECT_FALSE(AppGlobals::exists());
+  EXPECT_FALSE(cDebug::isLoaded());
+  EXPECT_FALSE(cSettings::loaded());
+  EXPECT_FALSE(cCards::getScene("main"));
+  EXPECT_FALSE(cNagData::initialised());
+  EXPECT_FALSE(DiamondFont);
+  EXPECT_EQ(cAds::adEvents, 0);
+  EXPECT_EQ(cLibEvents::timerDelay, 0);
+  kiln::log(kiln::LogLevel::Warn, "after the reset");
+  EXPECT_EQ(sunk, 0);
+  trace.lines.clear();
+  cAnalytics::logEvent("after the reset");  // not started again: not sent
+  EXPECT_TRUE(trace.of("analytics").empty());
 }
 
 }  // namespace

@@ -13,7 +13,7 @@
 #include "kiln/device/files.h"
 #include "kiln/display/image.h"
 #include "kiln/display/text.h"
-#include "kiln/widgets/bitmap_text.h"
+#include "kiln/services/bitmap_text.h"
 #include "startup_fixture.h"
 #include "vexmap/lib/cDraggable.h"
 #include "vexmap/lib/cSettings.h"
@@ -290,9 +290,7 @@ TEST_F(AboutTest, WithMotionReducedTheCreditsStandStillUntilDraggedAndTheSignsDo
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.settings ? c.settings : "(nothing stored)") +
                  (c.devicePrefers ? ", the device prefers less motion" : ""));
-    AppGlobals::reset();
     resetModules();
-    testing::resetAppModules();
     std::filesystem::remove(documents() / cSettings::filename);
     if (c.settings) testing::writeFile(documents() / cSettings::filename, c.settings);
     if (c.devicePrefers) {
@@ -439,9 +437,7 @@ TEST_F(AboutTest, CreditsThatCannotBeReadGiveAnEmptyListAndABadRowIsLeftOut) {
     SCOPED_TRACE(c.what);
     // The last screen's list goes while its engine is current: its timer is that engine's.
     about = nullptr;
-    AppGlobals::reset();
     resetModules();
-    testing::resetAppModules();
     copyAppAssets();
     std::filesystem::remove(root / "resources" / "credits.json");
     if (c.file) testing::writeFile(root / "resources" / "credits.json", *c.file);

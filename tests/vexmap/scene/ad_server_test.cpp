@@ -218,9 +218,7 @@ TEST_F(AdServerTest, TheBannerComesFromTheServerWhenTheNetworkIsUpAndFromTheHous
   for (bool up : {true, false}) {
     SCOPED_TRACE(up ? "network up" : "network down");
     trace.lines.clear();
-    AppGlobals::reset();
     resetModules();
-    cCards::reset();
     std::size_t asked = banner().size();
     startPointedAtServer(false, up ? "" : kiln::testing::closedPortHost());
     engine->loop().runFor(100);  // the banner's request and picture, waited for in flight
@@ -370,8 +368,6 @@ TEST_F(AdServerTest, AHostileClientIdIsEncodedInTheNextRequestAndKeptAcrossARest
 
   // A new run reads the stored id from the settings file before its first request.
   std::size_t before = banner().size();
-  testing::resetAppModules();
-  AppGlobals::reset();
   resetModules();
   startPointedAtServer(false);
   ASSERT_GT(banner().size(), before);

@@ -9,6 +9,7 @@
 
 #include "kiln/script/script.h"
 #include "startup_fixture.h"
+#include "vexmap/lib/cAds.h"
 #include "vexmap/lib/cInnerActive.h"
 
 namespace vexmap {
@@ -111,7 +112,7 @@ TEST_F(AdSceneTest, ThePageCaptionAndButtonAreLaidOutAndTheAdvertGoesBetweenThem
   cCards::gotoScene("ad");
   answer();
   ASSERT_TRUE(ready);
-  ready(kiln::loadPicture(kiln::AdvertService::kHouseBanner));
+  ready(kiln::loadPicture(cAds::houseBanner));
   auto advert = engine->stage().findById("advert");
   ASSERT_TRUE(advert);
   EXPECT_EQ(advert->parent(), ad->AdLayer);
@@ -162,7 +163,7 @@ TEST_F(AdSceneTest, TheCountdownAndSkipRunWhileTheAdvertIsOnItsWay) {
   ASSERT_TRUE(ready);
   engine->loop().runFor(1000);
   EXPECT_EQ(label(), "SKIP...1");  // the answer changed nothing of the countdown
-  ready(kiln::loadPicture(kiln::AdvertService::kHouseBanner));
+  ready(kiln::loadPicture(cAds::houseBanner));
   EXPECT_TRUE(engine->stage().findById("advert"));
   engine->loop().runFor(1000);
   script("tap-id skip\nexpect-scene main\n");

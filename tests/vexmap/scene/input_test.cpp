@@ -8,6 +8,7 @@
 
 #include "kiln/widgets/text_box.h"
 #include "social_fixture.h"
+#include "vexmap/lib/utility.h"
 
 namespace vexmap {
 namespace {

@@ -185,9 +185,7 @@ TEST_F(MainSceneTest, TheMotionSwitchFlipsTheKeptSettingOnceTheOptionsHaveLanded
 TEST_F(MainSceneTest, WithMotionReducedTheOptionsVeilAppearsAtFullSizeWithoutGrowing) {
   for (bool reduced : {false, true}) {
     SCOPED_TRACE(reduced ? "reduced" : "full motion");
-    AppGlobals::reset();
     resetModules();
-    testing::resetAppModules();
     testing::writeFile(documents() / cSettings::filename,
                        reduced ? R"({"reduceMotion": true})" : R"({"reduceMotion": false})");
     startOnMain();
@@ -211,9 +209,7 @@ TEST_F(MainSceneTest, TheOptionsSwitchesCoverNoOtherControlAtEveryScreenSize) {
   } cases[] = {{480, 800}, {800, 480}, {1080, 1920}};
   for (const auto& c : cases) {
     SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h));
-    AppGlobals::reset();
     resetModules();
-    testing::resetAppModules();
     makeEngine(/*simulator=*/false, c.w, c.h);
     Options options = testing::offlineOptions();
     options.headless = true;

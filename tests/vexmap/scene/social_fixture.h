@@ -10,6 +10,7 @@
 
 #include "startup_fixture.h"
 #include "vexmap/lib/cCards.h"
+#include "vexmap/lib/utility.h"
 #include "vexmap/scene/input.h"
 #include "vexmap/scene/social.h"
 

@@ -14,6 +14,7 @@
 #include "social_fixture.h"
 #include "support/fake_graph_server.h"
 #include "vexmap/lib/cSettings.h"
+#include "vexmap/lib/utility.h"
 #include "vexmap/obj/cFacebooklike.h"
 
 namespace vexmap {

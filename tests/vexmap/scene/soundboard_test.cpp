@@ -151,9 +151,7 @@ TEST_F(SoundboardTest, TheGridFillsRowsOfColumnsInTileOrderAndEveryRowFitsTheScr
   } cases[] = {{150, 1, 28}, {190, 1, 28}, {320, 2, 14}, {480, 3, 10}};
   for (const auto& c : cases) {
     SCOPED_TRACE("width " + std::to_string(c.width));
-    AppGlobals::reset();
     resetModules();
-    testing::resetAppModules();
     startOn(/*simulator=*/true, c.width, 800);
     auto grid = rows();
     ASSERT_EQ(grid.size(), c.rows);
@@ -178,9 +176,7 @@ TEST_F(SoundboardTest, TheGridFillsRowsOfColumnsInTileOrderAndEveryRowFitsTheScr
 TEST_F(SoundboardTest, TapIdTile1PlaysTile1sNagAndReportsItOnADevice) {
   for (bool simulator : {true, false}) {
     SCOPED_TRACE(simulator ? "development path" : "device path");
-    AppGlobals::reset();
     resetModules();
-    testing::resetAppModules();
     if (simulator) {
       startOn(true);
     } else {
@@ -392,9 +388,7 @@ TEST_F(SoundboardTest, BackDuringANagLeavesAndSilencesItTheBackKeyLeavesItPlayin
   } cases[] = {{"tap-id back\nwait 400\n", "sound.stop"}, {"key back\n", "sound.end"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.how);
-    AppGlobals::reset();
     resetModules();
-    testing::resetAppModules();
     startFromMain();
     tapShownTile();
     run(300);
@@ -425,9 +419,7 @@ TEST_F(SoundboardTest, OnTheFirstScreenBackGoesToMainSilencingTheNagTheBackKeyLe
   } cases[] = {{"tap-id back\nwait 400\n", "sound.stop"}, {"key back\n", "sound.end"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.how);
-    AppGlobals::reset();
     resetModules();
-    testing::resetAppModules();
     startOn(/*simulator=*/true);
     tapShownTile();
     run(300);
@@ -556,9 +548,7 @@ TEST_F(SoundboardTest, AFingerLiftedFromSkipStaysOnTheSoundboardAtEveryScreenSiz
   } cases[] = {{480, 800}, {720, 1280}, {1080, 1920}, {800, 480}};
   for (const auto& c : cases) {
     SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
-    AppGlobals::reset();
     resetModules();
-    testing::resetAppModules();
     startFromMain(c.width, c.height);
     cAds::adEvents = cAds::adEventThreshold - 1;  // the next tap brings the advert break
     tapShownTile();

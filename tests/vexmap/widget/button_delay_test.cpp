@@ -14,14 +14,7 @@ class ButtonDelayTest : public testing::StartupTest {
     testing::StartupTest::SetUp();
     copySplashAssets();
     copyAssets({testing::kStacked});
-    saved_ = cButtonWidget::classDelay;
-    cButtonWidget::classDelay = 150;  // the class's own value, as at process start
   }
-  void TearDown() override {
-    cButtonWidget::classDelay = saved_;
-    testing::StartupTest::TearDown();
-  }
-  double saved_ = 0;
 };
 
 TEST_F(ButtonDelayTest, AButtonMadeAfterStartUpShowsItsPressedPictureForTheButtonDelay) {

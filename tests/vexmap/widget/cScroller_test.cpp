@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "kiln/display/shapes.h"
+#include "vexmap/lib/utility.h"
 #include "widget_fixture.h"
 
 namespace vexmap::testing {

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "kiln/widgets/bitmap_text.h"
+#include "kiln/services/bitmap_text.h"
 #include "popup_fixture.h"
 #include "vexmap/widget/cWarning.h"
 
@@ -90,8 +90,9 @@ TEST_F(SendingTest, AWarningOverItTakesTheIdAndGivesItBackWhenItGoes) {
 }
 
 TEST_F(SendingTest, WithoutTheLetteringItStopsAndLeavesNoVeilBehind) {
-  engine->textEffects().clear();
-  EXPECT_EQ(thrown([] { cSending::create(); }), "cSending: no character set is registered as \"chrome\"");
+  services->textEffects().clear();
+  EXPECT_EQ(thrown([] { cSending::create(); }),
+            "cSending: no character set is registered as \"chrome\"");
   EXPECT_EQ(popups()->numChildren(), 0u);
 }
 

@@ -79,12 +79,12 @@ TEST_F(BackgroundTest, EachTurnShowsThePictureOfItsOrientationTurnedByItsAngle) 
 // started: each picture turns by its angle less the start's, so that it stands upright to the
 // one holding the device, and still covers the screen.
 TEST_F(BackgroundTest, AfterAStartSidewaysEachTurnIsTakenFromTheStartOrientation) {
-  engine.reset();
+  useEngine(nullptr);
   kiln::EngineConfig config;
   config.width = 800;
   config.height = 480;
   config.device.resources = (root / "resources").string();
-  engine = std::make_unique<kiln::Engine>(std::make_unique<kiln::HeadlessBackend>(true), config);
+  useEngine(std::make_unique<kiln::Engine>(std::make_unique<kiln::HeadlessBackend>(true), config));
   std::string error;
   ASSERT_TRUE(engine->start(&error)) << error;
   ASSERT_EQ(engine->events().startOrientation(), "landscapeRight");

@@ -1,4 +1,4 @@
-#include "kiln/widgets/bitmap_text.h"
+#include "kiln/services/bitmap_text.h"
 
 #include <algorithm>
 

@@ -1,11 +1,11 @@
 // Lettering from pictures: registering a character set and laying out one line of it.
-#include "kiln/widgets/bitmap_text.h"
+#include "kiln/services/bitmap_text.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 
+#include "../../support/files.h"
 #include "../../support/headless_engine.h"
 #include "../../support/png_header.h"
 #include "kiln/display/image.h"
@@ -33,21 +33,21 @@ CharacterSetDef threeLetters() {
 class BitmapTextTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    root = fs::temp_directory_path() / ("kiln-bitmap-text-" + std::to_string(getpid()));
-    fs::remove_all(root);
     testing::writePngHeader(root / "letters.png", 200, 100);
     EngineConfig config;
     config.device.resources = root.string();
     engine = testing::makeHeadlessEngine(config);
   }
   void TearDown() override {
+    textEffects.clear();
     engine.reset();
-    fs::remove_all(root);
   }
-  TextEffects& effects() { return engine->textEffects(); }
+  TextEffects& effects() { return textEffects; }
 
-  fs::path root;
+  testing::ScratchFolder scratch{"kiln-bitmap-text"};
+  fs::path root = scratch.path();
   std::unique_ptr<Engine> engine;
+  TextEffects textEffects;
 };
 
 // Left edges of the letters of a line, in order.
