@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "kiln/audio/audio.h"
 #include "kiln/engine.h"
 #include "vexmap/lib/cDebug.h"
 #include "vexmap/lib/cSettings.h"

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app_fixture.h"
+#include "kiln/audio/audio.h"
 #include "kiln/script/script.h"
 #include "vexmap/app.h"
 #include "vexmap/requires/AppGlobals.h"
@@ -73,10 +74,8 @@ class ContentScaleTest : public AppTest {
   // Starts the app as the binary does at --size W x H, plays the moment's script and answers
   // where its controls are.
   Seen see(const Phone& phone, const Moment& moment) {
-    AppGlobals::reset();
     resetModules();
-    resetAppModules();
-    engine.reset();
+    useEngine(nullptr);
     kiln::EngineConfig config;
     config.width = phone.landscape ? kContentHeight : kContentWidth;
     config.height = phone.landscape ? kContentWidth : kContentHeight;
@@ -87,8 +86,8 @@ class ContentScaleTest : public AppTest {
     config.device.resources = VEXMAP_ASSETS_DIR;
     config.device.documents = (root / moment.name / "documents").string();
     config.device.state = (root / moment.name / "state").string();
-    engine = std::make_unique<kiln::Engine>(
-        std::make_unique<kiln::HeadlessBackend>(phone.landscape), config);
+    useEngine(std::make_unique<kiln::Engine>(
+        std::make_unique<kiln::HeadlessBackend>(phone.landscape), config));
     std::string error;
     Seen seen;
     if (!engine->start(&error)) {

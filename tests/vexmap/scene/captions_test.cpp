@@ -39,7 +39,6 @@ class CaptionsTest : public testing::StartupTest {
   void begin(bool soundDevice, bool simulator = false, double w = 480, double h = 800) {
     AppGlobals::reset();
     resetModules();
-    testing::resetAppModules();
     cSoundSwitch::reset();
     makeEngine(simulator, w, h);
     auto* audio = dynamic_cast<kiln::TimedAudio*>(&engine->audio());

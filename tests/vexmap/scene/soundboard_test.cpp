@@ -239,7 +239,6 @@ TEST_F(SoundboardTest, StopOrSpaceEndsTheNagAtOnceAndFreesTheBoard) {
     SCOPED_TRACE(stop);
     AppGlobals::reset();
     resetModules();
-    testing::resetAppModules();
     startOn(/*simulator=*/true);
     cCaptions::setEnabled(true);
     script(std::string(stop) + "\n");
@@ -281,7 +280,6 @@ TEST_F(SoundboardTest, TheBandsControlsStandApartInsideTheBand) {
     SCOPED_TRACE(std::to_string(int(c.w)) + "x" + std::to_string(int(c.h)));
     AppGlobals::reset();
     resetModules();
-    testing::resetAppModules();
     startOn(/*simulator=*/true, c.w, c.h);
     double bandTop = board->scroller->itemGroupHeight;
     std::vector<kiln::Bounds> boxes;
