@@ -86,7 +86,8 @@ class Engine {
   Device device_;
   Physics physics_;
   TextEffects textEffects_;
-  // After the loop and the trace, so that its threads are joined before those go.
+  // After the loop and the trace, so that its work in flight ends before those go. Its
+  // transport and task runner are the backend's.
   Network net_;
   // After the network: it goes first, so no reply reaches a service that is gone.
   std::unique_ptr<FacebookService> facebook_;

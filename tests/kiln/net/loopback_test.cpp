@@ -18,6 +18,7 @@
 #include "kiln/core/trace.h"
 #include "kiln/engine.h"
 #include "kiln/net/network.h"
+#include "kiln/platform/desktop/desktop_platform.h"
 #include "support/local_server.h"
 
 namespace kiln {
@@ -55,7 +56,7 @@ TEST(LoopbackHostTest, OnlyLocalhostTheLoopbackRangeAndIpv6LoopbackCount) {
   for (const auto& c : cases) EXPECT_EQ(isLoopbackHost(c.host), c.loopback) << c.host;
 }
 
-TEST(LoopbackHostTest, TheHostOfAnAddressIsReadAsTheHttpLibraryReadsIt) {
+TEST(LoopbackHostTest, TheHostOfAnAddressIsReadAsTheTransportReadsIt) {
   struct Case {
     const char* url;
     const char* host;
@@ -177,7 +178,8 @@ TEST(RealNetworkTest, TheRealClockReachesEveryHost) {
   RealClock clock;
   RunLoop loop(clock);
   Trace trace(clock);
-  Network net(loop, trace);
+  DesktopPlatform platform;
+  Network net(loop, trace, platform.services());
   EXPECT_FALSE(net.loopbackOnly());
   EXPECT_FALSE(net.limits().loopbackOnly);
 }

@@ -9,10 +9,13 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
+#include <condition_variable>
 #include <cstring>
-#include <thread>
+#include <mutex>
 
 #include "kiln/device/device.h"
+#include "kiln/platform/desktop/thread_task_runner.h"
 
 extern char** environ;
 
@@ -41,6 +44,46 @@ std::vector<char*> argumentsOf(const std::vector<std::string>& argv) {
   return args;
 }
 
+// Reaps the children started without waiting, on the task runner's workers, so they leave no
+// zombie behind. A reaper looks in on its child at an interval instead of blocking in waitpid:
+// when this process ends, the reapers stop and are joined, and a child still running is left
+// to run on (the system reaps it then).
+class ChildReaper {
+ public:
+  static constexpr std::chrono::milliseconds kInterval{100};
+
+  ~ChildReaper() {
+    {
+      std::lock_guard lock(mutex_);
+      stopping_ = true;
+    }
+    stop_.notify_all();
+    runner_.shutdown();
+  }
+
+  void reap(pid_t pid) {
+    runner_.run([this, pid] {
+      std::unique_lock lock(mutex_);
+      while (!stopping_) {
+        pid_t done = waitpid(pid, nullptr, WNOHANG);
+        if (done != 0 && !(done < 0 && errno == EINTR)) return;  // reaped, or none to reap
+        stop_.wait_for(lock, kInterval);
+      }
+    });
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable stop_;
+  bool stopping_ = false;
+  ThreadTaskRunner runner_{4};
+};
+
+ChildReaper& reaper() {
+  static ChildReaper r;
+  return r;
+}
+
 }  // namespace
 
 bool spawnProgram(const std::vector<std::string>& argv, bool waitForExit, std::string* error) {
@@ -57,7 +100,7 @@ bool spawnProgram(const std::vector<std::string>& argv, bool waitForExit, std::s
   }
   if (waitForExit) return waitFor(pid, error);
   // The browser opener returns quickly; reap it so it leaves no zombie behind.
-  std::thread([pid] { waitFor(pid, nullptr); }).detach();
+  reaper().reap(pid);
   return true;
 }
 
@@ -150,7 +193,7 @@ bool spawnDetached(const std::vector<std::string>& argv, const std::vector<std::
     if (error) *error = "cannot start " + argv[0] + ": " + std::strerror(rc);
     return false;
   }
-  std::thread([pid] { waitFor(pid, nullptr); }).detach();
+  reaper().reap(pid);
   return true;
 }
 
