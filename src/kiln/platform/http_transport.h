@@ -35,12 +35,12 @@ struct HttpRequest {
 };
 
 struct HttpResponse {
-  bool replied = false;  // a whole reply came in (any status), within the limits
-  long status = 0;       // the reply's status code; 0 when there was no reply
-  HttpHeaders headers;   // names in lower case, in the order received (the last reply's)
-  std::string body;
-  std::string error;      // why there was no reply ("" when there was one)
-  bool timedOut = false;  // no reply because a time-out ran out
+  bool replied = false;      // a whole reply came in (any status), within the limits
+  long status = 0;           // the reply's status code; 0 when there was no reply
+  HttpHeaders headers = {};  // names in lower case, in the order received (the last reply's)
+  std::string body = {};
+  std::string error = {};  // why there was no reply ("" when there was one)
+  bool timedOut = false;   // no reply because a time-out ran out
 
   // The value of the first header named `name` (compared in lower case).
   std::optional<std::string> header(const std::string& name) const;
@@ -51,7 +51,7 @@ struct FetchResult {
   bool ok = false;
   long status = 0;
   std::size_t bytes = 0;
-  std::string error;
+  std::string error = {};
 };
 
 class HttpTransport {
