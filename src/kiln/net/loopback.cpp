@@ -56,7 +56,9 @@ std::string hostOfUrl(const std::string& url) {
   std::string_view rest(url);
   rest.remove_prefix(schemeEnd + 3);
   std::string_view authority = rest.substr(0, rest.find_first_of("/?#"));
-  // The last "@" ends the user part, as it does for the transport: "a@b@host" is host.
+  for (unsigned char c : authority)
+    if (c <= ' ' || c == 0x7F || c == '\\') return "";
+  // The last "@" ends the user part: nothing before it can pass for the host.
   if (auto at = authority.rfind('@'); at != std::string_view::npos) authority.remove_prefix(at + 1);
   std::string_view host = authority;
   if (!host.empty() && host.front() == '[') {
@@ -66,8 +68,6 @@ std::string hostOfUrl(const std::string& url) {
   } else {
     host = host.substr(0, host.find(':'));
   }
-  for (unsigned char c : host)
-    if (c <= ' ' || c == 0x7F || c == '\\') return "";
   return std::string(host);
 }
 

@@ -18,6 +18,7 @@
 #include "kiln/core/trace.h"
 #include "kiln/engine.h"
 #include "kiln/net/network.h"
+#include "kiln/platform/desktop/curl_transport.h"
 #include "kiln/platform/desktop/desktop_platform.h"
 #include "support/local_server.h"
 
@@ -66,7 +67,13 @@ TEST(LoopbackHostTest, TheHostOfAnAddressIsReadAsTheTransportReadsIt) {
       {"http://127.0.0.1@www.example.com/", "www.example.com"},
       {"http://[::1]:9/", "[::1]"},
       {"HTTP://LOCALHOST/", "LOCALHOST"},
+      {"http://localhost?x@www.example.com/", "localhost"},
+      {"http://localhost#@www.example.com/", "localhost"},
       {"not an address", ""},
+      {"://localhost/", ""},
+      {"http://[::1/", ""},
+      {"http://local host/", ""},
+      {"http://127.0.0.1\\@www.example.com/", ""},
   };
   for (const auto& c : cases) EXPECT_EQ(hostOfUrl(c.url), c.host) << c.url;
 }
@@ -172,6 +179,23 @@ TEST_F(VirtualNetworkTest, TheProbeOfAnotherHostAnswersUnreachableAtOnceAndSaysW
   engine->net().watch({.host = server.host()}, [&](bool r) { reports.push_back(r); });
   engine->loop().runFor(0);
   EXPECT_EQ(reports, std::vector<bool>{true});
+}
+
+// The second line of defence: where the address reads differently to the transport's own
+// parser, it still looks up no host but this machine's.
+TEST(LoopbackTransportTest, TheDesktopTransportAloneRefusesAnotherHostBeforeItsLookup) {
+  CurlTransport curl;
+  const HttpLimits limits{.connectTimeoutMs = 500, .totalTimeoutMs = 800, .loopbackOnly = true};
+  const std::string reason =
+      "on the virtual clock only loopback hosts are reached, not \"www.example.com\"";
+  HttpResponse r = curl.perform({.url = "http://www.example.com/"}, limits);
+  EXPECT_FALSE(r.replied);
+  EXPECT_EQ(r.error, reason);
+  fs::path target = fs::temp_directory_path() / ("kiln-transport-" + std::to_string(getpid()));
+  FetchResult f = curl.performToFile("http://www.example.com/a.png", target.string(), limits);
+  fs::remove(target);
+  EXPECT_FALSE(f.ok);
+  EXPECT_EQ(f.error, reason);
 }
 
 TEST(RealNetworkTest, TheRealClockReachesEveryHost) {
