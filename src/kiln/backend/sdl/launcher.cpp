@@ -44,10 +44,11 @@ std::vector<char*> argumentsOf(const std::vector<std::string>& argv) {
   return args;
 }
 
-// Reaps the children started without waiting, on the task runner's workers, so they leave no
-// zombie behind. A reaper looks in on its child at an interval instead of blocking in waitpid:
-// when this process ends, the reapers stop and are joined, and a child still running is left
-// to run on (the system reaps it then).
+// Reaps the children started without waiting, on a worker of its own, so they leave no zombie
+// behind. The worker looks in on them at an interval instead of blocking in waitpid, so that
+// one long-lived child holds up neither the others nor the end of this process: then the
+// worker stops and is joined, and a child still running is left to run on (the system reaps
+// it).
 class ChildReaper {
  public:
   static constexpr std::chrono::milliseconds kInterval{100};
@@ -62,21 +63,33 @@ class ChildReaper {
   }
 
   void reap(pid_t pid) {
-    runner_.run([this, pid] {
-      std::unique_lock lock(mutex_);
-      while (!stopping_) {
-        pid_t done = waitpid(pid, nullptr, WNOHANG);
-        if (done != 0 && !(done < 0 && errno == EINTR)) return;  // reaped, or none to reap
-        stop_.wait_for(lock, kInterval);
-      }
-    });
+    std::lock_guard lock(mutex_);
+    children_.push_back(pid);
+    if (watching_) return;
+    watching_ = true;
+    runner_.run([this] { watch(); });
   }
 
  private:
+  void watch() {
+    std::unique_lock lock(mutex_);
+    while (!stopping_) {
+      std::erase_if(children_, [](pid_t pid) {
+        pid_t done = waitpid(pid, nullptr, WNOHANG);
+        return done != 0 && !(done < 0 && errno == EINTR);  // reaped, or none to reap
+      });
+      if (children_.empty()) break;
+      stop_.wait_for(lock, kInterval);
+    }
+    watching_ = false;
+  }
+
   std::mutex mutex_;
   std::condition_variable stop_;
+  std::vector<pid_t> children_;
+  bool watching_ = false;
   bool stopping_ = false;
-  ThreadTaskRunner runner_{4};
+  ThreadTaskRunner runner_{1};
 };
 
 ChildReaper& reaper() {
