@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <exception>
+#include <system_error>
 
 #include "kiln/core/log.h"
 
@@ -21,13 +22,25 @@ void ThreadTaskRunner::run(std::function<void()> task) {
     if (!stopping_) {
       queue_.push_back(std::move(task));
       // Every queued task has an idle worker to take it, or a new one where the pool has room.
-      if (queue_.size() > idle_ && workers_.size() < maxWorkers_)
-        workers_.emplace_back([this] { work(); });
+      if (queue_.size() > idle_ && workers_.size() < maxWorkers_) startWorker();
       wake_.notify_one();
       return;
     }
   }
   task = nullptr;  // dropped outside the lock: what it holds may take locks of its own
+}
+
+// Where no thread can be started the task waits for a worker already there; with none at all
+// the caller hears of it, as from any thread it could not start, and the task is not kept.
+void ThreadTaskRunner::startWorker() {
+  try {
+    workers_.emplace_back([this] { work(); });
+  } catch (const std::system_error&) {
+    if (!workers_.empty()) return;
+    std::function<void()> task = std::move(queue_.back());
+    queue_.pop_back();
+    throw;
+  }
 }
 
 void ThreadTaskRunner::shutdown() {

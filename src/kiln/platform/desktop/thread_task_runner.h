@@ -26,7 +26,8 @@ class ThreadTaskRunner : public TaskRunner {
   ThreadTaskRunner(const ThreadTaskRunner&) = delete;
   ThreadTaskRunner& operator=(const ThreadTaskRunner&) = delete;
 
-  // After shutdown a task is dropped at once.
+  // After shutdown a task is dropped at once. Throws std::system_error, keeping nothing, when
+  // no worker is there and none can be started.
   void run(std::function<void()> task) override;
   // Drops the tasks not started, waits for those running. Called on no worker.
   void shutdown();
@@ -34,6 +35,7 @@ class ThreadTaskRunner : public TaskRunner {
 
  private:
   void work();
+  void startWorker();  // with the lock held
 
   const std::size_t maxWorkers_;
   std::mutex mutex_;
