@@ -172,17 +172,19 @@ TEST_F(BackgroundWorkTest, WhatAWorkerLogsIsWrittenOnTheLoopInOrder) {
   });
   BackgroundWork work(loop, runner);
   Latch logged;
+  // Once in the process: a repeated run of the test says it afresh.
+  static int runs = 0;
+  const std::string once = "once from the worker, run " + std::to_string(++runs);
   work.run([&]() -> std::function<void()> {
     log(LogLevel::Warn, "from the worker");
-    logOnce(LogLevel::Info, "once from the worker");
+    logOnce(LogLevel::Info, once);
     logged.add();
     return [] { log(LogLevel::Info, "delivered"); };
   });
   logged.waitFor(1);
   EXPECT_TRUE(lines.empty()) << "the sink ran off the loop: " << lines[0];
   loop.runFor(0);
-  EXPECT_EQ(lines,
-            (std::vector<std::string>{"from the worker", "once from the worker", "delivered"}));
+  EXPECT_EQ(lines, (std::vector<std::string>{"from the worker", once, "delivered"}));
   for (auto id : threads) EXPECT_EQ(id, loopThread);
   // The loop's own thread still writes at once.
   log(LogLevel::Info, "on the loop");
