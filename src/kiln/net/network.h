@@ -72,7 +72,7 @@ class Network {
   void traced(const std::string& method, const std::string& url, long status);
 
   std::vector<std::unique_ptr<ReachabilityMonitor>> monitors_;
-  // Last: joined first.
+  // Last: gone first, each waiting for its work in flight.
   std::unique_ptr<BackgroundWork> requests_;
   std::unique_ptr<ImageDownloader> downloader_;
 };
