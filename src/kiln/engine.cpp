@@ -25,7 +25,7 @@ Engine::Engine(std::unique_ptr<Backend> backend, EngineConfig config)
       keyboard_([this](bool on) { backend_->setTextInput(on); }),
       transitions_(loop_),
       device_(withLauncher(config_.device, *backend_), trace_),
-      net_(loop_, trace_),
+      net_(loop_, trace_, backend_->platform()),
       previous_(currentEngine) {
   currentEngine = this;
   loop_.addFrameSystem([this](const FrameInfo& f) { transitions_.step(f); },

@@ -89,7 +89,8 @@ class Engine {
   RuntimeEvents events_;
   Device device_;
   Physics physics_;
-  // After the loop and the trace, so that its threads are joined before those go.
+  // After the loop and the trace, so that its work in flight ends before those go. Its
+  // transport and task runner are the backend's.
   Network net_;
   Engine* previous_;
 };

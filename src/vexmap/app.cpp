@@ -2,7 +2,6 @@
 
 #include <exception>
 #include <mutex>
-#include <thread>
 #include <utility>
 #include <vector>
 
@@ -29,16 +28,11 @@ int debugLevelOf(kiln::LogLevel level) {
 }
 
 // The engine's messages and the errors that escape a handler go through the debug log. The
-// log belongs to the loop's thread: a message from another thread is posted to it.
+// log belongs to the loop's thread, and so does the sink: kiln posts what its work off the loop
+// logs to the loop before it reaches here.
 void routeEngineMessages(kiln::Engine& engine) {
-  std::thread::id loopThread = std::this_thread::get_id();
-  kiln::setLogSink([loopThread](kiln::LogLevel level, const std::string& message) {
-    if (std::this_thread::get_id() == loopThread) {
-      cDebug::print(debugLevelOf(level), "kiln: ", message);
-    } else if (kiln::Engine::exists()) {
-      kiln::Engine::current().loop().post(
-          [level, message] { cDebug::print(debugLevelOf(level), "kiln: ", message); });
-    }
+  kiln::setLogSink([](kiln::LogLevel level, const std::string& message) {
+    cDebug::print(debugLevelOf(level), "kiln: ", message);
   });
   engine.loop().setErrorHandler([](std::exception_ptr e) {
     cDebug::print(DEBUG__ERROR, "uncaught error in handler: ", kiln::describeException(e));

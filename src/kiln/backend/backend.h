@@ -8,6 +8,7 @@
 #include "kiln/audio/audio.h"
 #include "kiln/core/clock.h"
 #include "kiln/display/picture.h"
+#include "kiln/platform/platform.h"
 
 namespace kiln {
 
@@ -24,6 +25,9 @@ class Backend {
   // How images and texts are measured, and how resource paths are found.
   virtual DisplayServices displayServices(Engine& engine) = 0;
   virtual Audio& audio() = 0;
+  // The machine's network and threads (platform.h), owned by the backend: they outlive the
+  // engine.
+  virtual Platform platform() = 0;
 
   // Turn stages: take pending input into the engine; draw the display tree if it changed.
   virtual void pollInput(Engine&) {}

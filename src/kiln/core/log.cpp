@@ -5,8 +5,13 @@
 #include <mutex>
 #include <set>
 
+#include "kiln/core/run_loop.h"
+
 namespace kiln {
 namespace {
+
+// The loop a worker's messages go to; null on the loop's own thread (and any other).
+thread_local RunLoop* postingTo = nullptr;
 
 LogSink& sink() {
   static LogSink s;
@@ -30,6 +35,10 @@ void setLogSink(LogSink s) {
 }
 
 void log(LogLevel level, const std::string& message) {
+  if (postingTo) {
+    postingTo->post([level, message] { log(level, message); });
+    return;
+  }
   if (sink()) {
     sink()(level, message);
     return;
@@ -45,6 +54,14 @@ void logOnce(LogLevel level, const std::string& message) {
     if (!seen.insert(message).second) return;
   }
   log(level, message);
+}
+
+LogToLoop::LogToLoop(RunLoop& loop) : previous_(postingTo) {
+  postingTo = &loop;
+}
+
+LogToLoop::~LogToLoop() {
+  postingTo = previous_;
 }
 
 std::string describeException(std::exception_ptr e) {

@@ -1,5 +1,6 @@
 // Where the engine's own messages go. The app points the sink at its debug log; until then
-// messages go to standard error.
+// messages go to standard error. The sink runs on the loop's thread only: a message logged by
+// work off the loop (inside a LogToLoop) is posted to the loop and written there.
 #pragma once
 
 #include <exception>
@@ -7,6 +8,8 @@
 #include <string>
 
 namespace kiln {
+
+class RunLoop;
 
 enum class LogLevel { Error, Warn, Info, Debug };
 
@@ -17,6 +20,20 @@ void log(LogLevel level, const std::string& message);
 
 // Logs a message only the first time this exact text is logged in the run.
 void logOnce(LogLevel level, const std::string& message);
+
+// While one lives on a thread, kiln::log there posts each message to `loop`, where it is
+// written in a later turn (so, on the virtual clock, before time moves on). Work off the loop
+// (BackgroundWork) runs inside one. They nest; the loop must outlive it.
+class LogToLoop {
+ public:
+  explicit LogToLoop(RunLoop& loop);
+  ~LogToLoop();
+  LogToLoop(const LogToLoop&) = delete;
+  LogToLoop& operator=(const LogToLoop&) = delete;
+
+ private:
+  RunLoop* previous_;
+};
 
 // The text of an exception caught as exception_ptr ("unknown exception" for non-std ones).
 std::string describeException(std::exception_ptr e);

@@ -1,42 +1,72 @@
 #include "kiln/net/background_work.h"
 
+#include <exception>
+
+#include "kiln/core/log.h"
 #include "kiln/core/run_loop.h"
+#include "kiln/platform/task_runner.h"
 
 namespace kiln {
+namespace {
 
-BackgroundWork::BackgroundWork(RunLoop& loop)
-    : loop_(loop), alive_(std::make_shared<BackgroundWork*>(this)) {}
+// One piece in flight, from the moment it is handed to the runner until the runner lets go of
+// it: having run, or dropped unrun at its shutdown. Either way the loop stops waiting for it
+// and the owner learns it has ended, after its result (if any) was posted.
+class Ticket {
+ public:
+  Ticket(RunLoop& loop, std::shared_ptr<BackgroundWork::Pieces> pieces)
+      : loop_(loop), pieces_(std::move(pieces)) {
+    std::lock_guard lock(pieces_->mutex);
+    ++pieces_->inFlight;
+    loop_.beginExternalWork();
+  }
+  ~Ticket() {
+    loop_.endExternalWork();
+    std::lock_guard lock(pieces_->mutex);
+    --pieces_->inFlight;
+    pieces_->ended.notify_all();
+  }
+  Ticket(const Ticket&) = delete;
+  Ticket& operator=(const Ticket&) = delete;
+
+  RunLoop& loop() { return loop_; }
+  const std::shared_ptr<BackgroundWork::Pieces>& pieces() { return pieces_; }
+
+ private:
+  RunLoop& loop_;
+  std::shared_ptr<BackgroundWork::Pieces> pieces_;
+};
+
+// On the worker: the job, its messages posted to the loop, and what it throws turned into a
+// result that reports it there.
+std::function<void()> runJob(const BackgroundJob& job, RunLoop& loop) {
+  LogToLoop logs(loop);
+  try {
+    return job();
+  } catch (...) {
+    return [error = std::current_exception()] { std::rethrow_exception(error); };
+  }
+}
+
+}  // namespace
+
+BackgroundWork::BackgroundWork(RunLoop& loop, TaskRunner& runner)
+    : loop_(loop), runner_(runner), pieces_(std::make_shared<Pieces>()) {}
 
 BackgroundWork::~BackgroundWork() {
-  alive_.reset();
-  std::lock_guard lock(mutex_);
-  for (auto& worker : workers_) worker.thread.join();
+  pieces_->closed = true;
+  std::unique_lock lock(pieces_->mutex);
+  pieces_->ended.wait(lock, [this] { return pieces_->inFlight == 0; });
 }
 
 void BackgroundWork::run(BackgroundJob job) {
-  std::weak_ptr<BackgroundWork*> alive = alive_;
-  RunLoop& loop = loop_;
-  loop.beginExternalWork();
-  auto finished = std::make_shared<std::atomic<bool>>(false);
-  std::thread worker([alive, &loop, job = std::move(job), finished] {
-    std::function<void()> deliver = job();
-    loop.post([alive, deliver = std::move(deliver)] {
-      if (alive.lock() && deliver) deliver();
+  auto ticket = std::make_shared<Ticket>(loop_, pieces_);
+  runner_.run([ticket, job = std::move(job)] {
+    std::function<void()> deliver = runJob(job, ticket->loop());
+    if (!deliver) return;
+    ticket->loop().post([pieces = ticket->pieces(), deliver = std::move(deliver)] {
+      if (!pieces->closed) deliver();
     });
-    loop.endExternalWork();
-    finished->store(true);
-  });
-  std::lock_guard lock(mutex_);
-  joinFinished();
-  workers_.push_back({std::move(worker), std::move(finished)});
-}
-
-// Threads whose work is over are not kept: a long run makes many requests.
-void BackgroundWork::joinFinished() {
-  std::erase_if(workers_, [](Worker& w) {
-    if (!w.finished->load()) return false;
-    w.thread.join();
-    return true;
   });
 }
 

@@ -1,45 +1,50 @@
-// Work run off the run loop's thread, each piece on a thread of its own, whose result is
+// Work run off the run loop's thread through the platform's task runner, whose result is
 // delivered on the loop. On the virtual clock a piece in flight is waited for before time moves
-// on (external work), so a headless run sees its result at the moment a real one would.
+// on (external work), so a headless run sees its result at the moment a real one would. What a
+// piece logs is written on the loop (LogToLoop), and what it throws is reported there, through
+// the loop's error handler, as a handler's error would be.
 #pragma once
 
 #include <atomic>
+#include <condition_variable>
 #include <functional>
 #include <memory>
 #include <mutex>
-#include <thread>
-#include <vector>
 
 namespace kiln {
 
 class RunLoop;
+class TaskRunner;
 
-// Runs on the worker's thread and answers what to run on the loop's thread afterwards.
+// Runs on a worker thread and answers what to run on the loop's thread afterwards.
 using BackgroundJob = std::function<std::function<void()>()>;
 
 class BackgroundWork {
  public:
-  explicit BackgroundWork(RunLoop& loop);
-  // Waits for the pieces in flight (each must be bounded, as HTTP is by its time-outs); their
-  // results are dropped.
+  // Both must outlive it.
+  BackgroundWork(RunLoop& loop, TaskRunner& runner);
+  // Waits for its pieces in flight, started or still queued (each must be bounded, as HTTP is
+  // by its time-outs); their results are dropped.
   ~BackgroundWork();
   BackgroundWork(const BackgroundWork&) = delete;
   BackgroundWork& operator=(const BackgroundWork&) = delete;
 
-  // Starts `job` now; what it answers runs on the loop in a later turn, unless this is gone.
+  // Hands `job` to the runner; what it answers runs on the loop in a later turn, unless this is
+  // gone by then.
   void run(BackgroundJob job);
 
- private:
-  struct Worker {
-    std::thread thread;
-    std::shared_ptr<std::atomic<bool>> finished;
+  // What pieces in flight and the owner share: the owner waits on it for the last to end.
+  struct Pieces {
+    std::mutex mutex;
+    std::condition_variable ended;
+    int inFlight = 0;
+    std::atomic<bool> closed{false};
   };
-  void joinFinished();
 
+ private:
   RunLoop& loop_;
-  std::mutex mutex_;
-  std::vector<Worker> workers_;
-  std::shared_ptr<BackgroundWork*> alive_;
+  TaskRunner& runner_;
+  std::shared_ptr<Pieces> pieces_;
 };
 
 }  // namespace kiln

@@ -7,8 +7,9 @@
 
 namespace kiln {
 
-DownloadResult downloadImageFile(const std::string& url, const std::string& path,
-                                 const HttpLimits& limits, std::size_t maxBytes) {
+DownloadResult downloadImageFile(HttpTransport& transport, const std::string& url,
+                                 const std::string& path, const HttpLimits& limits,
+                                 std::size_t maxBytes) {
   DownloadResult result;
   result.url = url;
   if (!isOpenableUrl(url)) {
@@ -21,7 +22,7 @@ DownloadResult downloadImageFile(const std::string& url, const std::string& path
   TemporaryFile part(path, ".part", &result.error);
   if (!part.ok()) return result;
   part.close();
-  FetchResult fetched = httpFetchToFile(url, part.path(), maxBytes, limits);
+  FetchResult fetched = httpFetchToFile(transport, url, part.path(), maxBytes, limits);
   result.status = fetched.status;
   if (!fetched.ok) {
     result.error = fetched.error;
@@ -44,8 +45,9 @@ DownloadResult downloadImageFile(const std::string& url, const std::string& path
 
 void ImageDownloader::start(const std::string& url, const std::string& path, DownloadDone done,
                             const HttpLimits& limits, std::size_t maxBytes) {
-  work_.run([url, path, done = std::move(done), limits, maxBytes]() -> std::function<void()> {
-    DownloadResult result = downloadImageFile(url, path, limits, maxBytes);
+  work_.run([&transport = transport_, url, path, done = std::move(done), limits,
+             maxBytes]() -> std::function<void()> {
+    DownloadResult result = downloadImageFile(transport, url, path, limits, maxBytes);
     return [done, result] {
       if (result.ok) pictureFileChanged(result.path);
       if (done) done(result);

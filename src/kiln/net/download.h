@@ -11,6 +11,7 @@
 
 #include "kiln/net/background_work.h"
 #include "kiln/net/http.h"
+#include "kiln/platform/platform.h"
 
 namespace kiln {
 
@@ -32,7 +33,9 @@ class ImageDownloader {
 
   // Downloads in flight are waited for when it goes (each bounded by its time-outs); their
   // results are dropped.
-  explicit ImageDownloader(RunLoop& loop) : work_(loop) {}
+  // The platform's transport and task runner must outlive it.
+  ImageDownloader(RunLoop& loop, Platform platform)
+      : transport_(*platform.http), work_(loop, *platform.tasks) {}
 
   // Starts downloading `url` (http or https only) to `path`; `done` runs later on the loop's
   // thread, also for an address refused at once.
@@ -40,12 +43,14 @@ class ImageDownloader {
              const HttpLimits& limits = {}, std::size_t maxBytes = kMaxImageBytes);
 
  private:
+  HttpTransport& transport_;
   BackgroundWork work_;
 };
 
 // The work of one download, on the calling thread: fetch to a temporary file beside `path`,
 // check it, move it into place. Exposed for tests.
-DownloadResult downloadImageFile(const std::string& url, const std::string& path,
-                                 const HttpLimits& limits, std::size_t maxBytes);
+DownloadResult downloadImageFile(HttpTransport& transport, const std::string& url,
+                                 const std::string& path, const HttpLimits& limits,
+                                 std::size_t maxBytes);
 
 }  // namespace kiln

@@ -1,25 +1,13 @@
 #include "kiln/net/http.h"
 
-#include <curl/curl.h>
-
 #include <algorithm>
 #include <cctype>
-#include <cstdio>
-#include <memory>
-#include <mutex>
 
 #include "kiln/device/device.h"
 #include "kiln/net/loopback.h"
-#include "kiln/platform/files.h"
 
 namespace kiln {
 namespace {
-
-// curl_global_init is not thread-safe; every entry point goes through here first.
-void initCurl() {
-  static std::once_flag once;
-  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
 
 std::string lower(std::string text) {
   std::transform(text.begin(), text.end(), text.begin(),
@@ -27,142 +15,18 @@ std::string lower(std::string text) {
   return text;
 }
 
-std::string trim(const std::string& text) {
-  auto begin = text.find_first_not_of(" \t\r\n");
-  if (begin == std::string::npos) return "";
-  auto end = text.find_last_not_of(" \t\r\n");
-  return text.substr(begin, end - begin + 1);
-}
-
-struct EasyDeleter {
-  void operator()(CURL* c) const { curl_easy_cleanup(c); }
-};
-struct ListDeleter {
-  void operator()(curl_slist* l) const { curl_slist_free_all(l); }
-};
-using Easy = std::unique_ptr<CURL, EasyDeleter>;
-using List = std::unique_ptr<curl_slist, ListDeleter>;
-
-// What every request starts with: an http or https address (on a loopback host where the
-// limits say so), and a handle to send it with (empty, with `error` set, when either is missing).
-Easy startRequest(const std::string& url, const HttpLimits& limits, std::string* error) {
-  if (!isOpenableUrl(url)) {
-    *error = "not an http or https address: " + url.substr(0, kMaxUrlLength);
-    return nullptr;
-  }
-  initCurl();
+// What every request must be before it is sent: an http or https address, on a loopback host
+// where the limits say so. "" when it may go, else why not.
+std::string refusal(const std::string& url, const HttpLimits& limits) {
+  if (!isOpenableUrl(url)) return "not an http or https address: " + url.substr(0, kMaxUrlLength);
   if (limits.loopbackOnly) {
-    if (std::string host = hostOfUrl(url); !isLoopbackHost(host)) {
-      *error = notLoopbackReason(host);
-      return nullptr;
-    }
+    if (std::string host = hostOfUrl(url); !isLoopbackHost(host)) return notLoopbackReason(host);
   }
-  Easy c(curl_easy_init());
-  if (!c) *error = "the HTTP library could not start a request";
-  return c;
+  return "";
 }
 
-// Called before each name is looked up, redirects included: where only loopback hosts are
-// reached, a redirect elsewhere ends the request before its lookup.
-int checkLookup(void*, void*, void* handle) {
-  char* url = nullptr;
-  curl_easy_getinfo(static_cast<CURL*>(handle), CURLINFO_EFFECTIVE_URL, &url);
-  return url && isLoopbackHost(hostOfUrl(url)) ? 0 : 1;
-}
-
-// Options every request shares: the limits, http/https only (redirects too), no signals (the
-// request may run on any thread).
-void setCommon(CURL* c, const std::string& url, const HttpLimits& limits, char* errorBuffer) {
-  curl_easy_setopt(c, CURLOPT_URL, url.c_str());
-  curl_easy_setopt(c, CURLOPT_ERRORBUFFER, errorBuffer);
-  curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
-  curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, limits.connectTimeoutMs);
-  curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, limits.totalTimeoutMs);
-  curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(c, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 1L);
-  curl_easy_setopt(c, CURLOPT_MAXREDIRS, 5L);
-  if (limits.loopbackOnly) {
-    curl_easy_setopt(c, CURLOPT_RESOLVER_START_FUNCTION, checkLookup);
-    curl_easy_setopt(c, CURLOPT_RESOLVER_START_DATA, c);
-    curl_easy_setopt(c, CURLOPT_NOPROXY, "*");  // a proxy would be a host of the outside
-  }
-}
-
-// The body lives in `request` until the transfer is over, so libcurl need not copy it.
-bool setMethod(CURL* c, const HttpRequest& request) {
-  if (request.method == "GET") return true;
-  if (request.method == "HEAD") {
-    curl_easy_setopt(c, CURLOPT_NOBODY, 1L);
-  } else if (request.method == "POST") {
-    curl_easy_setopt(c, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body.size()));
-    curl_easy_setopt(c, CURLOPT_POSTFIELDS, request.body.c_str());
-  } else if (request.method == "DELETE") {
-    curl_easy_setopt(c, CURLOPT_CUSTOMREQUEST, "DELETE");
-  } else {
-    return false;
-  }
-  return true;
-}
-
-std::string describe(CURL* c, CURLcode code, const char* errorBuffer, const HttpLimits& limits) {
-  if (limits.loopbackOnly) {
-    // A redirect away from this machine ends in a failed lookup: say why.
-    char* url = nullptr;
-    curl_easy_getinfo(c, CURLINFO_EFFECTIVE_URL, &url);
-    if (std::string host = url ? hostOfUrl(url) : ""; !isLoopbackHost(host))
-      return notLoopbackReason(host);
-  }
-  if (errorBuffer[0] != '\0') return errorBuffer;
-  return curl_easy_strerror(code);
-}
-
-struct BodySink {
-  std::string* body;
-  std::size_t max;
-  bool tooLong = false;
-};
-
-std::size_t writeBody(char* data, std::size_t size, std::size_t count, void* user) {
-  auto* sink = static_cast<BodySink*>(user);
-  std::size_t n = size * count;
-  if (sink->body->size() + n > sink->max) {
-    sink->tooLong = true;
-    return 0;  // ends the transfer with CURLE_WRITE_ERROR
-  }
-  sink->body->append(data, n);
-  return n;
-}
-
-std::size_t readHeader(char* data, std::size_t size, std::size_t count, void* user) {
-  auto* headers = static_cast<HttpHeaders*>(user);
-  std::string line(data, size * count);
-  // A status line starts the headers of each reply (redirects, 100 Continue): keep the last.
-  if (line.rfind("HTTP/", 0) == 0) {
-    headers->clear();
-  } else if (auto colon = line.find(':'); colon != std::string::npos) {
-    headers->emplace_back(lower(trim(line.substr(0, colon))), trim(line.substr(colon + 1)));
-  }
-  return size * count;
-}
-
-struct FileSink {
-  OutputFile* file;
-  std::size_t max;
-  std::size_t written = 0;
-  bool tooLong = false;
-};
-
-std::size_t writeFile(char* data, std::size_t size, std::size_t count, void* user) {
-  auto* sink = static_cast<FileSink*>(user);
-  std::size_t n = size * count;
-  if (sink->written + n > sink->max) {
-    sink->tooLong = true;
-    return 0;
-  }
-  if (!sink->file->write(data, n, nullptr)) return 0;
-  sink->written += n;
-  return n;
+bool knownMethod(const std::string& method) {
+  return method == "GET" || method == "HEAD" || method == "POST" || method == "DELETE";
 }
 
 }  // namespace
@@ -174,82 +38,27 @@ std::optional<std::string> HttpResponse::header(const std::string& name) const {
   return std::nullopt;
 }
 
-HttpResponse httpRequest(const HttpRequest& request, const HttpLimits& limits) {
+HttpResponse httpRequest(HttpTransport& transport, const HttpRequest& request,
+                         const HttpLimits& limits) {
   HttpResponse response;
-  Easy c = startRequest(request.url, limits, &response.error);
-  if (!c) return response;
-  char errorBuffer[CURL_ERROR_SIZE] = {};
-  setCommon(c.get(), request.url, limits, errorBuffer);
-  if (!setMethod(c.get(), request)) {
+  response.error = refusal(request.url, limits);
+  if (!response.error.empty()) return response;
+  if (!knownMethod(request.method)) {
     response.error = "not an HTTP method this client sends: " + request.method;
     return response;
   }
-
-  List headerList;
-  for (const auto& [name, value] : request.headers) {
-    std::string line = name + ": " + value;
-    curl_slist* grown = curl_slist_append(headerList.get(), line.c_str());
-    if (!grown) {
-      response.error = "out of memory for the request headers";
-      return response;
-    }
-    headerList.release();
-    headerList.reset(grown);
-  }
-  curl_easy_setopt(c.get(), CURLOPT_HTTPHEADER, headerList.get());
-
-  BodySink sink{&response.body, limits.maxBodyBytes};
-  curl_easy_setopt(c.get(), CURLOPT_WRITEFUNCTION, writeBody);
-  curl_easy_setopt(c.get(), CURLOPT_WRITEDATA, &sink);
-  curl_easy_setopt(c.get(), CURLOPT_HEADERFUNCTION, readHeader);
-  curl_easy_setopt(c.get(), CURLOPT_HEADERDATA, &response.headers);
-
-  CURLcode code = curl_easy_perform(c.get());
-  if (code != CURLE_OK) {
-    response.timedOut = code == CURLE_OPERATION_TIMEDOUT;
-    response.error =
-        sink.tooLong ? "the reply is longer than " + std::to_string(limits.maxBodyBytes) + " bytes"
-                     : describe(c.get(), code, errorBuffer, limits);
-    response.body.clear();
-    response.headers.clear();
-    return response;
-  }
-  curl_easy_getinfo(c.get(), CURLINFO_RESPONSE_CODE, &response.status);
-  response.replied = response.status != 0;
-  if (!response.replied) response.error = "no reply";
-  return response;
+  return transport.perform(request, limits);
 }
 
-FetchResult httpFetchToFile(const std::string& url, const std::string& path, std::size_t maxBytes,
+FetchResult httpFetchToFile(HttpTransport& transport, const std::string& url,
+                            const std::string& path, std::size_t maxBytes,
                             const HttpLimits& limits) {
   FetchResult result;
-  Easy c = startRequest(url, limits, &result.error);
-  if (!c) return result;
-  OutputFile file;
-  if (!file.open(path, OutputFile::Mode::Truncate, nullptr)) {
-    result.error = "cannot write " + path;
-    return result;
-  }
-  char errorBuffer[CURL_ERROR_SIZE] = {};
-  setCommon(c.get(), url, limits, errorBuffer);
-  FileSink sink{&file, maxBytes};
-  curl_easy_setopt(c.get(), CURLOPT_WRITEFUNCTION, writeFile);
-  curl_easy_setopt(c.get(), CURLOPT_WRITEDATA, &sink);
-  curl_easy_setopt(c.get(), CURLOPT_FAILONERROR, 1L);  // a 404 page is not the file
-
-  CURLcode code = curl_easy_perform(c.get());
-  curl_easy_getinfo(c.get(), CURLINFO_RESPONSE_CODE, &result.status);
-  bool closed = file.close();
-  result.bytes = sink.written;
-  if (code != CURLE_OK) {
-    result.error = sink.tooLong ? "larger than " + std::to_string(maxBytes) + " bytes"
-                                : describe(c.get(), code, errorBuffer, limits);
-  } else if (!closed) {
-    result.error = "cannot write " + path;
-  } else {
-    result.ok = true;
-  }
-  return result;
+  result.error = refusal(url, limits);
+  if (!result.error.empty()) return result;
+  HttpLimits capped = limits;
+  capped.maxBodyBytes = maxBytes;
+  return transport.performToFile(url, path, capped);
 }
 
 }  // namespace kiln

@@ -1,9 +1,6 @@
 #include "kiln/net/loopback.h"
 
-#include <curl/curl.h>
-
 #include <cctype>
-#include <memory>
 
 namespace kiln {
 namespace {
@@ -49,16 +46,29 @@ bool isLoopbackHost(std::string_view host) {
 }
 
 std::string hostOfUrl(const std::string& url) {
-  struct UrlDeleter {
-    void operator()(CURLU* u) const { curl_url_cleanup(u); }
-  };
-  std::unique_ptr<CURLU, UrlDeleter> parsed(curl_url());
-  if (!parsed || curl_url_set(parsed.get(), CURLUPART_URL, url.c_str(), 0) != CURLUE_OK) return "";
-  char* host = nullptr;
-  if (curl_url_get(parsed.get(), CURLUPART_HOST, &host, 0) != CURLUE_OK || !host) return "";
-  std::string out = host;
-  curl_free(host);
-  return out;
+  // scheme "://" [user [":" password] "@"] host [":" port] ["/" | "?" | "#" ...]
+  auto schemeEnd = url.find("://");
+  if (schemeEnd == std::string::npos || schemeEnd == 0) return "";
+  for (std::size_t i = 0; i < schemeEnd; ++i) {
+    unsigned char c = static_cast<unsigned char>(url[i]);
+    if (!std::isalnum(c) && c != '+' && c != '-' && c != '.') return "";
+  }
+  std::string_view rest(url);
+  rest.remove_prefix(schemeEnd + 3);
+  std::string_view authority = rest.substr(0, rest.find_first_of("/?#"));
+  for (unsigned char c : authority)
+    if (c <= ' ' || c == 0x7F || c == '\\') return "";
+  // The last "@" ends the user part: nothing before it can pass for the host.
+  if (auto at = authority.rfind('@'); at != std::string_view::npos) authority.remove_prefix(at + 1);
+  std::string_view host = authority;
+  if (!host.empty() && host.front() == '[') {
+    auto close = host.find(']');
+    if (close == std::string_view::npos) return "";
+    host = host.substr(0, close + 1);
+  } else {
+    host = host.substr(0, host.find(':'));
+  }
+  return std::string(host);
 }
 
 std::string notLoopbackReason(const std::string& host) {

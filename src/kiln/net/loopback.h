@@ -12,8 +12,10 @@ namespace kiln {
 // compared without case.
 bool isLoopbackHost(std::string_view host);
 
-// The host of an address as libcurl reads it (without user, port or brackets); "" when the
-// address names none.
+// The host of an address (without user or port; an IPv6 address keeps its brackets); "" when
+// the address names none, or one with spaces, control characters or backslashes. A quick
+// refusal only: the desktop transport checks again, as its own parser reads each address it
+// is about to look up, redirects included.
 std::string hostOfUrl(const std::string& url);
 
 // Why a request to `host` is not made on the virtual clock: the text of its failure and log line.

@@ -7,12 +7,14 @@
 
 namespace kiln {
 
-Network::Network(RunLoop& loop, Trace& trace)
+Network::Network(RunLoop& loop, Trace& trace, Platform platform)
     : loop_(loop),
       trace_(trace),
+      transport_(*platform.http),
+      tasks_(*platform.tasks),
       loopbackOnly_(loop.clock().isVirtual()),
-      requests_(std::make_unique<BackgroundWork>(loop)),
-      downloader_(std::make_unique<ImageDownloader>(loop)) {}
+      requests_(std::make_unique<BackgroundWork>(loop, tasks_)),
+      downloader_(std::make_unique<ImageDownloader>(loop, platform)) {}
 
 Network::~Network() = default;
 
@@ -23,7 +25,7 @@ HttpLimits Network::sending() const {
 }
 
 HttpResponse Network::request(const HttpRequest& request) {
-  HttpResponse response = httpRequest(request, sending());
+  HttpResponse response = httpRequest(transport_, request, sending());
   if (!response.replied)
     log(LogLevel::Warn, "http: no reply from " + request.url + ": " + response.error);
   traced(request.method, request.url, response.status);
@@ -33,7 +35,7 @@ HttpResponse Network::request(const HttpRequest& request) {
 void Network::requestAsync(HttpRequest request, HttpDone done) {
   requests_->run([this, request = std::move(request), done = std::move(done),
                   limits = sending()]() -> std::function<void()> {
-    HttpResponse response = httpRequest(request, limits);
+    HttpResponse response = httpRequest(transport_, request, limits);
     // On the loop: the log and the trace are the loop's; the network outlives the delivery.
     return [this, method = request.method, url = request.url, done, response] {
       if (!response.replied)
@@ -73,8 +75,13 @@ ReachabilityMonitor& Network::watch(ReachabilityConfig config, ReachabilityListe
     log(LogLevel::Warn, "reachability: " + notLoopbackReason(name) + ": it counts as unreachable");
     config.probe = [](const std::string&, long) { return false; };
   }
+  if (!config.probe) {
+    config.probe = [&transport = transport_](const std::string& host, long timeoutMs) {
+      return transport.connects(host, timeoutMs);
+    };
+  }
   monitors_.push_back(
-      std::make_unique<ReachabilityMonitor>(loop_, std::move(config), std::move(listener)));
+      std::make_unique<ReachabilityMonitor>(loop_, tasks_, std::move(config), std::move(listener)));
   monitors_.back()->start();
   return *monitors_.back();
 }

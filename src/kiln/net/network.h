@@ -3,7 +3,9 @@
 // monitors. Requests and downloads are http/https only; the limits apply to every request made
 // through it. On the virtual clock it reaches only loopback hosts (loopback.h): a request,
 // download or reachability probe of any other host fails at once, with a log line saying so,
-// and nothing waits for the machine's resolver; the real clock reaches every host.
+// and nothing waits for the machine's resolver; the real clock reaches every host. It sends
+// through the platform's transport and works off the loop on the platform's task runner, both
+// the backend's (platform.h).
 #pragma once
 
 #include <functional>
@@ -15,6 +17,7 @@
 #include "kiln/net/download.h"
 #include "kiln/net/http.h"
 #include "kiln/net/reachability.h"
+#include "kiln/platform/platform.h"
 
 namespace kiln {
 
@@ -25,7 +28,8 @@ using HttpDone = std::function<void(const HttpResponse&)>;
 
 class Network {
  public:
-  Network(RunLoop& loop, Trace& trace);
+  // The platform's services must outlive it.
+  Network(RunLoop& loop, Trace& trace, Platform platform);
   ~Network();
   Network(const Network&) = delete;
   Network& operator=(const Network&) = delete;
@@ -59,6 +63,8 @@ class Network {
  private:
   RunLoop& loop_;
   Trace& trace_;
+  HttpTransport& transport_;
+  TaskRunner& tasks_;
   HttpLimits limits_;
   bool loopbackOnly_;
   // The limits a request is sent with.
@@ -66,7 +72,7 @@ class Network {
   void traced(const std::string& method, const std::string& url, long status);
 
   std::vector<std::unique_ptr<ReachabilityMonitor>> monitors_;
-  // Last: joined first.
+  // Last: gone first, each waiting for its work in flight.
   std::unique_ptr<BackgroundWork> requests_;
   std::unique_ptr<ImageDownloader> downloader_;
 };

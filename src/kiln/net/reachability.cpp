@@ -1,9 +1,6 @@
 #include "kiln/net/reachability.h"
 
-#include <curl/curl.h>
-
 #include <cctype>
-#include <mutex>
 
 #include "kiln/core/log.h"
 #include "kiln/core/run_loop.h"
@@ -25,37 +22,14 @@ bool isHostAndPort(const std::string& host) {
   return value >= 1 && value <= 65535;
 }
 
-bool probeTcpConnect(const std::string& host, long timeoutMs) {
-  if (!isHostAndPort(host)) return false;
-  static std::once_flag once;
-  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-  CURL* c = curl_easy_init();
-  if (!c) return false;
-  std::string url = "http://" + host + "/";
-  curl_easy_setopt(c, CURLOPT_URL, url.c_str());
-  curl_easy_setopt(c, CURLOPT_CONNECT_ONLY, 1L);
-  curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
-  curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http");
-  curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, timeoutMs);
-  curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, timeoutMs);
-  bool connected = curl_easy_perform(c) == CURLE_OK;
-  curl_easy_cleanup(c);
-  return connected;
-}
-
-ReachabilityMonitor::ReachabilityMonitor(RunLoop& loop, ReachabilityConfig config,
-                                         ReachabilityListener listener)
-    : loop_(loop),
-      config_(std::move(config)),
-      listener_(std::move(listener)),
-      alive_(std::make_shared<ReachabilityMonitor*>(this)) {
-  if (!config_.probe) config_.probe = probeTcpConnect;
+ReachabilityMonitor::ReachabilityMonitor(RunLoop& loop, TaskRunner& runner,
+                                         ReachabilityConfig config, ReachabilityListener listener)
+    : loop_(loop), config_(std::move(config)), listener_(std::move(listener)), work_(loop, runner) {
+  if (!config_.probe) config_.probe = [](const std::string&, long) { return false; };
 }
 
 ReachabilityMonitor::~ReachabilityMonitor() {
   if (next_) loop_.timers().cancel(next_);
-  alive_.reset();
-  if (worker_.joinable()) worker_.join();
 }
 
 void ReachabilityMonitor::start() {
@@ -67,19 +41,12 @@ void ReachabilityMonitor::start() {
 
 void ReachabilityMonitor::probeNow() {
   next_ = 0;
-  // The previous probe posted its result before this one was scheduled: the join is at once.
-  if (worker_.joinable()) worker_.join();
-  std::weak_ptr<ReachabilityMonitor*> alive = alive_;
-  RunLoop& loop = loop_;
-  loop.beginExternalWork();
-  worker_ = std::thread(
-      [alive, &loop, host = config_.host, timeout = config_.probeTimeoutMs, probe = config_.probe] {
-        bool reachable = isHostAndPort(host) && probe(host, timeout);
-        loop.post([alive, reachable] {
-          if (auto self = alive.lock()) (*self)->onResult(reachable);
-        });
-        loop.endExternalWork();
-      });
+  work_.run([this, host = config_.host, timeout = config_.probeTimeoutMs,
+             probe = config_.probe]() -> std::function<void()> {
+    bool reachable = isHostAndPort(host) && probe(host, timeout);
+    // On the loop, and only while the monitor is there (its work goes with it).
+    return [this, reachable] { onResult(reachable); };
+  });
 }
 
 void ReachabilityMonitor::onResult(bool reachable) {

@@ -198,7 +198,7 @@ TEST_F(DownloadTest, PartialFilesOfAnotherProcessAreLeftAlone) {
 TEST_F(DownloadTest, AResultAfterTheDownloaderIsGoneIsDropped) {
   int delivered = 0;
   {
-    ImageDownloader downloader(engine->loop());
+    ImageDownloader downloader(engine->loop(), engine->backend().platform());
     downloader.start(server.url("/small.png"), target().string(),
                      [&](const DownloadResult&) { ++delivered; });
   }  // joined here: the result is posted, but to no one

@@ -9,6 +9,7 @@
 #include "kiln/core/log.h"
 #include "kiln/core/trace.h"
 #include "kiln/engine.h"
+#include "kiln/platform/desktop/curl_transport.h"
 #include "support/local_server.h"
 
 namespace kiln {
@@ -16,6 +17,9 @@ namespace {
 
 using testing::BlackHolePort;
 using testing::LocalServer;
+
+// The desktop's transport, under the checks every request goes through.
+CurlTransport curl;
 
 class HttpTest : public ::testing::Test {
  protected:
@@ -54,8 +58,8 @@ class HttpTest : public ::testing::Test {
 
 TEST_F(HttpTest, SendsTheRequestHeadersAndReadsTheReply) {
   HttpResponse r =
-      httpRequest({.url = server.url("/hello"),
-                   .headers = {{"Accept", "text/html"}, {"User-Agent", "kiln-test/1"}}});
+      httpRequest(curl, {.url = server.url("/hello"),
+                         .headers = {{"Accept", "text/html"}, {"User-Agent", "kiln-test/1"}}});
   ASSERT_TRUE(r.replied) << r.error;
   EXPECT_EQ(r.status, 200);
   EXPECT_EQ(r.body, "hello");
@@ -75,7 +79,7 @@ TEST_F(HttpTest, SendsTheRequestHeadersAndReadsTheReply) {
 }
 
 TEST_F(HttpTest, NotFoundIsAReplyWithItsBody) {
-  HttpResponse r = httpRequest({.url = server.url("/missing")});
+  HttpResponse r = httpRequest(curl, {.url = server.url("/missing")});
   EXPECT_TRUE(r.replied);
   EXPECT_EQ(r.status, 404);
   EXPECT_EQ(r.body, "no such page");
@@ -93,7 +97,7 @@ TEST_F(HttpTest, OnlyWebAddressesAreFetchedOrFollowed) {
       {"file:///etc/passwd", false, ""},        {"ftp://127.0.0.1/", false, ""}, {"", false, ""},
   };
   for (const auto& c : cases) {
-    HttpResponse r = httpRequest({.url = c.url});
+    HttpResponse r = httpRequest(curl, {.url = c.url});
     EXPECT_EQ(r.replied, c.replied) << c.url << ": " << r.error;
     EXPECT_EQ(r.body, c.body) << c.url;
     if (!c.replied) {
@@ -132,8 +136,8 @@ TEST_F(HttpTest, AReplyLongerThanTheCapIsNoReply) {
                         {cap + 1, "chunked", false}};
   for (const auto& c : cases) {
     std::string what = std::to_string(c.size) + " " + c.framing;
-    HttpResponse r =
-        httpRequest({.url = server.url("/bytes/" + std::to_string(c.size) + "/" + c.framing)});
+    HttpResponse r = httpRequest(
+        curl, {.url = server.url("/bytes/" + std::to_string(c.size) + "/" + c.framing)});
     EXPECT_EQ(r.replied, c.replied) << what << ": " << r.error;
     EXPECT_EQ(r.body.size(), c.replied ? c.size : 0u) << what;
     if (!c.replied) {
@@ -143,8 +147,8 @@ TEST_F(HttpTest, AReplyLongerThanTheCapIsNoReply) {
 }
 
 TEST_F(HttpTest, AStalledServerIsGivenUpOnWithinTheTotalTimeOut) {
-  HttpResponse r =
-      httpRequest({.url = server.url("/stall")}, {.connectTimeoutMs = 2000, .totalTimeoutMs = 200});
+  HttpResponse r = httpRequest(curl, {.url = server.url("/stall")},
+                               {.connectTimeoutMs = 2000, .totalTimeoutMs = 200});
   server.release();
   EXPECT_FALSE(r.replied);
   EXPECT_TRUE(r.timedOut) << r.error;
@@ -153,7 +157,7 @@ TEST_F(HttpTest, AStalledServerIsGivenUpOnWithinTheTotalTimeOut) {
 
 TEST_F(HttpTest, AConnectionThatNeverOpensIsGivenUpOnWithinTheConnectTimeOut) {
   BlackHolePort hole;
-  HttpResponse r = httpRequest({.url = "http://" + hole.host() + "/"},
+  HttpResponse r = httpRequest(curl, {.url = "http://" + hole.host() + "/"},
                                {.connectTimeoutMs = 200, .totalTimeoutMs = 60000});
   EXPECT_FALSE(r.replied);
   EXPECT_TRUE(r.timedOut) << r.error;
@@ -207,7 +211,7 @@ TEST_F(HttpTest, PostSendsItsBodyAndOnlyKnownMethodsAreSent) {
     if (std::string(c.method) == "POST")
       headers = {{"Content-Type", "application/x-www-form-urlencoded"}};
     HttpResponse r = httpRequest(
-        {.url = server.url("/echo"), .headers = headers, .method = c.method, .body = c.body});
+        curl, {.url = server.url("/echo"), .headers = headers, .method = c.method, .body = c.body});
     EXPECT_EQ(r.replied, !c.expected.empty()) << r.error;
     EXPECT_EQ(r.body, c.expected);
   }

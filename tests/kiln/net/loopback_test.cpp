@@ -18,6 +18,8 @@
 #include "kiln/core/trace.h"
 #include "kiln/engine.h"
 #include "kiln/net/network.h"
+#include "kiln/platform/desktop/curl_transport.h"
+#include "kiln/platform/desktop/desktop_platform.h"
 #include "support/local_server.h"
 
 namespace kiln {
@@ -55,7 +57,7 @@ TEST(LoopbackHostTest, OnlyLocalhostTheLoopbackRangeAndIpv6LoopbackCount) {
   for (const auto& c : cases) EXPECT_EQ(isLoopbackHost(c.host), c.loopback) << c.host;
 }
 
-TEST(LoopbackHostTest, TheHostOfAnAddressIsReadAsTheHttpLibraryReadsIt) {
+TEST(LoopbackHostTest, TheHostOfAnAddressIsReadAsTheTransportReadsIt) {
   struct Case {
     const char* url;
     const char* host;
@@ -65,7 +67,13 @@ TEST(LoopbackHostTest, TheHostOfAnAddressIsReadAsTheHttpLibraryReadsIt) {
       {"http://127.0.0.1@www.example.com/", "www.example.com"},
       {"http://[::1]:9/", "[::1]"},
       {"HTTP://LOCALHOST/", "LOCALHOST"},
+      {"http://localhost?x@www.example.com/", "localhost"},
+      {"http://localhost#@www.example.com/", "localhost"},
       {"not an address", ""},
+      {"://localhost/", ""},
+      {"http://[::1/", ""},
+      {"http://local host/", ""},
+      {"http://127.0.0.1\\@www.example.com/", ""},
   };
   for (const auto& c : cases) EXPECT_EQ(hostOfUrl(c.url), c.host) << c.url;
 }
@@ -173,11 +181,29 @@ TEST_F(VirtualNetworkTest, TheProbeOfAnotherHostAnswersUnreachableAtOnceAndSaysW
   EXPECT_EQ(reports, std::vector<bool>{true});
 }
 
+// The second line of defence: where the address reads differently to the transport's own
+// parser, it still looks up no host but this machine's.
+TEST(LoopbackTransportTest, TheDesktopTransportAloneRefusesAnotherHostBeforeItsLookup) {
+  CurlTransport curl;
+  const HttpLimits limits{.connectTimeoutMs = 500, .totalTimeoutMs = 800, .loopbackOnly = true};
+  const std::string reason =
+      "on the virtual clock only loopback hosts are reached, not \"www.example.com\"";
+  HttpResponse r = curl.perform({.url = "http://www.example.com/"}, limits);
+  EXPECT_FALSE(r.replied);
+  EXPECT_EQ(r.error, reason);
+  fs::path target = fs::temp_directory_path() / ("kiln-transport-" + std::to_string(getpid()));
+  FetchResult f = curl.performToFile("http://www.example.com/a.png", target.string(), limits);
+  fs::remove(target);
+  EXPECT_FALSE(f.ok);
+  EXPECT_EQ(f.error, reason);
+}
+
 TEST(RealNetworkTest, TheRealClockReachesEveryHost) {
   RealClock clock;
   RunLoop loop(clock);
   Trace trace(clock);
-  Network net(loop, trace);
+  DesktopPlatform platform;
+  Network net(loop, trace, platform.services());
   EXPECT_FALSE(net.loopbackOnly());
   EXPECT_FALSE(net.limits().loopbackOnly);
 }

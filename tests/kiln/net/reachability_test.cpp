@@ -12,6 +12,7 @@
 #include "kiln/backend/headless/headless_backend.h"
 #include "kiln/core/log.h"
 #include "kiln/engine.h"
+#include "kiln/platform/desktop/curl_transport.h"
 #include "support/local_server.h"
 
 namespace kiln {
@@ -116,9 +117,10 @@ TEST_F(ReachabilityTest, TheTcpProbeSeesAServerUpAndAPortClosed) {
   testing::LocalServer server;
   server.start();
   const std::string closed = testing::closedPortHost();
-  EXPECT_TRUE(probeTcpConnect(server.host(), 1000));
-  EXPECT_FALSE(probeTcpConnect(closed, 1000));
-  EXPECT_FALSE(probeTcpConnect(testing::BlackHolePort().host(), 100));
+  CurlTransport curl;
+  EXPECT_TRUE(curl.connects(server.host(), 1000));
+  EXPECT_FALSE(curl.connects(closed, 1000));
+  EXPECT_FALSE(curl.connects(testing::BlackHolePort().host(), 100));
   engine->net().watch({.host = server.host()}, recorder());
   engine->loop().runFor(0);
   EXPECT_EQ(reports, (std::vector<Report>{{0, true}}));

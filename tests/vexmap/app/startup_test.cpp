@@ -7,11 +7,11 @@
 #include <ctime>
 #include <optional>
 #include <sstream>
-#include <thread>
 
 #include "kiln/core/json.h"
 #include "kiln/core/log.h"
 #include "kiln/display/image.h"
+#include "kiln/net/background_work.h"
 #include "kiln/script/script.h"
 #include "startup_fixture.h"
 #include "vexmap/app.h"
@@ -128,9 +128,12 @@ TEST_F(StartupTest, EngineMessagesAndUncaughtErrorsGoThroughTheDebugLog) {
   engine->timers().after(6, [&] { ++later; });
   engine->loop().runFor(10);
   EXPECT_EQ(messages("WARN"), std::vector<std::string>{"kiln: disk low"});
-  // A message from another thread waits for the loop's next turn.
-  std::thread worker([] { kiln::log(kiln::LogLevel::Info, "download done"); });
-  worker.join();
+  // A message from work off the loop waits for the loop's next turn.
+  kiln::BackgroundWork work(engine->loop(), *engine->backend().platform().tasks);
+  work.run([] {
+    kiln::log(kiln::LogLevel::Info, "download done");
+    return std::function<void()>{};
+  });
   EXPECT_FALSE(hasInfo("kiln: download done"));
   engine->loop().runFor(0);
   EXPECT_TRUE(hasInfo("kiln: download done"));

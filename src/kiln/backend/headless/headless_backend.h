@@ -7,6 +7,7 @@
 
 #include "kiln/backend/backend.h"
 #include "kiln/backend/headless/headless_audio.h"
+#include "kiln/platform/desktop/desktop_platform.h"
 
 namespace kiln {
 
@@ -21,6 +22,8 @@ class HeadlessBackend : public Backend {
   bool start(Engine& engine, std::string* error) override;
   DisplayServices displayServices(Engine& engine) override;
   Audio& audio() override;
+  // The desktop's; on the virtual clock the network reaches only loopback hosts (network.h).
+  Platform platform() override { return platform_.services(); }
   bool shot(Engine& engine, const std::string& path, std::string* error) override;
   // Text input is only remembered: there is no keyboard to show.
   void setTextInput(bool on) override { textInput_ = on; }
@@ -30,6 +33,7 @@ class HeadlessBackend : public Backend {
   bool landscape_;
   bool textInput_ = false;
   VirtualClock clock_;
+  DesktopPlatform platform_;
   std::unique_ptr<TimedAudio> audio_;
 };
 

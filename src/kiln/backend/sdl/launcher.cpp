@@ -8,11 +8,14 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
+#include <condition_variable>
 #include <cstring>
-#include <thread>
+#include <mutex>
 
 #include "kiln/core/clock.h"
 #include "kiln/device/device.h"
+#include "kiln/platform/desktop/thread_task_runner.h"
 
 extern char** environ;
 
@@ -41,6 +44,59 @@ std::vector<char*> argumentsOf(const std::vector<std::string>& argv) {
   return args;
 }
 
+// Reaps the children started without waiting, on a worker of its own, so they leave no zombie
+// behind. The worker looks in on them at an interval instead of blocking in waitpid, so that
+// one long-lived child holds up neither the others nor the end of this process: then the
+// worker stops and is joined, and a child still running is left to run on (the system reaps
+// it).
+class ChildReaper {
+ public:
+  static constexpr std::chrono::milliseconds kInterval{100};
+
+  ~ChildReaper() {
+    {
+      std::lock_guard lock(mutex_);
+      stopping_ = true;
+    }
+    stop_.notify_all();
+    runner_.shutdown();
+  }
+
+  void reap(pid_t pid) {
+    std::lock_guard lock(mutex_);
+    children_.push_back(pid);
+    if (watching_) return;
+    watching_ = true;
+    runner_.run([this] { watch(); });
+  }
+
+ private:
+  void watch() {
+    std::unique_lock lock(mutex_);
+    while (!stopping_) {
+      std::erase_if(children_, [](pid_t pid) {
+        pid_t done = waitpid(pid, nullptr, WNOHANG);
+        return done != 0 && !(done < 0 && errno == EINTR);  // reaped, or none to reap
+      });
+      if (children_.empty()) break;
+      stop_.wait_for(lock, kInterval);
+    }
+    watching_ = false;
+  }
+
+  std::mutex mutex_;
+  std::condition_variable stop_;
+  std::vector<pid_t> children_;
+  bool watching_ = false;
+  bool stopping_ = false;
+  ThreadTaskRunner runner_{1};
+};
+
+ChildReaper& reaper() {
+  static ChildReaper r;
+  return r;
+}
+
 }  // namespace
 
 bool spawnProgram(const std::vector<std::string>& argv, bool waitForExit, std::string* error) {
@@ -57,7 +113,7 @@ bool spawnProgram(const std::vector<std::string>& argv, bool waitForExit, std::s
   }
   if (waitForExit) return waitFor(pid, error);
   // The browser opener returns quickly; reap it so it leaves no zombie behind.
-  std::thread([pid] { waitFor(pid, nullptr); }).detach();
+  reaper().reap(pid);
   return true;
 }
 
@@ -144,7 +200,7 @@ bool spawnDetached(const std::vector<std::string>& argv, const std::vector<std::
     if (error) *error = "cannot start " + argv[0] + ": " + std::strerror(rc);
     return false;
   }
-  std::thread([pid] { waitFor(pid, nullptr); }).detach();
+  reaper().reap(pid);
   return true;
 }
 

@@ -8,7 +8,7 @@
 namespace kiln {
 
 // Starts `argv[0]` (found on PATH) with the arguments. With `waitForExit` it waits and answers
-// whether the program exited with status 0; otherwise a thread reaps it later. False, with
+// whether the program exited with status 0; otherwise a worker reaps it later. False, with
 // `error`, when it cannot be started.
 bool spawnProgram(const std::vector<std::string>& argv, bool waitForExit, std::string* error);
 
@@ -27,7 +27,7 @@ bool runForOutput(const std::vector<std::string>& argv, const std::vector<std::s
                   int timeoutMs, std::string* output, std::string* error);
 
 // Starts `argv[0]` (a path) with `extraEnv` added, its outputs going nowhere, and does not wait
-// for it: a thread reaps it, and it runs on to its end when this process ends first.
+// for it: a worker reaps it, and it runs on to its end when this process ends first.
 bool spawnDetached(const std::vector<std::string>& argv, const std::vector<std::string>& extraEnv,
                    std::string* error);
 

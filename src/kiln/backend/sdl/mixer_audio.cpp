@@ -94,7 +94,7 @@ std::unique_ptr<MixerAudio> MixerAudio::open(RunLoop& loop, Trace& trace, Resolv
   }
   // The thread touches nothing of the loop's: the loop may be gone before the mixer is.
   MixerAudio* self = audio.get();
-  self->opener_ = std::thread([self, opener = std::move(opener)] {
+  self->opener_.run([self, opener = std::move(opener)] {
     std::string why;
     bool ok = opener(&why);
     {
@@ -108,7 +108,8 @@ std::unique_ptr<MixerAudio> MixerAudio::open(RunLoop& loop, Trace& trace, Resolv
 }
 
 MixerAudio::~MixerAudio() {
-  if (opener_.joinable()) opener_.join();
+  // An opening not started yet never starts: nothing is open then.
+  opener_.shutdown();
   // The run loop may be gone already: no completion may be posted from here on.
   {
     std::lock_guard lock(activeMutex);

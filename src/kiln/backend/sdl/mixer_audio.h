@@ -1,5 +1,5 @@
 // Audio on SDL_mixer: 32 channels, 44.1 kHz, a buffer of 512 frames. The device opens on a
-// thread of its own, so that starting (which takes a tenth of a second where there is no sound
+// worker of its own, so that starting (which takes a tenth of a second where there is no sound
 // card) holds up nothing else: sounds asked for in the meantime start once it is open, at the
 // first turn after (the owner calls pump() each turn).
 // Completions come from the mixer's thread and are posted to the run loop; nothing else happens
@@ -16,11 +16,11 @@
 #include <memory>
 #include <mutex>
 #include <optional>
-#include <thread>
 
 #include "kiln/audio/channel_audio.h"
 #include "kiln/audio/device_rest.h"
 #include "kiln/audio/sound_cache.h"
+#include "kiln/platform/desktop/thread_task_runner.h"
 
 namespace kiln {
 
@@ -105,7 +105,7 @@ class MixerAudio : public ChannelAudio {
     bool ok;
     std::string why;
   };
-  std::thread opener_;
+  ThreadTaskRunner opener_{1};  // joined first thing when the mixer goes
   std::mutex openedMutex_;
   std::optional<OpenResult> openResult_;             // the opener's answer, until pumped
   std::atomic<bool> deviceOpen_{false};              // set by the opener

@@ -19,6 +19,7 @@
 #include "kiln/backend/sdl/sdl_factory.h"
 #include "kiln/backend/sdl/stop_signals.h"
 #include "kiln/backend/sdl/wakeable_wait.h"
+#include "kiln/platform/desktop/desktop_platform.h"
 
 namespace kiln {
 
@@ -39,6 +40,7 @@ class SdlBackend : public Backend {
   bool start(Engine& engine, std::string* error) override;
   DisplayServices displayServices(Engine& engine) override;
   Audio& audio() override;
+  Platform platform() override { return platform_.services(); }
 
   void pollInput(Engine& engine) override;
   void draw(Engine& engine) override;
@@ -104,6 +106,7 @@ class SdlBackend : public Backend {
   RealClock realClock_;
   VirtualClock virtualClock_;
   Fonts fonts_;
+  DesktopPlatform platform_;
   std::unique_ptr<Audio> audio_;
   class MixerAudio* mixer_ = nullptr;  // audio_, when it is the mixer
   std::unique_ptr<StopSignals> stopSignals_;
