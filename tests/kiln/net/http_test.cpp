@@ -146,9 +146,11 @@ TEST_F(HttpTest, AReplyLongerThanTheCapIsNoReply) {
   }
 }
 
+// The other time-out is ten minutes each time, past the test's own limit (its CMakeLists.txt):
+// a request bounded by the wrong one is not just late, it fails the test.
 TEST_F(HttpTest, AStalledServerIsGivenUpOnWithinTheTotalTimeOut) {
   HttpResponse r = httpRequest(curl, {.url = server.url("/stall")},
-                               {.connectTimeoutMs = 2000, .totalTimeoutMs = 200});
+                               {.connectTimeoutMs = 600000, .totalTimeoutMs = 200});
   server.release();
   EXPECT_FALSE(r.replied);
   EXPECT_TRUE(r.timedOut) << r.error;
@@ -158,7 +160,7 @@ TEST_F(HttpTest, AStalledServerIsGivenUpOnWithinTheTotalTimeOut) {
 TEST_F(HttpTest, AConnectionThatNeverOpensIsGivenUpOnWithinTheConnectTimeOut) {
   BlackHolePort hole;
   HttpResponse r = httpRequest(curl, {.url = "http://" + hole.host() + "/"},
-                               {.connectTimeoutMs = 200, .totalTimeoutMs = 60000});
+                               {.connectTimeoutMs = 200, .totalTimeoutMs = 600000});
   EXPECT_FALSE(r.replied);
   EXPECT_TRUE(r.timedOut) << r.error;
 }

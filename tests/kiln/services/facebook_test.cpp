@@ -338,6 +338,7 @@ TEST_F(FacebookTest, ARequestRecordIsAnErrorOnlyWhenTheRequestDidNotComplete) {
   graph->replace("GET", "atcap/likes", graph->json(std::string(1000, ' ')));
   graph->replace("GET", "overcap/likes", graph->json(std::string(1001, ' ')));
   graph->replace("GET", "broken/likes", {502, "Bad Gateway", "text/plain"});
+  graph->replace("GET", "refused/likes", {400, R"({"data":[]})", "application/json"});
   graph->stallOn("GET", "me");
   struct Case {
     const char* path;
@@ -350,6 +351,7 @@ TEST_F(FacebookTest, ARequestRecordIsAnErrorOnlyWhenTheRequestDidNotComplete) {
       {"atcap/likes", "GET", false, true},     // the cap itself
       {"overcap/likes", "GET", true, false},   // one past it
       {"broken/likes", "GET", true, true},     // a failed status without a Graph error
+      {"refused/likes", "GET", true, true},    // JSON with a failed status and no error object
       {"me", "GET", true, false},              // no reply within the time-out
   };
   for (const auto& c : cases) {
