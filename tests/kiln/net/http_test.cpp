@@ -107,6 +107,32 @@ TEST_F(HttpTest, OnlyWebAddressesAreFetchedOrFollowed) {
   }
 }
 
+// A reply's headers and status are the final reply's: a redirect's (its location) and a
+// "100 Continue" before a large body's reply are not kept with them.
+TEST_F(HttpTest, TheHeadersAndStatusAreTheFinalReplysOnly) {
+  auto has = [](const HttpResponse& r, const std::string& name) {
+    for (const auto& [n, v] : r.headers)
+      if (n == name) return true;
+    return false;
+  };
+  HttpResponse redirected = httpRequest(curl, {.url = server.url("/to-hello")});
+  ASSERT_TRUE(redirected.replied) << redirected.error;
+  EXPECT_EQ(redirected.status, 200);
+  EXPECT_TRUE(has(redirected, "x-reply"));
+  EXPECT_FALSE(has(redirected, "location"));
+  // libcurl asks to continue before sending a body past a kilobyte.
+  HttpResponse posted = httpRequest(curl, {.url = server.url("/echo"),
+                                           .headers = {{"Content-Type", "text/plain"}},
+                                           .method = "POST",
+                                           .body = std::string(4096, 'x')});
+  ASSERT_TRUE(posted.replied) << posted.error;
+  EXPECT_EQ(posted.status, 200);
+  EXPECT_EQ(posted.body.size(), std::string("POST text/plain ").size() + 4096);
+  int contentTypes = 0;
+  for (const auto& [n, v] : posted.headers) contentTypes += n == "content-type";
+  EXPECT_EQ(contentTypes, 1);
+}
+
 TEST_F(HttpTest, AReplyLongerThanTheCapIsNoReply) {
   const std::size_t cap = HttpLimits{}.maxBodyBytes;
   ASSERT_EQ(cap, 1u << 20);
