@@ -49,7 +49,11 @@ class InnerActiveTest : public AppTest {
                                        cInnerActive::Network::Reply done) {
       urls.push_back(url);
       agents.push_back(agent);
-      done(body);
+      if (holdReplies) {
+        held.push_back(std::move(done));
+      } else {
+        done(body);
+      }
     };
     cInnerActive::network.loadRemoteImage = [this](const std::string& url, const std::string& path,
                                                    cInnerActive::ImageReady ready) {
@@ -67,6 +71,8 @@ class InnerActiveTest : public AppTest {
   std::string id() { return cInnerActive::encode(engine->device().deviceId()); }
 
   bool reachable = true;
+  bool holdReplies = false;  // answered by the test, in the order it chooses
+  std::vector<cInnerActive::Network::Reply> held;
   std::optional<std::string> body = reply();
   std::vector<std::string> urls, agents, images, paths;
   std::vector<cInnerActive::ImageReady> pending;
@@ -193,6 +199,20 @@ TEST_F(InnerActiveTest, TheImageIsCentredInTheGroupAndOnlyTheNewestDownloadIsSho
   deliver(2);
   EXPECT_EQ(group->numChildren(), 1u);
   EXPECT_NE(engine->stage().findById("advert"), shown);
+}
+
+// A reply to an older request that comes after the newer one's is not taken for the current
+// advert: its image is never fetched.
+TEST_F(InnerActiveTest, AReplyToAnOlderRequestComingLateIsDropped) {
+  holdReplies = true;
+  cInnerActive::showFullScreenAd("app", group);
+  cInnerActive::showFullScreenAd("app", group);
+  ASSERT_EQ(held.size(), 2u);
+  held[1](reply("C2", "http://ads.test/new", "http://ads.test/new.png"));
+  held[0](reply("C1", "http://ads.test/old", "http://ads.test/old.png"));
+  EXPECT_EQ(images, std::vector<std::string>{"http://ads.test/new.png"});
+  ASSERT_TRUE(cInnerActive::adData);
+  EXPECT_EQ(cInnerActive::adData->imageUrl, "http://ads.test/new.png");
 }
 
 TEST_F(InnerActiveTest, AFailedDownloadShowsNothing) {
