@@ -175,6 +175,18 @@ TEST_F(FacebookTest, EveryOtherOutcomeIsAFailedPhaseWithoutATokenAndRemovesThePr
          g.pollsBeforeAnswer = 1000;
        },
        "loginExpired", 2, true},
+      {"expired here at the moment of a poll",  // the poll due at 10 s finds the code gone
+       [](auto& g) {
+         g.expiresInSeconds = 10;
+         g.pollsBeforeAnswer = 1000;
+       },
+       "loginExpired", 1, true},
+      {"expired here a second after a poll",  // polls at 5 and 10 s; gone at 11
+       [](auto& g) {
+         g.expiresInSeconds = 11;
+         g.pollsBeforeAnswer = 1000;
+       },
+       "loginExpired", 2, true},
       {"start not JSON", [](auto& g) { g.replace("POST", "device/login", g.notJson()); },
        "loginFailed", 0, false},
       {"start refused",
