@@ -149,5 +149,22 @@ TEST_F(ReachabilityTest, AResultAfterUnwatchIsDropped) {
   EXPECT_TRUE(reports.empty());
 }
 
+// Unwatched (the monitor destroyed) after its first result, the next probe it had set is never
+// made, however long the loop runs after.
+TEST_F(ReachabilityTest, NoProbeFollowsAnUnwatch) {
+  std::atomic<int> probes{0};
+  ReachabilityMonitor& monitor = engine->net().watch(
+      {.host = "example.org", .probe = [&](const std::string&, long) { return ++probes, true; }},
+      recorder());
+  engine->loop().runFor(1);
+  const std::size_t pendingWhileWatched = engine->timers().pendingCount();
+  ASSERT_EQ(reports.size(), 1u);
+  engine->net().unwatch(&monitor);
+  const int probed = probes;
+  engine->loop().runFor(10 * 60000);
+  EXPECT_EQ(probes, probed);
+  EXPECT_LE(engine->timers().pendingCount(), pendingWhileWatched - 1) << "its next probe's timer";
+}
+
 }  // namespace
 }  // namespace kiln
