@@ -257,8 +257,14 @@ TEST_F(FacebookTest, ATapOnCancelEndsTheLoginAndStopsThePolling) {
   ASSERT_NE(prompt(), nullptr);
   auto cancel = engine->stage().findById(FacebookService::kCancelId);
   ASSERT_NE(cancel, nullptr);
-  // The prompt sits at the stage's centre and Cancel 100 below it.
-  engine->tap(engine->stage().width() / 2, engine->stage().height() / 2 + 100);
+  // The prompt sits at the stage's centre and Cancel 100 below it. It cancels when the finger
+  // lifts on it, not when it lands.
+  const double x = engine->stage().width() / 2, y = engine->stage().height() / 2 + 100;
+  engine->touch("began", x, y);
+  run(1);
+  EXPECT_TRUE(phases().empty()) << "cancelled on the press";
+  EXPECT_NE(prompt(), nullptr);
+  engine->touch("ended", x, y);
   run(1);
   EXPECT_EQ(phases(), std::vector<std::string>{"loginCancelled"});
   EXPECT_EQ(prompt(), nullptr);
