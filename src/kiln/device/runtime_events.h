@@ -44,6 +44,10 @@ class RuntimeEvents {
   ListenerId onSystem(SystemListener fn) { return systems_.add(std::move(fn)); }
   // Removes the listener of any kind that has this id.
   void remove(ListenerId id);
+  // Listeners of every kind: what a screen that is gone must not have left behind.
+  std::size_t listenerCount() const {
+    return keys_.size() + orientations_.size() + accelerometers_.size() + systems_.size();
+  }
 
   bool key(const KeyEvent& e);
   void orientation(const OrientationEvent& e);

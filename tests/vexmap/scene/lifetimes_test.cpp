@@ -1,6 +1,7 @@
 // What a screen sets going ends with it: after a visit to any screen and the way back, the main
-// screen left alone holds the timers it held before the visit and asks for no frames, so no
-// list step, countdown, poll or emitter of the screen that was left runs on.
+// screen left alone holds the timers and the device listeners it held before the visit and asks
+// for no frames, so no list step, countdown, poll, emitter or key handler of the screen that was
+// left runs on.
 #include <gtest/gtest.h>
 
 #include "kiln/script/script.h"
@@ -23,14 +24,17 @@ class LifetimesTest : public testing::StartupTest {
     ASSERT_TRUE(startApp(*engine, options, &error)) << error;
     runTo(kMainAt);
   }
-  // What the main screen holds once it has settled: its pending timers. The banners' cycle is
-  // set aside: it pauses on the way back from a screen behind the overlay and stays paused
-  // until the main screen is next entered with the overlay closed.
-  std::size_t settledTimers() {
+  struct Held {
+    std::size_t timers, listeners;
+  };
+  // What the main screen holds once it has settled: its pending timers and device listeners. The
+  // banners' cycle is set aside: it pauses on the way back from a screen behind the overlay and
+  // stays paused until the main screen is next entered with the overlay closed.
+  Held settled() {
     cAds::pause();
     engine->loop().runFor(5000);
     EXPECT_FALSE(engine->loop().framesWanted()) << "frames wanted by an idle main screen";
-    return engine->timers().pendingCount();
+    return {engine->timers().pendingCount(), engine->events().listenerCount()};
   }
 };
 
@@ -57,12 +61,14 @@ TEST_F(LifetimesTest, AScreenLeftBehindLeavesNothingRunning) {
        "expect-scene social\n",
        home},
   };
-  const std::size_t before = settledTimers();
+  const Held before = settled();
   for (const Visit& v : visits) {
     SCOPED_TRACE(v.screen);
     script(v.there);
     script(v.back);
-    EXPECT_EQ(settledTimers(), before);
+    const Held after = settled();
+    EXPECT_EQ(after.timers, before.timers);
+    EXPECT_EQ(after.listeners, before.listeners);
   }
 }
 
