@@ -1,6 +1,7 @@
 #include "kiln/platform/web/mp3_frames.h"
 
 #include <array>
+#include <string_view>
 
 namespace kiln {
 namespace {
@@ -50,6 +51,34 @@ std::optional<Frame> frameAt(const unsigned char* p) {
   return f;
 }
 
+// What an encoder's header frame (Xing or Info, with LAME's extension) in `frame` says: that
+// the frame is no audio, and how many samples of delay and padding the encoder added, which a
+// decoder leaves out.
+struct EncoderHeader {
+  bool present = false;
+  long delayAndPadding = 0;
+};
+
+EncoderHeader encoderHeaderIn(std::string_view frame) {
+  EncoderHeader found;
+  std::size_t at = frame.find("Xing");
+  if (at == std::string_view::npos) at = frame.find("Info");
+  if (at == std::string_view::npos || at > 40 || at + 8 > frame.size()) return found;
+  found.present = true;
+  auto byte = [&](std::size_t i) { return static_cast<unsigned char>(frame[i]); };
+  unsigned flags = byte(at + 7);
+  // The frame count, byte count, table of contents and quality, each where its flag is set.
+  std::size_t lame = at + 8 + (flags & 1 ? 4 : 0) + (flags & 2 ? 4 : 0) + (flags & 4 ? 100 : 0) +
+                     (flags & 8 ? 4 : 0);
+  if (lame + 24 > frame.size() || frame.substr(lame, 4) != "LAME") return found;
+  // Twelve bits of delay, then twelve of padding, 21 bytes into LAME's extension.
+  std::size_t d = lame + 21;
+  long delay = static_cast<long>(byte(d) << 4 | byte(d + 1) >> 4);
+  long padding = static_cast<long>((byte(d + 1) & 0x0F) << 8 | byte(d + 2));
+  found.delayAndPadding = delay + padding;
+  return found;
+}
+
 // Where the audio starts: past an ID3v2 tag, if there is one.
 std::size_t pastTag(const std::string& data) {
   if (data.size() < 10 || data.compare(0, 3, "ID3") != 0) return 0;
@@ -78,13 +107,19 @@ std::optional<SoundInfo> measureMp3Frames(const std::string& data, std::string* 
       ++at;
       continue;
     }
+    bool firstFrame = rate == 0;
     rate = frame->rate;
     channels = frame->channels;
     samples += frame->samples;
+    if (firstFrame) {
+      if (auto header = encoderHeaderIn(std::string_view(data).substr(at, frame->bytes));
+          header.present)
+        samples -= frame->samples + header.delayAndPadding;
+    }
     at += frame->bytes;
   }
-  if (rate == 0) {
-    if (error) *error = "not an MP3 file";
+  if (rate == 0 || samples <= 0) {
+    if (error) *error = rate == 0 ? "not an MP3 file" : "an MP3 file without sound";
     return std::nullopt;
   }
   return SoundInfo{1000.0 * static_cast<double>(samples) / static_cast<double>(rate), rate,

@@ -1,5 +1,6 @@
 // MP3 frames walked from their headers, an ID3v2 tag skipped: each frame counts its samples,
-// so the duration is what a decoder plays, found without decoding a sample. It needs nothing of
+// less the encoder's header frame and the delay and padding it names, so the duration is what a
+// decoder plays, found without decoding a sample. It needs nothing of
 // any platform; the browser build measures its sounds with it, having no mpg123.
 #pragma once
 

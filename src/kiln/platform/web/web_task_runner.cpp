@@ -10,7 +10,9 @@
 namespace kiln {
 namespace {
 
-// The runners alive: a call the browser makes after its runner went finds it gone.
+// The runners alive: a call the browser makes after its runner went finds it gone. (A new
+// runner made at the same address takes such a call for its own first task, which then runs a
+// turn sooner; its own call finds nothing left. The order of its tasks holds.)
 std::set<ThreadTaskRunner*>& liveRunners() {
   static std::set<ThreadTaskRunner*> runners;
   return runners;

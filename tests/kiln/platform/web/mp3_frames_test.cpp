@@ -30,9 +30,9 @@ std::string bytesOf(const std::string& path) {
   return read.text.value_or("");
 }
 
-// One frame at 44.1 kHz lasts 26 ms; mpg123 leaves out the encoder's delay and padding (about
-// one frame together), so the two agree within two frames.
-constexpr double kTwoFramesMs = 2 * 1152 * 1000.0 / 44100;
+// mpg123 plays a file without its encoder's header frame, delay and padding: the walk leaves
+// them out too, to the sample (a sample at 44.1 kHz is 0.023 ms).
+constexpr double kSampleMs = 1000.0 / 44100;
 
 TEST(Mp3Frames, MeasureTheAppsSoundsAsMpg123Does) {
   auto files = assetMp3s();
@@ -43,7 +43,7 @@ TEST(Mp3Frames, MeasureTheAppsSoundsAsMpg123Does) {
     ASSERT_TRUE(decoded) << file << ": " << why;
     auto walked = measureMp3Frames(bytesOf(file), &why);
     ASSERT_TRUE(walked) << file << ": " << why;
-    EXPECT_NEAR(walked->durationMs, decoded->durationMs, kTwoFramesMs) << file;
+    EXPECT_NEAR(walked->durationMs, decoded->durationMs, kSampleMs) << file;
     EXPECT_EQ(walked->rate, decoded->rate) << file;
     EXPECT_EQ(walked->channels, decoded->channels) << file;
   }
