@@ -42,3 +42,14 @@ soak: setup
 
 clean:
 	rm -rf $(BUILD)
+
+# The browser build: `make web` builds build-web/site (index.html, .js, .wasm and the packed
+# assets) with Emscripten, the libraries once into a cache folder (scripts/web-build);
+# `make web-serve` serves the site on 127.0.0.1 and prints the address (PORT, default 8022).
+.PHONY: web web-serve
+
+web:
+	@JOBS=$(JOBS) scripts/web-build
+
+web-serve: web
+	@scripts/web-serve

@@ -9,6 +9,9 @@
 #include <utility>
 
 #include "kiln/backend/backends.h"
+#ifdef __EMSCRIPTEN__
+#include "kiln/backend/web/browser_loop.h"
+#endif
 #include "kiln/core/clock.h"
 #include "kiln/device/device.h"
 #include "kiln/device/files.h"
@@ -210,8 +213,12 @@ int run(const Options& given, const char* argv0) {
     engine.loop().runFor(0);
     return engine.loop().exitStatus();
   }
+#ifdef __EMSCRIPTEN__
+  kiln::runInBrowser(engine.loop());  // the page runs the loop from here on
+#else
   engine.loop().run();
   return engine.loop().exitStatus();
+#endif
 }
 
 }  // namespace vexmap

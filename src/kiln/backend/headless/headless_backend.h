@@ -7,7 +7,7 @@
 
 #include "kiln/backend/backend.h"
 #include "kiln/backend/headless/headless_audio.h"
-#include "kiln/platform/desktop/desktop_platform.h"
+#include "kiln/platform/native_platform.h"
 
 namespace kiln {
 
@@ -33,7 +33,7 @@ class HeadlessBackend : public Backend {
   bool landscape_;
   bool textInput_ = false;
   VirtualClock clock_;
-  DesktopPlatform platform_;
+  NativePlatform platform_;
   std::unique_ptr<TimedAudio> audio_;
 };
 

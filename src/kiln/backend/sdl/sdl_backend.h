@@ -19,7 +19,7 @@
 #include "kiln/backend/sdl/sdl_factory.h"
 #include "kiln/backend/sdl/stop_signals.h"
 #include "kiln/backend/sdl/wakeable_wait.h"
-#include "kiln/platform/desktop/desktop_platform.h"
+#include "kiln/platform/native_platform.h"
 
 namespace kiln {
 
@@ -106,7 +106,7 @@ class SdlBackend : public Backend {
   RealClock realClock_;
   VirtualClock virtualClock_;
   Fonts fonts_;
-  DesktopPlatform platform_;
+  NativePlatform platform_;
   std::unique_ptr<Audio> audio_;
   class MixerAudio* mixer_ = nullptr;  // audio_, when it is the mixer
   std::unique_ptr<StopSignals> stopSignals_;
