@@ -9,17 +9,21 @@ if(NOT VEXMAP_FUZZ_MPG123)
 endif()
 
 # The built library can be kept in a folder outside the build (CI keeps it beside its compiler
-# cache), one subfolder per mpg123 version, compiler and flags: fetching and building the source
-# is then done once for all later builds. Empty: inside this build folder.
+# cache), one subfolder per mpg123 version, compiler, flags and options: fetching and building
+# the source is then done once for all later builds. Empty: inside this build folder.
 set(VEXMAP_FUZZ_MPG123_CACHE "" CACHE PATH "Folder that keeps the instrumented mpg123 between builds")
 
 # The project is C++ only: mpg123 is built with the C compiler beside clang++.
 string(REPLACE "clang++" "clang" mpg123_cc "${CMAKE_CXX_COMPILER}")
 set(mpg123_flags "-g -O1 -fno-omit-frame-pointer -fsanitize=fuzzer-no-link,address")
+# Static, in portable C (assembly's branches go unseen), with no network or sound output.
+set(mpg123_options --with-cpu=generic_fpu --disable-shared --enable-static --enable-modules=no
+  --with-audio=dummy --enable-network=no)
 execute_process(COMMAND dpkg-query -W -f=\${source:Version} libmpg123-dev
   OUTPUT_VARIABLE mpg123_version ERROR_QUIET OUTPUT_STRIP_TRAILING_WHITESPACE)
 if(VEXMAP_FUZZ_MPG123_CACHE)
-  string(SHA1 mpg123_key "${mpg123_version} ${CMAKE_CXX_COMPILER_VERSION} ${mpg123_flags}")
+  string(SHA1 mpg123_key
+    "${mpg123_version} ${CMAKE_CXX_COMPILER_VERSION} ${mpg123_flags} ${mpg123_options}")
   string(SUBSTRING ${mpg123_key} 0 16 mpg123_key)
   set(mpg123_install ${VEXMAP_FUZZ_MPG123_CACHE}/${mpg123_key})
 else()
@@ -43,10 +47,8 @@ ExternalProject_Add(mpg123_instrumented
   PREFIX ${CMAKE_CURRENT_BINARY_DIR}/mpg123-build
   INSTALL_DIR ${mpg123_install}
   DOWNLOAD_COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/mpg123-source <SOURCE_DIR>
-  # Static, in portable C (assembly's branches go unseen), with no network or sound output.
   CONFIGURE_COMMAND <SOURCE_DIR>/configure --quiet CC=${mpg123_cc} CFLAGS=${mpg123_flags}
-    --with-cpu=generic_fpu --disable-shared --enable-static --enable-modules=no
-    --with-audio=dummy --enable-network=no --prefix=<INSTALL_DIR>
+    ${mpg123_options} --prefix=<INSTALL_DIR>
   BUILD_COMMAND make -j4
   INSTALL_COMMAND make install COMMAND ${CMAKE_COMMAND} -E touch ${mpg123_complete}
   BUILD_BYPRODUCTS ${mpg123_install}/lib/libmpg123.a
