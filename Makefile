@@ -6,9 +6,14 @@
 # (scripts/fuzz-long). `make soak` plays SOAK_EVENTS (1000000) monkey actions under the address
 # and undefined-behaviour sanitizers in build-soak/, failing traps and memory that grows
 # (scripts/soak).
+# CMAKE_ARGS adds options to the build's configuration (CI builds `make test` with the sanitizers:
+# see .ci/run), SETUP_ARGS to scripts/setup (--ci: only what building and testing need), and JOBS
+# (default: the cores this may use) sets the parallel jobs of the build and the tests.
 BUILD ?= build
 PREFIX ?= /usr/local
 ARGS ?=
+CMAKE_ARGS ?=
+SETUP_ARGS ?=
 JOBS ?= $(shell nproc)
 
 .PHONY: all setup build run test install reference-shots fuzz-long soak clean
@@ -16,10 +21,10 @@ JOBS ?= $(shell nproc)
 all: build
 
 setup:
-	@scripts/setup
+	@scripts/setup $(SETUP_ARGS)
 
 build: setup
-	@cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVEXMAP_WERROR=ON >/dev/null
+	@cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVEXMAP_WERROR=ON $(CMAKE_ARGS) >/dev/null
 	@cmake --build $(BUILD) -j $(JOBS)
 
 run: build
