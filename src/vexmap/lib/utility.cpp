@@ -8,6 +8,7 @@
 #include <numbers>
 
 #include "kiln/engine.h"
+#include "kiln/services/advert.h"
 #include "kiln/sheet/sheet.h"
 
 namespace vexmap {
@@ -133,6 +134,10 @@ std::optional<std::array<double, 2>> utility::gravityOnScreen(std::string_view o
   auto from = quarter(kiln::Engine::current().events().startOrientation());
   if (from == 4) from = 0;
   return gravityFor(kTurns[(to - from + 4) % 4]);
+}
+
+double utility::bannerBottom() {
+  return Screen.y + std::min(Screen.w, Screen.h) * kiln::AdvertService::kBannerAspect;
 }
 
 void utility::moveToScreenCentre(const kiln::DisplayObjectRef& object) {

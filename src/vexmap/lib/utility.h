@@ -55,6 +55,9 @@ class utility {
   static void reset();
 
   static void moveToScreenCentre(const kiln::DisplayObjectRef& object);
+  // The bottom edge of the banner's strip: it lies along the top from the screen's top-left
+  // corner, as wide as the screen held upright.
+  static double bannerBottom();
   // Enlarges the object, keeping its proportions, until it fits in ratio x the screen; never
   // shrinks it.
   static void FitToScreen(const kiln::DisplayObjectRef& object, double ratio = 1);

@@ -1,6 +1,5 @@
 #include "vexmap/obj/cNagger.h"
 
-#include "kiln/services/advert.h"
 #include "vexmap/lib/cAnimator.h"
 #include "vexmap/lib/cClass.h"
 #include "vexmap/lib/utility.h"
@@ -119,8 +118,7 @@ double cNagger::raisedY() {
   if (screen.w <= screen.h) return screen.Centre.y;
   // Sideways the screen is too short for the car to clear the banner's strip from the middle:
   // it stands in the middle of what lies below the strip.
-  double bannerBottom = screen.y + screen.h * kiln::AdvertService::kBannerAspect;
-  return (bannerBottom + screen.y + screen.h) / 2;
+  return (utility::bannerBottom() + screen.y + screen.h) / 2;
 }
 
 void cNagger::showCar(const std::string& eventName) {

@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "kiln/engine.h"
-#include "kiln/services/advert.h"
 #include "vexmap/lib/cAds.h"
 #include "vexmap/lib/cDebug.h"
 #include "vexmap/lib/utility.h"
@@ -70,10 +69,7 @@ void cMainScene::createView() {
 void cMainScene::prv_placeSoundAndCaption() {
   const cScreen& screen = utility::Screen;
   const double margin = cSoundSwitch::margin;
-  // The banner's strip lies along the top from the screen's top-left corner, as wide as the
-  // screen held upright.
-  const double bannerWidth = std::min(screen.w, screen.h);
-  const double bannerBottom = screen.y + bannerWidth * kiln::AdvertService::kBannerAspect;
+  const double bannerBottom = utility::bannerBottom();
   const bool sideways = screen.w > screen.h;
   objects.sound = cSoundSwitch::create();
   objects.sound->setReferencePoint(sideways ? kiln::ReferencePoint::BottomRight
@@ -82,7 +78,7 @@ void cMainScene::prv_placeSoundAndCaption() {
                              sideways ? screen.y + screen.h - margin : bannerBottom + margin);
   // The caption takes the rest of the row above the car: beside the switch, or, sideways,
   // beside the banner.
-  double left = sideways ? screen.x + bannerWidth + margin : screen.x + margin;
+  double left = sideways ? screen.x + std::min(screen.w, screen.h) + margin : screen.x + margin;
   double right = sideways ? screen.x + screen.w - margin
                           : screen.x + screen.w - 2 * margin - objects.sound->width();
   double top = sideways ? screen.y + margin : bannerBottom + margin;
