@@ -22,6 +22,9 @@ MixerAudio* active = nullptr;
 void ignoreAlsaError(const char*, int, const char*, int, const char*, ...) {}
 
 void quietAlsa() {
+#ifdef __EMSCRIPTEN__
+  return;  // a page has no ALSA, and no dlopen: asking aborts the program
+#endif
   static bool done = false;
   if (done) return;
   done = true;

@@ -44,8 +44,18 @@ std::unique_ptr<Backend> makeSdlBackend(const BackendChoice& choice, std::string
   return std::make_unique<SdlBackend>(choice);
 }
 
-SdlBackend::SdlBackend(BackendChoice choice)
-    : choice_(std::move(choice)), virtual_(choice_.clock == "virtual" && choice_.offscreen) {
+#ifndef __EMSCRIPTEN__
+std::unique_ptr<SdlHost> makeSdlHost() {
+  return std::make_unique<SdlHost>();  // a desktop adds nothing
+}
+#endif
+
+SdlBackend::SdlBackend(BackendChoice choice) : SdlBackend(std::move(choice), makeSdlHost()) {}
+
+SdlBackend::SdlBackend(BackendChoice choice, std::unique_ptr<SdlHost> host)
+    : choice_(std::move(choice)),
+      host_(host ? std::move(host) : std::make_unique<SdlHost>()),
+      virtual_(choice_.clock == "virtual" && choice_.offscreen) {
   const char* full = std::getenv("KILN_FULL_REDRAW");
   fullRedraw_ = full && std::string(full) == "1";
 }
@@ -72,7 +82,13 @@ bool SdlBackend::start(Engine& engine, std::string* error) {
   double scale = engine.stage().contentScale();
   deviceW_ = visible_.width() * scale;
   deviceH_ = visible_.height() * scale;
-  if (choice_.landscape) engine.events().setStartOrientation("landscapeRight");
+  // Started turned is landscapeRight, unless the host knows the device is turned the other way.
+  auto held = host_->startOrientation();
+  bool heldSideways = held && quarterTurns(*held).value_or(0) % 2 == 1;
+  if (held && heldSideways == choice_.landscape)
+    engine.events().setStartOrientation(*held);
+  else if (choice_.landscape)
+    engine.events().setStartOrientation("landscapeRight");
   startTurns_ = quarterTurns(engine.events().currentOrientation()).value_or(0);
   if (!openVideo(engine, error)) return false;
   // Work posted from another thread (a download, a sound that ended) ends the wait for input.
@@ -80,11 +96,12 @@ bool SdlBackend::start(Engine& engine, std::string* error) {
   openSensors();
   // Opens on a thread of its own: the first frame does not wait for it.
   openAudio(engine);
+  host_->started(engine);
   return true;
 }
 
 bool SdlBackend::openVideo(Engine& engine, std::string* error) {
-  if (!choice_.offscreen && !hasDisplay()) {
+  if (!choice_.offscreen && !hasDisplay() && !host_->hasOwnDisplay()) {
     *error =
         "no display to open a window on (DISPLAY and WAYLAND_DISPLAY are not set): use "
         "--offscreen to draw without a window, or run under xvfb-run";
@@ -118,8 +135,10 @@ bool SdlBackend::openVideo(Engine& engine, std::string* error) {
 
   int w = 0, h = 0;
   Presentation::windowSize(deviceW_, deviceH_, 0, &w, &h);
-  // "auto" decides before the window is made: a GL window alone loads the GL driver.
-  bool gl = choice_.renderer == "gl" || (choice_.renderer == "auto" && glLooksHardware(engine));
+  // "auto" decides before the window is made: a GL window alone loads the GL driver. The host's
+  // own GL is asked nothing.
+  bool gl = choice_.renderer == "gl" ||
+            (choice_.renderer == "auto" && (host_->glIsOwn() || glLooksHardware(engine)));
   // A window follows a resize, and on a dense desktop draws at its full pixels.
   Uint32 flags =
       (gl ? SDL_WINDOW_OPENGL : 0) |
@@ -127,13 +146,14 @@ bool SdlBackend::openVideo(Engine& engine, std::string* error) {
   const std::string title = engine.config().device.appName;
   int windowW = w, windowH = h;
   int x = SDL_WINDOWPOS_CENTERED, y = SDL_WINDOWPOS_CENTERED;
-  if (!choice_.offscreen) fitWindowToDesktop(title, &windowW, &windowH, &x, &y);
+  if (!choice_.offscreen && !host_->sizesWindow())
+    fitWindowToDesktop(title, &windowW, &windowH, &x, &y);
   window_ = SDL_CreateWindow(title.c_str(), x, y, windowW, windowH, flags);
   if (!window_) {
     *error = std::string("cannot open a window: ") + SDL_GetError();
     return false;
   }
-  if (choice_.renderer == "auto" && gl) gl = glIsHardware(engine);
+  if (choice_.renderer == "auto" && gl && !host_->glIsOwn()) gl = glIsHardware(engine);
   if (!makeRenderer(gl)) {
     *error = std::string("cannot make a renderer: ") + SDL_GetError();
     return false;
@@ -228,7 +248,7 @@ void SdlBackend::recheckGlLater(Engine& engine) {
 
 bool SdlBackend::makeRenderer(bool gl) {
   if (gl) {
-    SDL_SetHint(SDL_HINT_RENDER_DRIVER, "opengl");
+    SDL_SetHint(SDL_HINT_RENDER_DRIVER, host_->glRenderDriver());
     renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED);
     if (renderer_) return true;
     log(LogLevel::Warn,
@@ -389,6 +409,11 @@ void SdlBackend::present(const std::vector<SDL_Rect>& damaged) {
 }
 
 void SdlBackend::draw(Engine& engine) {
+  if (window_) {
+    int w = 0, h = 0;
+    SDL_GetWindowSize(window_, &w, &h);
+    host_->drawing(engine, presentation(), w, h);
+  }
   if (!scene_ || (!forceDraw_ && displayRevision() == drawnRevision_)) return;
   std::vector<SDL_Rect> damaged = render(engine);
   // A frame where nothing drawn changed is neither drawn nor presented.
@@ -429,6 +454,9 @@ void SdlBackend::deviceTurned(Engine&, const std::string& orientation) {
   auto turns = quarterTurns(orientation);
   if (!turns || !window_) return;
   turns_ = *turns - startTurns_;
+  forceDraw_ = true;
+  // The host's window has the shape its viewport has taken (the browser turned it).
+  if (host_->sizesWindow()) return;
   int w = 0, h = 0;
   Presentation::windowSize(deviceW_, deviceH_, turns_, &w, &h);
   // A window turned may no longer fit the desktop: it is shrunk to fit again, quietly.
@@ -441,7 +469,6 @@ void SdlBackend::deviceTurned(Engine&, const std::string& orientation) {
     std::string error;
     if (!makeOffscreenTarget(w, h, &error)) log(LogLevel::Error, error);
   }
-  forceDraw_ = true;
 }
 
 std::function<bool(const std::string&, std::string*)> SdlBackend::launcher() {

@@ -17,6 +17,7 @@
 #include "kiln/backend/sdl/presentation.h"
 #include "kiln/backend/sdl/scene_renderer.h"
 #include "kiln/backend/sdl/sdl_factory.h"
+#include "kiln/backend/sdl/sdl_host.h"
 #include "kiln/backend/sdl/stop_signals.h"
 #include "kiln/backend/sdl/wakeable_wait.h"
 #include "kiln/platform/native_platform.h"
@@ -30,7 +31,9 @@ using SurfaceRef = std::unique_ptr<SDL_Surface, SurfaceDeleter>;
 
 class SdlBackend : public Backend {
  public:
+  // On this build's host (makeSdlHost()), or on the one given.
   explicit SdlBackend(BackendChoice choice);
+  SdlBackend(BackendChoice choice, std::unique_ptr<SdlHost> host);
   ~SdlBackend() override;
 
   std::string name() const override { return "sdl"; }
@@ -92,7 +95,9 @@ class SdlBackend : public Backend {
   std::vector<SDL_Rect> render(Engine& engine);
   void present(const std::vector<SDL_Rect>& damaged);
   // A GL window's frame is kept in target_, of the window's output size.
-  bool keepsFrameInTarget() const { return !choice_.offscreen && rendererName_ == "opengl"; }
+  bool keepsFrameInTarget() const {
+    return !choice_.offscreen && (rendererName_ == "opengl" || rendererName_ == "opengles2");
+  }
   void fitWindowTarget();
   void handle(Engine& engine, const SDL_Event& event);
   void stopOnSignal(Engine& engine);
@@ -102,6 +107,7 @@ class SdlBackend : public Backend {
   bool editText(Engine& engine, const SDL_Keysym& key);
 
   BackendChoice choice_;
+  std::unique_ptr<SdlHost> host_;
   bool virtual_;
   RealClock realClock_;
   VirtualClock virtualClock_;

@@ -15,6 +15,7 @@ void SdlBackend::pollInput(Engine& engine) {
   if (mixer_) mixer_->pump();
   SDL_Event event;
   while (SDL_PollEvent(&event)) handle(engine, event);
+  host_->pollInput(engine);
 }
 
 void SdlBackend::stopOnSignal(Engine& engine) {
@@ -74,6 +75,7 @@ void SdlBackend::setTextInput(bool on) {
     SDL_StartTextInput();
   else
     SDL_StopTextInput();
+  if (Engine::exists()) host_->textInput(Engine::current(), on);
 }
 
 bool SdlBackend::editText(Engine& engine, const SDL_Keysym& key) {

@@ -1,6 +1,7 @@
 #include "kiln/backend/web/browser_loop.h"
 
 #include <emscripten.h>
+#include <emscripten/stack.h>
 
 #include <cstdio>
 
@@ -20,9 +21,23 @@ void turnOnce(void* arg) {
 
 }  // namespace
 
+// "Simulating an infinite loop" leaves main by an exception, and on its way out each call
+// that may throw puts the stack pointer back where it was: the frames of main and its callees
+// (the engine, the app, whatever `loop` works with) would be taken by the next call into the
+// program, a touch's or the sound's if not the loop's own. Once main is left, the stack goes on
+// from below them, where this call stands, so that they stay as they are.
+void keepCallersFrames() {
+  EM_ASM(
+      {
+        var kept = $0;
+        addOnPostRun(function() { stackRestore(kept); });
+      },
+      emscripten_stack_get_current());
+}
+
 void runInBrowser(RunLoop& loop) {
-  // A frame rate of 0: the browser's animation frames. "Simulating an infinite loop" leaves
-  // this call by an exception that unwinds nothing, which keeps the caller's frame alive.
+  keepCallersFrames();
+  // A frame rate of 0: the browser's animation frames.
   emscripten_set_main_loop_arg(turnOnce, &loop, 0, /*simulate_infinite_loop=*/1);
   __builtin_unreachable();
 }
