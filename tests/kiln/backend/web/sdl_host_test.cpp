@@ -107,22 +107,24 @@ class HostedEngine {
 };
 
 TEST(SdlHost, AutoDrawsWithTheHostsOwnGlAndAsksNoDriver) {
-  // The desktop's "auto" asks the driver first (a child process, for the next start) and draws
-  // in software until it knows; a host's own GL is drawn with at once.
-  HostedEngine desktop({.renderer = "auto"});
-  ASSERT_TRUE(desktop.started()) << desktop.error();
-  EXPECT_EQ(desktop.backend().rendererName(), "software");
-
-  HostedEngine hosted({.renderer = "auto", .ownGl = true});
-  ASSERT_TRUE(hosted.started()) << hosted.error();
-  EXPECT_EQ(hosted.backend().rendererName(), "opengl");
-  hosted.engine().loop().turn();  // the first frame, after which the desktop would ask
-  EXPECT_FALSE(hosted.glAnswerKept()) << "no driver was asked, and nothing kept";
-
-  // Asked for software, a host's GL is not used.
-  HostedEngine software({.renderer = "software", .ownGl = true});
-  ASSERT_TRUE(software.started()) << software.error();
-  EXPECT_EQ(software.backend().rendererName(), "software");
+  // One engine at a time: SDL is the process's own. The desktop's "auto" asks the driver
+  // first (a child process, for the next start) and draws in software until it knows; a host's
+  // own GL is drawn with at once; asked for software, a host's GL is not used.
+  struct Case {
+    const char* renderer;
+    bool ownGl;
+    const char* drawnWith;
+  };
+  const Case cases[] = {
+      {"auto", false, "software"}, {"auto", true, "opengl"}, {"software", true, "software"}};
+  for (const auto& c : cases) {
+    HostedEngine e({.renderer = c.renderer, .ownGl = c.ownGl});
+    ASSERT_TRUE(e.started()) << e.error();
+    EXPECT_EQ(e.backend().rendererName(), c.drawnWith) << c.renderer << " " << c.ownGl;
+    if (!c.ownGl) continue;
+    e.engine().loop().turn();  // the first frame, after which the desktop would ask
+    EXPECT_FALSE(e.glAnswerKept()) << "no driver was asked, and nothing kept";
+  }
 }
 
 TEST(SdlHost, TheWayTheHostSaysTheDeviceIsHeldAtStartCountsWhereItAgrees) {
