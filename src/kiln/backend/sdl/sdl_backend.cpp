@@ -137,12 +137,16 @@ bool SdlBackend::openVideo(Engine& engine, std::string* error) {
   Presentation::windowSize(deviceW_, deviceH_, 0, &w, &h);
   // "auto" decides before the window is made: a GL window alone loads the GL driver. The host's
   // own GL is asked nothing.
+  const std::optional<bool> ownGl = host_->ownGl();
   bool gl = choice_.renderer == "gl" ||
-            (choice_.renderer == "auto" && (host_->glIsOwn() || glLooksHardware(engine)));
-  // A window follows a resize, and on a dense desktop draws at its full pixels.
+            (choice_.renderer == "auto" && (ownGl ? *ownGl : glLooksHardware(engine)));
+  // A window follows a resize, and on a dense desktop draws at its full pixels. A canvas drawn
+  // in software is drawn at its own size: the page's framebuffer is as large as the window.
+  bool dense = gl || !host_->sizesWindow();
   Uint32 flags =
       (gl ? SDL_WINDOW_OPENGL : 0) |
-      (choice_.offscreen ? SDL_WINDOW_HIDDEN : SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+      (choice_.offscreen ? SDL_WINDOW_HIDDEN
+                         : SDL_WINDOW_RESIZABLE | (dense ? SDL_WINDOW_ALLOW_HIGHDPI : 0));
   const std::string title = engine.config().device.appName;
   int windowW = w, windowH = h;
   int x = SDL_WINDOWPOS_CENTERED, y = SDL_WINDOWPOS_CENTERED;
@@ -153,7 +157,7 @@ bool SdlBackend::openVideo(Engine& engine, std::string* error) {
     *error = std::string("cannot open a window: ") + SDL_GetError();
     return false;
   }
-  if (choice_.renderer == "auto" && gl && !host_->glIsOwn()) gl = glIsHardware(engine);
+  if (choice_.renderer == "auto" && gl && !ownGl) gl = glIsHardware(engine);
   if (!makeRenderer(gl)) {
     *error = std::string("cannot make a renderer: ") + SDL_GetError();
     return false;

@@ -21,10 +21,11 @@ class SdlHost {
 
   // A display to open a window on without DISPLAY or WAYLAND_DISPLAY (a page's canvas).
   virtual bool hasOwnDisplay() const { return false; }
-  // The GL here is the host's own and never a CPU rasteriser (a browser's WebGL): "auto" draws
-  // with it without asking its driver, and with the software renderer only where it cannot be
-  // had. The SDL render driver that draws with it.
-  virtual bool glIsOwn() const { return false; }
+  // Where the GL is the host's own (a browser's WebGL: never a CPU rasteriser), whether there is
+  // one: "auto" then draws with it, or with the software renderer where there is none, without
+  // asking a driver. Nothing: ask the driver, as on a desktop. The SDL render driver that draws
+  // with the host's GL.
+  virtual std::optional<bool> ownGl() const { return std::nullopt; }
   virtual const char* glRenderDriver() const { return "opengl"; }
   // The window is sized by the host (a canvas sized to its viewport, also when the device
   // turns): it is neither fitted to a desktop nor resized on a turn.

@@ -30,6 +30,15 @@ Module['kilnPage'] = (function () {
             window.innerWidth, window.innerHeight];
   };
 
+  page.hasWebGl = function () {
+    try {
+      var canvas = document.createElement('canvas');
+      return !!(canvas.getContext('webgl') || canvas.getContext('experimental-webgl'));
+    } catch (e) {
+      return false;
+    }
+  };
+
   // True once after the screen may have turned.
   page.takeTurned = function () {
     var seen = !page.orientationSeen;

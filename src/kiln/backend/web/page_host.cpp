@@ -66,7 +66,10 @@ std::string orientationNow() {
 class PageHost : public SdlHost {
  public:
   bool hasOwnDisplay() const override { return true; }
-  bool glIsOwn() const override { return true; }
+  // WebGL, where the browser has it.
+  std::optional<bool> ownGl() const override {
+    return EM_ASM_INT({ return Module.kilnPage.hasWebGl() ? 1 : 0; }) != 0;
+  }
   const char* glRenderDriver() const override { return "opengles2"; }
   bool sizesWindow() const override { return true; }
   std::optional<std::string> startOrientation() const override { return orientationNow(); }

@@ -27,9 +27,10 @@ struct Told {
 
 class RecordingHost : public SdlHost {
  public:
-  RecordingHost(Told& told, bool ownGl, bool sizesWindow, std::optional<std::string> held)
+  RecordingHost(Told& told, std::optional<bool> ownGl, bool sizesWindow,
+                std::optional<std::string> held)
       : told_(told), ownGl_(ownGl), sizes_(sizesWindow), held_(std::move(held)) {}
-  bool glIsOwn() const override { return ownGl_; }
+  std::optional<bool> ownGl() const override { return ownGl_; }
   bool sizesWindow() const override { return sizes_; }
   std::optional<std::string> startOrientation() const override { return held_; }
   void started(Engine&) override { told_.started = true; }
@@ -43,13 +44,14 @@ class RecordingHost : public SdlHost {
 
  private:
   Told& told_;
-  bool ownGl_, sizes_;
+  std::optional<bool> ownGl_;
+  bool sizes_;
   std::optional<std::string> held_;
 };
 
 struct HostCase {
   std::string renderer = "auto";
-  bool ownGl = false;
+  std::optional<bool> ownGl = std::nullopt;
   bool sizesWindow = false;
   bool landscape = false;
   std::optional<std::string> held = std::nullopt;
@@ -106,21 +108,25 @@ class HostedEngine {
   std::string error_;
 };
 
-TEST(SdlHost, AutoDrawsWithTheHostsOwnGlAndAsksNoDriver) {
+TEST(SdlHost, AutoDrawsWithTheHostsOwnGlWhereThereIsOneAndAsksNoDriver) {
   // One engine at a time: SDL is the process's own. The desktop's "auto" asks the driver
   // first (a child process, for the next start) and draws in software until it knows; a host's
-  // own GL is drawn with at once; asked for software, a host's GL is not used.
+  // own GL is drawn with at once, a host without one draws in software; asked for software, a
+  // host's GL is not used.
   struct Case {
     const char* renderer;
-    bool ownGl;
+    std::optional<bool> ownGl;
     const char* drawnWith;
   };
-  const Case cases[] = {
-      {"auto", false, "software"}, {"auto", true, "opengl"}, {"software", true, "software"}};
+  const Case cases[] = {{"auto", std::nullopt, "software"},
+                        {"auto", true, "opengl"},
+                        {"auto", false, "software"},
+                        {"software", true, "software"}};
   for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.renderer) + (c.ownGl ? (*c.ownGl ? " own GL" : " no GL") : ""));
     HostedEngine e({.renderer = c.renderer, .ownGl = c.ownGl});
     ASSERT_TRUE(e.started()) << e.error();
-    EXPECT_EQ(e.backend().rendererName(), c.drawnWith) << c.renderer << " " << c.ownGl;
+    EXPECT_EQ(e.backend().rendererName(), c.drawnWith);
     if (!c.ownGl) continue;
     e.engine().loop().turn();  // the first frame, after which the desktop would ask
     EXPECT_FALSE(e.glAnswerKept()) << "no driver was asked, and nothing kept";
