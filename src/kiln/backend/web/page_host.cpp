@@ -4,7 +4,6 @@
 #include <emscripten.h>
 
 #include <array>
-#include <cstdio>
 #include <memory>
 #include <string>
 
@@ -89,6 +88,7 @@ class PageHost : public SdlHost {
     auto box = std::dynamic_pointer_cast<TextBox>(engine.keyboard().focus());
     editing_ = on && box;
     placed_.reset();
+    shownBox_ = editing_ ? box.get() : nullptr;
     if (!editing_) {
       EM_ASM({ Module.kilnPage.hideEditor(); });
       return;
@@ -103,6 +103,8 @@ class PageHost : public SdlHost {
     if (!editing_) return;
     auto box = std::dynamic_pointer_cast<TextBox>(engine.keyboard().focus());
     if (!box) return;
+    // The focus went straight to another box: the editor is that box's now.
+    if (box.get() != shownBox_) return textInput(engine, true);
     // Typed on the canvas (a desktop's keyboard while the editor is not focused): shown there.
     if (box->text() != shown_) {
       shown_ = box->text();
@@ -174,7 +176,8 @@ class PageHost : public SdlHost {
   }
 
   bool editing_ = false;
-  std::string shown_;  // the text the editor shows
+  const TextBox* shownBox_ = nullptr;  // the box the editor stands over
+  std::string shown_;                  // the text the editor shows
   std::optional<EditorPlace> placed_;
   TiltThrottle throttle_;
 };
