@@ -23,14 +23,17 @@ constexpr unsigned short kHeadersReceived = 2;
 
 // Emscripten 3.1.6 closes a fetch without stopping its XMLHttpRequest, whose later events would
 // write into the freed fetch: its handlers are taken away and it is aborted first.
+// clang-format off
 EM_JS(void, kiln_abort_xhr, (unsigned id), {
   var xhr = Fetch.xhrs[id - 1];
   if (!xhr) return;
   xhr.onload = xhr.onerror = xhr.ontimeout = xhr.onprogress = xhr.onreadystatechange = null;
   xhr.abort();
 });
+// clang-format on
 
 // An address the browser's request would throw on (and the throw end the program) is refused.
+// clang-format off
 EM_JS(int, kiln_url_parses, (const char* url), {
   try {
     new URL(UTF8ToString(url));
@@ -39,19 +42,22 @@ EM_JS(int, kiln_url_parses, (const char* url), {
     return 0;
   }
 });
+// clang-format on
 
+// clang-format off
 EM_JS(int, kiln_navigator_online, (),
-      { return (typeof navigator == = 'undefined' || navigator.onLine != = false) ? 1 : 0; });
+      { return (typeof navigator === "undefined" || navigator.onLine !== false) ? 1 : 0; });
 
 EM_JS(void, kiln_watch_online, (), {
-  if (Module['kilnOnlineWatched'] || typeof addEventListener != = 'function') return;
-  Module['kilnOnlineWatched'] = true;
+  if (Module["kilnOnlineWatched"] || typeof addEventListener !== "function") return;
+  Module["kilnOnlineWatched"] = true;
   var tell = function() {
-    Module['_kiln_web_online_changed']();
+    Module["_kiln_web_online_changed"]();
   };
-  addEventListener('online', tell);
-  addEventListener('offline', tell);
+  addEventListener("online", tell);
+  addEventListener("offline", tell);
 });
+// clang-format on
 
 HttpCallId idOf(emscripten_fetch_t* fetch) {
   return static_cast<HttpCallId>(reinterpret_cast<std::uintptr_t>(fetch->userData));

@@ -14,15 +14,17 @@
 namespace kiln {
 namespace {
 
+// clang-format off
 EM_JS(void, kiln_storage_copy, (), {
   FS.syncfs(
       false, function(err) {
-        var why = err ? String(err.message || err.name || err) : '';
-        if (why) console.error('files: copying to the browser\'s storage failed: ' + why);
-        Module['kilnStorageError'] = why;
-        Module['_kiln_web_storage_copied']();
+        var why = err ? String(err.message || err.name || err) : "";
+        if (why) console.error("files: copying to the browser's storage failed: " + why);
+        Module["kilnStorageError"] = why;
+        Module["_kiln_web_storage_copied"]();
       });
 });
+// clang-format on
 
 StorageSync& keptFiles() {
   static StorageSync sync({
