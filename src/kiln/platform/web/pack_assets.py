@@ -58,7 +58,9 @@ def packages(files):
     families = copy_families(files)
     in_family = {path for copies in families.values() for path in copies.values()}
     packed = {"common": [path for path in files if path not in in_family]}
-    scales = sorted({s for copies in families.values() for s in copies} | ({1} if families else set()))
+    # A package for each scale a copy is made at, and for 1x (what a scale of 1 or less takes).
+    scales = {s for copies in families.values() for s in copies}
+    scales = sorted(scales | {1}) if families else []
     for scale in scales:
         packed["%dx" % scale] = sorted(pick(copies, scale) for copies in families.values())
     return packed, scales
