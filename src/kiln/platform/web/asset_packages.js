@@ -4,13 +4,15 @@
 // main (a run dependency holds it). The content scale is kiln's: the canvas' pixels (the
 // viewport at the device's pixel ratio) over the 480x800 content, turned with the viewport; the
 // copy taken is the nearest at or above it, else the largest there is. A package whose size is
-// not the index's is refused, and the page says the assets could not be loaded.
+// not the index's is refused (nothing past that size is kept), and the page's status line says
+// the assets could not be loaded.
 (function () {
   var index = typeof kilnAssetPackages === 'undefined' ? null : kilnAssetPackages;
   if (!index) return;
 
   function contentScale() {
-    var ratio = typeof devicePixelRatio === 'number' && devicePixelRatio > 0 ? devicePixelRatio : 1;
+    var ratio = typeof devicePixelRatio === 'number' && devicePixelRatio > 0 ?
+        devicePixelRatio : 1;
     var w = (typeof innerWidth === 'number' && innerWidth > 0 ? innerWidth : 480) * ratio;
     var h = (typeof innerHeight === 'number' && innerHeight > 0 ? innerHeight : 800) * ratio;
     return h >= w ? Math.min(w / 480, h / 800) : Math.min(w / 800, h / 480);
@@ -60,16 +62,59 @@
     removeRunDependency('kiln-assets');
   }
 
-  chosen.forEach(function (pkg) {
+  // The page's status line hears of the download as it goes, in the words Emscripten's own
+  // loader uses: "Downloading data... (got/total)", then "" once all is in.
+  var total = chosen.reduce(function (sum, pkg) { return sum + pkg.bytes; }, 0);
+  var got = 0;
+  function progressed(bytes) {
+    got += bytes;
+    var text = got < total ? 'Downloading data... (' + got + '/' + total + ')' : '';
+    if (Module['setStatus']) Module['setStatus'](text);
+  }
+
+  // The package's bytes, read as they come and never more than the index says it holds.
+  function download(pkg) {
     var url = Module['locateFile'] ? Module['locateFile'](pkg.file, '') : pkg.file;
-    fetch(url).then(function (reply) {
+    return fetch(url).then(function (reply) {
       if (!reply.ok) throw new Error('HTTP status ' + reply.status);
-      return reply.arrayBuffer();
-    }).then(function (buffer) {
-      if (buffer.byteLength !== pkg.bytes) {
-        throw new Error(buffer.byteLength + ' bytes where the index says ' + pkg.bytes);
+      var bytes = new Uint8Array(pkg.bytes);
+      var filled = 0;
+      if (!reply.body || !reply.body.getReader) {
+        return reply.arrayBuffer().then(function (buffer) {
+          if (buffer.byteLength !== pkg.bytes) {
+            throw new Error(buffer.byteLength + ' bytes where the index says ' + pkg.bytes);
+          }
+          bytes.set(new Uint8Array(buffer));
+          progressed(pkg.bytes);
+          return bytes;
+        });
       }
-      arrived.push({pkg: pkg, bytes: new Uint8Array(buffer)});
+      var reader = reply.body.getReader();
+      function next() {
+        return reader.read().then(function (part) {
+          if (part.done) {
+            if (filled !== pkg.bytes) {
+              throw new Error(filled + ' bytes where the index says ' + pkg.bytes);
+            }
+            return bytes;
+          }
+          if (filled + part.value.length > pkg.bytes) {
+            reader.cancel();
+            throw new Error('more bytes than the index says (' + pkg.bytes + ')');
+          }
+          bytes.set(part.value, filled);
+          filled += part.value.length;
+          progressed(part.value.length);
+          return next();
+        });
+      }
+      return next();
+    });
+  }
+
+  chosen.forEach(function (pkg) {
+    download(pkg).then(function (bytes) {
+      arrived.push({pkg: pkg, bytes: bytes});
       place();
     }).catch(function (e) {
       fail(pkg, e && e.message ? e.message : String(e));
