@@ -55,6 +55,14 @@ BackgroundWork::BackgroundWork(RunLoop& loop, TaskRunner& runner)
 
 BackgroundWork::~BackgroundWork() {
   pieces_->closed = true;
+  std::map<std::uint64_t, std::function<void()>> stops;
+  {
+    std::lock_guard lock(pieces_->mutex);
+    stops.swap(pieces_->stops);
+  }
+  // Outside the lock: a stop lets go of its job's ticket, which takes it.
+  for (auto& [number, stop] : stops)
+    if (stop) stop();
   std::unique_lock lock(pieces_->mutex);
   pieces_->ended.wait(lock, [this] { return pieces_->inFlight == 0; });
 }
@@ -68,6 +76,40 @@ void BackgroundWork::run(BackgroundJob job) {
       if (!pieces->closed) deliver();
     });
   });
+}
+
+}  // namespace kiln
+
+namespace kiln {
+
+void BackgroundWork::start(StartedJob job) {
+  auto ticket = std::make_shared<Ticket>(loop_, pieces_);
+  std::uint64_t number = 0;
+  {
+    std::lock_guard lock(pieces_->mutex);
+    number = ++pieces_->lastStarted;
+    pieces_->stops.emplace(number, nullptr);  // finishing takes it out, at once or later
+  }
+  // The ticket lives as long as the job holds `finish`: until it has finished, or was stopped.
+  auto finish = [ticket = std::move(ticket), number](std::function<void()> deliver) {
+    const std::shared_ptr<Pieces>& pieces = ticket->pieces();
+    {
+      std::lock_guard lock(pieces->mutex);
+      pieces->stops.erase(number);
+    }
+    if (!deliver) return;
+    ticket->loop().post([pieces, deliver = std::move(deliver)] {
+      if (!pieces->closed) deliver();
+    });
+  };
+  std::function<void()> stop = job(std::move(finish));
+  std::lock_guard lock(pieces_->mutex);
+  if (auto it = pieces_->stops.find(number); it != pieces_->stops.end()) {
+    if (stop)
+      it->second = std::move(stop);
+    else
+      pieces_->stops.erase(it);  // nothing to stop it with: it ends by itself
+  }
 }
 
 }  // namespace kiln

@@ -7,7 +7,9 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 
@@ -33,12 +35,25 @@ class BackgroundWork {
   // gone by then.
   void run(BackgroundJob job);
 
+  // Hands a started job what to run on the loop when it ends; once, on any thread.
+  using Finish = std::function<void(std::function<void()> deliver)>;
+  // Starts work that goes on by itself (a request a browser's fetch runs, no thread needed) and
+  // answers how to stop it; the stop must destroy `finish` uncalled.
+  using StartedJob = std::function<std::function<void()>(Finish finish)>;
+  // Runs `job` now, on the calling (loop) thread; what it finishes with runs on the loop in a
+  // later turn, unless this is gone by then. Going, this stops such work still running rather
+  // than waiting for it: on a page's one thread it could never end while this waits.
+  void start(StartedJob job);
+
   // What pieces in flight and the owner share: the owner waits on it for the last to end.
   struct Pieces {
     std::mutex mutex;
     std::condition_variable ended;
     int inFlight = 0;
     std::atomic<bool> closed{false};
+    // How to stop each started job still running, by its number.
+    std::map<std::uint64_t, std::function<void()>> stops;
+    std::uint64_t lastStarted = 0;
   };
 
  private:

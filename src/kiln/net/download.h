@@ -53,4 +53,13 @@ DownloadResult downloadImageFile(HttpTransport& transport, const std::string& ur
                                  const std::string& path, const HttpLimits& limits,
                                  std::size_t maxBytes);
 
+// The same on a transport that runs its requests by itself: `done` gets the result once it is
+// in (at once, before this returns, for an address refused or a file that cannot be made);
+// answers what to cancel the fetch with (0 when there is none). A cancelled download leaves no
+// file behind.
+HttpCallId startImageDownload(HttpTransport& transport, const std::string& url,
+                              const std::string& path, const HttpLimits& limits,
+                              std::size_t maxBytes,
+                              std::function<void(const DownloadResult&)> done);
+
 }  // namespace kiln

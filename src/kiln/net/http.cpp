@@ -38,27 +38,54 @@ std::optional<std::string> HttpResponse::header(const std::string& name) const {
   return std::nullopt;
 }
 
+namespace {
+
+// Why the request is not sent, or "".
+std::string requestRefusal(const HttpRequest& request, const HttpLimits& limits) {
+  std::string why = refusal(request.url, limits);
+  if (why.empty() && !knownMethod(request.method))
+    why = "not an HTTP method this client sends: " + request.method;
+  return why;
+}
+
+HttpLimits cappedAt(const HttpLimits& limits, std::size_t maxBytes) {
+  HttpLimits capped = limits;
+  capped.maxBodyBytes = maxBytes;
+  return capped;
+}
+
+}  // namespace
+
 HttpResponse httpRequest(HttpTransport& transport, const HttpRequest& request,
                          const HttpLimits& limits) {
-  HttpResponse response;
-  response.error = refusal(request.url, limits);
-  if (!response.error.empty()) return response;
-  if (!knownMethod(request.method)) {
-    response.error = "not an HTTP method this client sends: " + request.method;
-    return response;
-  }
+  if (std::string why = requestRefusal(request, limits); !why.empty()) return {.error = why};
   return transport.perform(request, limits);
 }
 
 FetchResult httpFetchToFile(HttpTransport& transport, const std::string& url,
                             const std::string& path, std::size_t maxBytes,
                             const HttpLimits& limits) {
-  FetchResult result;
-  result.error = refusal(url, limits);
-  if (!result.error.empty()) return result;
-  HttpLimits capped = limits;
-  capped.maxBodyBytes = maxBytes;
-  return transport.performToFile(url, path, capped);
+  if (std::string why = refusal(url, limits); !why.empty()) return {.error = why};
+  return transport.performToFile(url, path, cappedAt(limits, maxBytes));
+}
+
+HttpCallId startHttpRequest(HttpTransport& transport, const HttpRequest& request,
+                            const HttpLimits& limits, HttpCallback done) {
+  if (std::string why = requestRefusal(request, limits); !why.empty()) {
+    done({.error = why});
+    return 0;
+  }
+  return transport.start(request, limits, std::move(done));
+}
+
+HttpCallId startFetchToFile(HttpTransport& transport, const std::string& url,
+                            const std::string& path, std::size_t maxBytes, const HttpLimits& limits,
+                            FetchCallback done) {
+  if (std::string why = refusal(url, limits); !why.empty()) {
+    done({.error = why});
+    return 0;
+  }
+  return transport.startToFile(url, path, cappedAt(limits, maxBytes), std::move(done));
 }
 
 }  // namespace kiln

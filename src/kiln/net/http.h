@@ -27,4 +27,12 @@ FetchResult httpFetchToFile(HttpTransport& transport, const std::string& url,
                             const std::string& path, std::size_t maxBytes,
                             const HttpLimits& limits = {});
 
+// The same for a transport that runs its requests by itself: refused at once (`done` is called
+// before this returns), else started; answers what to cancel it with (0 when refused).
+HttpCallId startHttpRequest(HttpTransport& transport, const HttpRequest& request,
+                            const HttpLimits& limits, HttpCallback done);
+HttpCallId startFetchToFile(HttpTransport& transport, const std::string& url,
+                            const std::string& path, std::size_t maxBytes, const HttpLimits& limits,
+                            FetchCallback done);
+
 }  // namespace kiln

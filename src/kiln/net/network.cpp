@@ -14,9 +14,17 @@ Network::Network(RunLoop& loop, Trace& trace, Platform platform)
       tasks_(*platform.tasks),
       loopbackOnly_(loop.clock().isVirtual()),
       requests_(std::make_unique<BackgroundWork>(loop, tasks_)),
-      downloader_(std::make_unique<ImageDownloader>(loop, platform)) {}
+      downloader_(std::make_unique<ImageDownloader>(loop, platform)) {
+  // A platform that hears of the machine going on or off line (a browser's online and offline
+  // events) has every monitor ask again at once, not at the end of its interval.
+  transport_.setReachabilityChanged([this] {
+    for (const auto& monitor : monitors_) monitor->recheck();
+  });
+}
 
-Network::~Network() = default;
+Network::~Network() {
+  transport_.setReachabilityChanged({});
+}
 
 HttpLimits Network::sending() const {
   HttpLimits limits = limits_;
@@ -33,17 +41,33 @@ HttpResponse Network::request(const HttpRequest& request) {
 }
 
 void Network::requestAsync(HttpRequest request, HttpDone done) {
+  if (transport_.runsRequestsItself()) {
+    requests_->start([this, request = std::move(request), done = std::move(done),
+                      limits = sending()](BackgroundWork::Finish finish) -> std::function<void()> {
+      HttpCallId call = startHttpRequest(
+          transport_, request, limits,
+          [this, finish, method = request.method, url = request.url,
+           done](const HttpResponse& response) { finish(delivery(method, url, done, response)); });
+      if (!call) return {};
+      return [this, call] { transport_.cancel(call); };
+    });
+    return;
+  }
   requests_->run([this, request = std::move(request), done = std::move(done),
                   limits = sending()]() -> std::function<void()> {
-    HttpResponse response = httpRequest(transport_, request, limits);
-    // On the loop: the log and the trace are the loop's; the network outlives the delivery.
-    return [this, method = request.method, url = request.url, done, response] {
-      if (!response.replied)
-        log(LogLevel::Warn, "http: no reply from " + url + ": " + response.error);
-      traced(method, url, response.status);
-      if (done) done(response);
-    };
+    return delivery(request.method, request.url, done, httpRequest(transport_, request, limits));
   });
+}
+
+// On the loop: the log and the trace are the loop's; the network outlives the delivery.
+std::function<void()> Network::delivery(const std::string& method, const std::string& url,
+                                        const HttpDone& done, const HttpResponse& response) {
+  return [this, method, url, done, response] {
+    if (!response.replied)
+      log(LogLevel::Warn, "http: no reply from " + url + ": " + response.error);
+    traced(method, url, response.status);
+    if (done) done(response);
+  };
 }
 
 void Network::traced(const std::string& method, const std::string& url, long status) {

@@ -70,6 +70,9 @@ class Network {
   // The limits a request is sent with.
   HttpLimits sending() const;
   void traced(const std::string& method, const std::string& url, long status);
+  // What delivers a response to `done` on the loop.
+  std::function<void()> delivery(const std::string& method, const std::string& url,
+                                 const HttpDone& done, const HttpResponse& response);
 
   std::vector<std::unique_ptr<ReachabilityMonitor>> monitors_;
   // Last: gone first, each waiting for its work in flight.

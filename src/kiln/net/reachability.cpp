@@ -39,6 +39,12 @@ void ReachabilityMonitor::start() {
   probeNow();
 }
 
+void ReachabilityMonitor::recheck() {
+  if (!next_) return;  // not started, or a probe in flight
+  loop_.timers().cancel(next_);
+  probeNow();
+}
+
 void ReachabilityMonitor::probeNow() {
   next_ = 0;
   work_.run([this, host = config_.host, timeout = config_.probeTimeoutMs,

@@ -47,6 +47,9 @@ class ReachabilityMonitor {
 
   // Starts the first probe now (a host that is not isHostAndPort counts as unreachable, logged).
   void start();
+  // Probes now rather than at the end of the interval (the machine says it went on or off line);
+  // while a probe is in flight, its answer stands for this one.
+  void recheck();
   // The last result posted to the loop; false until the first.
   bool reachable() const { return reachable_; }
   bool known() const { return known_; }

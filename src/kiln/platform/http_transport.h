@@ -3,10 +3,14 @@
 // where, is decided above it (net/http.h); the desktop transport is libcurl's.
 //
 // A transport is called from worker threads (and, for the synchronous requests, from the
-// loop's): each call is independent and touches no engine state.
+// loop's): each call is independent and touches no engine state. A transport that runs its
+// requests by itself, as a browser's fetch does on the page's one thread, says so
+// (runsRequestsItself): it is then started on the loop's thread and answers later.
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <utility>
@@ -54,9 +58,40 @@ struct FetchResult {
   std::string error = {};
 };
 
+// A request started on a transport that runs it by itself; 0 for none.
+using HttpCallId = std::uint64_t;
+using HttpCallback = std::function<void(const HttpResponse&)>;
+using FetchCallback = std::function<void(const FetchResult&)>;
+
 class HttpTransport {
  public:
   virtual ~HttpTransport() = default;
+
+  // Whether requests go through start/startToFile, each answering later by itself, rather than
+  // through perform/performToFile on a worker thread (which a page without threads has not).
+  virtual bool runsRequestsItself() const { return false; }
+
+  // Starts the request and hands its response to `done` once, in a later turn of the thread
+  // that started it, unless cancel() comes first (then `done` is destroyed uncalled). The
+  // default performs it at once on the calling thread.
+  virtual HttpCallId start(const HttpRequest& request, const HttpLimits& limits,
+                           HttpCallback done) {
+    done(perform(request, limits));
+    return 0;
+  }
+  // performToFile's form of start.
+  virtual HttpCallId startToFile(const std::string& url, const std::string& path,
+                                 const HttpLimits& limits, FetchCallback done) {
+    done(performToFile(url, path, limits));
+    return 0;
+  }
+  // Ends a started request that has not answered yet; its `done` never runs.
+  virtual void cancel(HttpCallId) {}
+
+  // `changed` runs (on the loop's thread, between turns) whenever the machine's own idea of
+  // whether it is online may have changed, so that reachability is asked again at once; empty
+  // to stop. A transport without such news never calls it.
+  virtual void setReachabilityChanged(std::function<void()> changed) { (void)changed; }
 
   // Sends the request (its method one of those above) and waits for the whole reply or the
   // first failure. Redirects are followed, to http and https only.
