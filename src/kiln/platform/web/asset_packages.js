@@ -46,7 +46,8 @@
 
   function unpack(pkg, bytes) {
     pkg.files.forEach(function (entry) {
-      var path = index.mount + '/' + entry[0];
+      // A name from the assets is under the mount; one packed with --file is absolute.
+      var path = entry[0].charAt(0) === '/' ? entry[0] : index.mount + '/' + entry[0];
       var slash = path.lastIndexOf('/');
       FS.mkdirTree(path.slice(0, slash));
       // The file owns its slice of the package: no copy is made.

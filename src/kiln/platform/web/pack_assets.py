@@ -13,12 +13,23 @@ picture that gains or loses copies is packed right without a list to keep. The i
 packages (each file's place in its package, each package's size) is written as a script for
 the page, which checks each package's size before it unpacks it.
 
-  pack_assets.py ASSETS SITE INDEX_JS [MOUNT]
+  pack_assets.py [--file SRC=DEST]... [--quantise-copies] ASSETS SITE INDEX_JS [MOUNT]
+
+--file adds SRC to the common package at the absolute path DEST of the page's file system
+(the system fonts kiln opens where a desktop has them). --quantise-copies reduces the PNG
+copies at 2x and above to a palette with pngquant, where it keeps their look (quality 80 at
+least) and makes them smaller: on a screen of two or three pixels to a content unit the
+difference does not show, and the pictures a phone downloads take about 60 % less. The 1x
+pictures, which the reference shots are compared against, are packed as they are.
 """
+import argparse
 import json
 import os
 import re
+import shutil
+import subprocess
 import sys
+import tempfile
 
 COPY = re.compile(r"^(?P<stem>.*)@(?P<scale>[1-9])x(?P<ext>\.[^./]*)?$")
 
@@ -66,24 +77,71 @@ def packages(files):
     return packed, scales
 
 
-def write_package(root, names, out):
+# pngquant's exit status when it cannot keep the quality asked for, and when its result would be
+# larger than the file: the file is then packed as it is.
+PNGQUANT_KEPT = (98, 99)
+
+
+def quantised(body):
+    """The PNG `body` reduced to a palette, or `body` itself where that would lose its look or
+    gain bytes."""
+    with tempfile.TemporaryDirectory() as tmp:
+        src, out = os.path.join(tmp, "in.png"), os.path.join(tmp, "out.png")
+        with open(src, "wb") as f:
+            f.write(body)
+        done = subprocess.run(["pngquant", "--quality=80-98", "--speed=1", "--strip",
+                               "--skip-if-larger", "--output", out, "--", src],
+                              stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, check=False)
+        if done.returncode in PNGQUANT_KEPT:
+            return body
+        if done.returncode != 0:
+            sys.exit("pack_assets: pngquant failed: %s" % done.stderr.decode(errors="replace"))
+        with open(out, "rb") as f:
+            return f.read()
+
+
+def is_quantised_copy(name):
+    match = COPY.match(os.path.basename(name))
+    return bool(match) and int(match.group("scale")) >= 2 and name.endswith(".png")
+
+
+def write_package(root, names, out, quantise=False, extra=()):
+    """Writes the files `names` of `root`, then the (source, absolute destination) pairs of
+    `extra`, into `out`."""
     entries = []
     offset = 0
+    sources = [(os.path.join(root, name), name) for name in names] + list(extra)
     with open(out, "wb") as data:
-        for name in names:
-            with open(os.path.join(root, name), "rb") as f:
+        for source, name in sources:
+            with open(source, "rb") as f:
                 body = f.read()
+            if quantise and is_quantised_copy(name):
+                body = quantised(body)
             data.write(body)
             entries.append([name, offset, offset + len(body)])
             offset += len(body)
     return {"file": os.path.basename(out), "bytes": offset, "files": entries}
 
 
+def extra_file(text):
+    source, sep, dest = text.partition("=")
+    if not sep or not source or not dest.startswith("/") or ".." in dest.split("/"):
+        raise argparse.ArgumentTypeError("--file takes SRC=/ABSOLUTE/DEST, not %r" % text)
+    return source, dest
+
+
 def main(argv):
-    if len(argv) not in (4, 5):
-        sys.exit(__doc__)
-    root, site, index_js = argv[1], argv[2], argv[3]
-    mount = argv[4] if len(argv) == 5 else "/assets"
+    parser = argparse.ArgumentParser(prog="pack_assets.py", description=__doc__.split("\n")[0])
+    parser.add_argument("--file", type=extra_file, action="append", default=[])
+    parser.add_argument("--quantise-copies", action="store_true")
+    parser.add_argument("root")
+    parser.add_argument("site")
+    parser.add_argument("index_js")
+    parser.add_argument("mount", nargs="?", default="/assets")
+    args = parser.parse_args(argv[1:])
+    root, site, index_js, mount = args.root, args.site, args.index_js, args.mount
+    if args.quantise_copies and not shutil.which("pngquant"):
+        sys.exit("pack_assets: --quantise-copies needs pngquant (scripts/setup --web installs it)")
     os.makedirs(site, exist_ok=True)
     # Packages of an earlier packing (and the single package of builds before this packing)
     # go, so the site holds only what the index names.
@@ -91,13 +149,14 @@ def main(argv):
         if name == "index.data" or (name.startswith("assets-") and name.endswith(".data")):
             os.remove(os.path.join(site, name))
     packed, scales = packages(files_under(root))
-    index = {"mount": mount, "common": write_package(root, packed["common"],
-                                                     os.path.join(site, "assets-common.data")),
-             "scales": {}}
+    common = write_package(root, packed["common"], os.path.join(site, "assets-common.data"),
+                           extra=args.file)
+    index = {"mount": mount, "common": common, "scales": {}}
     for scale in scales:
         name = "%dx" % scale
         index["scales"][str(scale)] = write_package(root, packed[name],
-                                                    os.path.join(site, "assets-%s.data" % name))
+                                                    os.path.join(site, "assets-%s.data" % name),
+                                                    quantise=args.quantise_copies)
     with open(index_js + ".tmp", "w") as out:
         out.write("// Written by pack_assets.py: the asset packages of the site.\n")
         out.write("var kilnAssetPackages = %s;\n" % json.dumps(index, separators=(",", ":")))

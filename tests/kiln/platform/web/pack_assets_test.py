@@ -5,9 +5,12 @@ nearest at or above, else the largest), everything else is common, and each pack
 to the very files it was made from."""
 import json
 import os
+import struct
+import subprocess
 import sys
 import tempfile
 import unittest
+import zlib
 
 sys.path.insert(0, os.path.join(os.path.dirname(__file__), "../../../../src/kiln/platform/web"))
 import pack_assets  # noqa: E402
@@ -73,6 +76,80 @@ class PackAssetsTest(unittest.TestCase):
         self.assertEqual(sorted(os.listdir(self.site)),
                          ["assets-1x.data", "assets-2x.data", "assets-3x.data",
                           "assets-common.data", "index.html"])
+
+
+def png(width, height, pixel):
+    """An 8-bit RGBA PNG stored without compression, of `pixel(x, y)` -> (r, g, b, a)."""
+    rows = b"".join(b"\0" + b"".join(bytes(pixel(x, y)) for x in range(width))
+                    for y in range(height))
+
+    def chunk(kind, body):
+        return (struct.pack(">I", len(body)) + kind + body +
+                struct.pack(">I", zlib.crc32(kind + body) & 0xFFFFFFFF))
+    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 6, 0, 0, 0)) +
+            chunk(b"IDAT", zlib.compress(rows, 0)) + chunk(b"IEND", b""))
+
+
+def colour_type(body):
+    return body[25]  # IHDR's colour type: 6 RGBA, 3 a palette
+
+
+class PackOptionsTest(unittest.TestCase):
+    """--file and --quantise-copies, on real PNGs."""
+
+    def pack(self, files, *options):
+        tmp = tempfile.mkdtemp()
+        assets, site = os.path.join(tmp, "assets"), os.path.join(tmp, "site")
+        for name, body in files.items():
+            os.makedirs(os.path.dirname(os.path.join(assets, name)), exist_ok=True)
+            with open(os.path.join(assets, name), "wb") as f:
+                f.write(body)
+        index_js = os.path.join(tmp, "index.js")
+        pack_assets.main(["pack"] + list(options) + [assets, site, index_js])
+        with open(index_js) as f:
+            text = f.read()
+        index = json.loads(text[text.index("=") + 1:].strip().rstrip(";"))
+
+        def unpacked(package):
+            with open(os.path.join(site, package["file"]), "rb") as f:
+                data = f.read()
+            return {name: data[start:end] for name, start, end in package["files"]}
+        return index, unpacked, tmp
+
+    def test_copies_at_2x_and_above_become_palettes_and_1x_stays_as_it_is(self):
+        flat = png(48, 48, lambda x, y: (200, 40 + (x // 12) * 40, 30, 255 if y < 40 else 0))
+        files = {"a.png": flat, "a@2x.png": flat, "a@3x.png": flat, "b@2x.jpg": b"jpeg"}
+        index, unpacked, _ = self.pack(files, "--quantise-copies")
+        self.assertEqual(unpacked(index["scales"]["1"])["a.png"], flat)
+        for scale, name in (("2", "a@2x.png"), ("3", "a@3x.png")):
+            body = unpacked(index["scales"][scale])[name]
+            self.assertEqual(body[:8], b"\x89PNG\r\n\x1a\n")
+            self.assertEqual(colour_type(body), 3, name)
+            self.assertLess(len(body), len(flat), name)
+        self.assertEqual(unpacked(index["scales"]["2"])["b@2x.jpg"], b"jpeg")
+        # The same input gives the same package.
+        again, unpacked_again, _ = self.pack(files, "--quantise-copies")
+        self.assertEqual(unpacked_again(again["scales"]["3"]), unpacked(index["scales"]["3"]))
+
+    def test_a_copy_a_palette_cannot_keep_is_packed_as_it_is(self):
+        # Every pixel its own colour: no 256-colour palette keeps quality 80.
+        noisy = png(64, 64, lambda x, y: ((x * 37 + y * 11) % 256, (x * 5 + y * 91) % 256,
+                                          (x * 73 + y * 29) % 256, 255))
+        index, unpacked, _ = self.pack({"n.png": noisy, "n@2x.png": noisy}, "--quantise-copies")
+        self.assertEqual(unpacked(index["scales"]["2"])["n@2x.png"], noisy)
+
+    def test_a_file_given_is_common_at_its_absolute_place(self):
+        tmp = tempfile.mkdtemp()
+        face = os.path.join(tmp, "Face.ttf")
+        with open(face, "wb") as f:
+            f.write(b"face")
+        index, unpacked, _ = self.pack({"nags.json": b"{}"}, "--file", face + "=/fonts/Face.ttf")
+        self.assertEqual(unpacked(index["common"]), {"nags.json": b"{}", "/fonts/Face.ttf": b"face"})
+
+    def test_a_file_without_an_absolute_place_is_refused(self):
+        for bad in ("a.ttf", "a.ttf=fonts/a.ttf", "a.ttf=/fonts/../etc/a", "=/fonts/a.ttf"):
+            with self.assertRaises(SystemExit, msg=bad):
+                self.pack({"nags.json": b"{}"}, "--file", bad)
 
 
 if __name__ == "__main__":
