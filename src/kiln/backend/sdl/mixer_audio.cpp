@@ -25,6 +25,9 @@ void quietAlsa() {
   static bool done = false;
   if (done) return;
   done = true;
+#ifdef __EMSCRIPTEN__
+  return;  // a page loads no libraries
+#endif
   void* alsa = dlopen("libasound.so.2", RTLD_NOW | RTLD_GLOBAL);
   if (!alsa) return;
   using Handler = void (*)(const char*, int, const char*, int, const char*, ...);

@@ -19,6 +19,9 @@ namespace kiln {
 namespace {
 
 bool hasDisplay() {
+#ifdef __EMSCRIPTEN__
+  return true;  // the page's canvas
+#endif
   for (const char* var : {"DISPLAY", "WAYLAND_DISPLAY"}) {
     const char* v = std::getenv(var);
     if (v && *v) return true;
