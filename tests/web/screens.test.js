@@ -46,7 +46,7 @@ for (const screen of screens) {
   });
 }
 
-test('social and its text input look as their shots, and what is typed is posted', async (t) => {
+test('social and its text input: what is typed is posted, and each looks as its shot', async (t) => {
   const app = await h.AppPage.open(web.browser);
   const ran = h.play(app, web.server.base, 'social.txt');
   // The script waits with the box focused: type then, into the page's own text area where it
@@ -62,11 +62,18 @@ test('social and its text input look as their shots, and what is typed is posted
   assert.equal(status, 0, app.tail());
   const popups = app.traces().filter((l) => l.ev === 'popup.show').map((l) => l.kind);
   assert.equal(popups[0], 'sending', `the post was not sent (popups: ${popups}); ${app.tail()}`);
-  const reason = waitingOnFont(app);
-  if (reason) t.todo(reason);
+
+  await t.test('the page puts a text area over the focused box', (st) => {
+    if (!area) st.todo('waiting on web-page: no <textarea> over the text box yet');
+    assert.ok(area, 'no <textarea> on the page while the text box had the focus');
+  });
   for (const shot of ['social', 'input']) {
-    const share = h.differingShare(await app.readFile(`/tmp/${shot}.png`), shot, h.KEEP);
-    assert.ok(share <= STILL_SHARE, `${shot}: ${share} of the pixels differ (see ${h.KEEP})`);
+    await t.test(`${shot} looks as its desktop reference shot`, async (st) => {
+      const reason = waitingOnFont(app);
+      if (reason) st.todo(reason);
+      const share = h.differingShare(await app.readFile(`/tmp/${shot}.png`), shot, h.KEEP);
+      assert.ok(share <= STILL_SHARE, `${shot}: ${share} of the pixels differ (see ${h.KEEP})`);
+    });
   }
   await app.close();
 });
