@@ -192,11 +192,11 @@ struct Page {
   kiln::Engine& engine = page->run->engine;
   presentFirstFrame(engine);
   std::string error;
-  if (script.empty()) {
-  } else if (!page->file.open(script, kMaxScriptBytes, &error)) {
+  bool opened = script.empty() || page->file.open(script, kMaxScriptBytes, &error);
+  if (!opened) {
     std::fprintf(stderr, "vexmap: %s\n", error.c_str());
     engine.loop().fail(2);
-  } else {
+  } else if (!script.empty()) {
     auto next = [page](kiln::ScriptCommand* command) { return page->file.next(command); };
     page->player.play(next, [page](const kiln::ScriptResult& result) {
       kiln::RunLoop& loop = page->run->engine.loop();
