@@ -15,7 +15,7 @@ const web = h.useBrowser();
 
 const STILL_SHARE = 0.02;  // of a screen at rest, or of the part of one that stands still
 const MOVING_SHARE = 0.4;  // of a whole screen with moving parts
-const BOTTOM_BAND = '0,700,480,100';  // the controls' band: it stands still on both screens below
+const BOTTOM_BAND = '0,730,480,70';  // inside the controls' band, over what moves below it
 
 // The texts of the social screen and the input are drawn in the system font.
 function waitingOnFont(app) {
