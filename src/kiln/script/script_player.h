@@ -28,7 +28,8 @@ class ScriptPlayer {
   ScriptPlayer(const ScriptPlayer&) = delete;
   ScriptPlayer& operator=(const ScriptPlayer&) = delete;
 
-  // Starts the play on a later turn; `done` is called once, when it ends.
+  // Starts the play on a later turn; `done` is called once, when it ends. A play started
+  // while one is under way replaces it, and the first one's `done` is never called.
   void play(Source next, Done done);
   bool playing() const { return static_cast<bool>(done_); }
 
