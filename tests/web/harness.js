@@ -53,7 +53,13 @@ function serve(folders, routes = {}) {
     const url = new URL(req.url, 'http://127.0.0.1');
     const route = routes[url.pathname];
     if (route) return route(req, res, url);
-    const name = path.normalize(decodeURIComponent(url.pathname)).replace(/^(\.\.[/\\])+/, '');
+    let name;
+    try {
+      name = path.normalize(decodeURIComponent(url.pathname)).replace(/^(\.\.[/\\])+/, '');
+    } catch (e) {
+      res.writeHead(400, {'Content-Type': 'text/plain'});
+      return res.end('not an address\n');
+    }
     for (const folder of folders) {
       const file = path.join(folder, name === '/' ? 'index.html' : name);
       if (!file.startsWith(folder + path.sep)) break;
