@@ -58,3 +58,20 @@ web:
 
 web-serve: web
 	@scripts/web-serve
+
+# The browser build's tests and costs (after scripts/setup --web, which they run): `make
+# web-test` builds the site and the comparing tool and runs the tests labelled web in headless
+# Chromium; `make web-bench` prints the site's download (gzip) split into code and assets, and
+# the time from navigation to the first frame, the median of WEB_BENCH_RUNS (5) fresh visits.
+WEB_BENCH_RUNS ?= 5
+.PHONY: web-test web-bench
+
+web-test: SETUP_ARGS += --web
+web-test: setup web
+	@cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVEXMAP_WERROR=ON $(CMAKE_ARGS) >/dev/null
+	@cmake --build $(BUILD) -j $(JOBS) --target web_shot_compare
+	ctest --test-dir $(BUILD) -L web --output-on-failure -j $(JOBS)
+
+web-bench: SETUP_ARGS += --web
+web-bench: setup web
+	@NODE_PATH="$$(scripts/web-node)" node bench/web/web_bench.js $${BUILD_WEB:-build-web}/site $(WEB_BENCH_RUNS)

@@ -5,12 +5,14 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <random>
 #include <utility>
 
 #include "kiln/backend/backends.h"
 #ifdef __EMSCRIPTEN__
 #include "kiln/backend/web/browser_loop.h"
+#include "kiln/script/script_player.h"
 #endif
 #include "kiln/core/clock.h"
 #include "kiln/device/device.h"
@@ -53,6 +55,7 @@ kiln::EngineConfig engineConfig(const Options& o, const char* argv0) {
   return c;
 }
 
+#ifndef __EMSCRIPTEN__
 // --frames N: N frames back to back, each drawn (what changed), then one line of timings: wall and
 // CPU time, read through kiln's clocks, and how far the app's clock moved. The whole process's
 // CPU time counts (a GL rasteriser runs on threads of its own). On a virtual clock each frame
@@ -121,6 +124,7 @@ int runScriptOf(kiln::Engine& engine, const std::string& path, std::size_t total
   }
   return 0;
 }
+#endif
 
 // The folders a run cannot do without, checked before any window opens: a wrong one is said in
 // one line at once, not found later (a start that fails half-way, or settings lost with only a
@@ -150,13 +154,67 @@ std::uint32_t seedFor(const Options& options, const kiln::Clock& clock) {
   return static_cast<std::uint32_t>(clock.wallTime());
 }
 
-}  // namespace
+// The first turn draws and presents the first frame; the line says when it was shown.
+void presentFirstFrame(kiln::Engine& engine) {
+  engine.loop().turn();
+  std::printf("presented\n");
+  std::fflush(stdout);
+}
 
-int run(const Options& given, const char* argv0) {
+// What a run holds, the services above the engine going before it.
+struct Run {
+  Run(std::unique_ptr<kiln::Backend> backend, kiln::EngineConfig config)
+      : engine(std::move(backend), std::move(config)), services(engine) {}
+  kiln::Engine engine;
+  kiln::Services services;
+};
+
+#ifdef __EMSCRIPTEN__
+// In a page the browser runs the loop, one turn an animation frame, and nothing may block it.
+// The first frame is drawn here and said on the console ("presented": the page's tests and the
+// start-up bench wait for it); a script plays from the loop's own turns, and its end ends the
+// run, whose status the browser loop then prints.
+//
+// All of it lives on the heap for as long as the page: handing the loop over leaves main by
+// an exception, and the runtime's exception wrappers give the stack it passes back for reuse,
+// so nothing on the stack outlives this call.
+struct Page {
+  Page(std::unique_ptr<Run> run, std::string script)
+      : run(std::move(run)), player(this->run->engine, scriptHooks()), script(std::move(script)) {}
+  std::unique_ptr<Run> run;
+  kiln::ScriptFile file;
+  kiln::ScriptPlayer player;
+  std::string script;
+};
+
+[[noreturn]] void runInPage(std::unique_ptr<Run> run, const std::string& script) {
+  auto* page = new Page(std::move(run), script);  // never deleted: the page ends the run
+  kiln::Engine& engine = page->run->engine;
+  presentFirstFrame(engine);
+  std::string error;
+  bool opened = script.empty() || page->file.open(script, kMaxScriptBytes, &error);
+  if (!opened) {
+    std::fprintf(stderr, "vexmap: %s\n", error.c_str());
+    engine.loop().fail(2);
+  } else if (!script.empty()) {
+    auto next = [page](kiln::ScriptCommand* command) { return page->file.next(command); };
+    page->player.play(next, [page](const kiln::ScriptResult& result) {
+      kiln::RunLoop& loop = page->run->engine.loop();
+      std::string why = result.status ? page->script + ": " + result.message : page->file.error();
+      if (why.empty()) return loop.quit(0);
+      std::fprintf(stderr, "vexmap: %s\n", why.c_str());
+      loop.fail(result.status ? result.status : 2);
+    });
+  }
+  kiln::runInBrowser(engine.loop());
+}
+#endif
+
+int runApp(const Options& given, const char* argv0) {
   Options options = given;
   std::string error;
   // A first pass that holds nothing: a line that does not read fails the run before it starts.
-  std::size_t scriptCommands = 0;
+  [[maybe_unused]] std::size_t scriptCommands = 0;
   if (!options.script.empty()) {
     auto counted = kiln::checkScriptFile(options.script, kMaxScriptBytes, &error);
     if (!counted) {
@@ -178,9 +236,8 @@ int run(const Options& given, const char* argv0) {
     std::fprintf(stderr, "vexmap: %s\n", error.c_str());
     return 1;
   }
-  kiln::Engine engine(std::move(backend), engineConfig(options, argv0));
-  // The services above the engine for this run; they go before it.
-  kiln::Services services(engine);
+  auto run = std::make_unique<Run>(std::move(backend), engineConfig(options, argv0));
+  kiln::Engine& engine = run->engine;
   if (!checkFolders(engine.device(), &error)) {
     std::fprintf(stderr, "vexmap: %s\n", error.c_str());
     return 1;
@@ -196,13 +253,14 @@ int run(const Options& given, const char* argv0) {
   }
 
   if (options.firstFrame) {
-    // The first turn draws and presents the first frame: the run ends right after it, saying
-    // so, so that start-up can be timed from outside to the moment the frame was shown.
-    engine.loop().turn();
-    std::printf("presented\n");
-    std::fflush(stdout);
+    // The run ends right after the first frame, so that start-up can be timed from outside to
+    // the moment the frame was shown.
+    presentFirstFrame(engine);
     return engine.loop().exitStatus();
   }
+#ifdef __EMSCRIPTEN__
+  runInPage(std::move(run), options.script);
+#else
   if (!options.script.empty()) {
     if (int status = runScriptOf(engine, options.script, scriptCommands)) return status;
     if (options.frames == 0) return engine.loop().exitStatus();
@@ -213,12 +271,21 @@ int run(const Options& given, const char* argv0) {
     engine.loop().runFor(0);
     return engine.loop().exitStatus();
   }
-#ifdef __EMSCRIPTEN__
-  kiln::runInBrowser(engine.loop());  // the page runs the loop from here on
-#else
   engine.loop().run();
   return engine.loop().exitStatus();
 #endif
+}
+
+}  // namespace
+
+int run(const Options& options, const char* argv0) {
+  int status = runApp(options, argv0);
+#ifdef __EMSCRIPTEN__
+  // A run that ends before the page took the loop over says so as one that ends later does.
+  std::printf("the run ended with status %d\n", status);
+  std::fflush(stdout);
+#endif
+  return status;
 }
 
 }  // namespace vexmap

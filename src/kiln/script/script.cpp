@@ -282,11 +282,19 @@ ParsedScript parseScript(std::string_view text) {
   return out;
 }
 
+int dragSteps(double ms) {
+  return std::max(1, static_cast<int>(std::lround(ms / RunLoop::kFrameMs)));
+}
+
+double scriptNumber(const std::string& text) {
+  return num(text);
+}
+
 namespace {
 
 void drag(Engine& engine, double x1, double y1, double x2, double y2, double ms) {
   engine.touch("began", x1, y1);
-  int steps = std::max(1, static_cast<int>(std::lround(ms / RunLoop::kFrameMs)));
+  int steps = dragSteps(ms);
   for (int i = 1; i <= steps; ++i) {
     engine.loop().runFor(ms / steps);
     double f = static_cast<double>(i) / steps;
@@ -327,6 +335,44 @@ std::string typeKeystrokes(Engine& engine, std::string_view text) {
   return "";
 }
 
+ScriptResult runCommand(Engine& engine, const ScriptCommand& c, const ScriptHooks& hooks) {
+  const auto& a = c.args;
+  if (c.verb == "tap") {
+    engine.tap(num(a[0]), num(a[1]));
+  } else if (c.verb == "tap-id" || c.verb == "tap-shown") {
+    auto object = engine.stage().findById(a[0]);
+    if (object) {
+      Point centre = object->contentBounds().centre();
+      engine.tap(centre.x, centre.y);
+    } else if (c.verb == "tap-id") {
+      return fail(1, c, "no visible object with id '" + a[0] + "'");
+    }
+  } else if (c.verb == "touch") {
+    engine.touch(a[0], num(a[1]), num(a[2]));
+  } else if (c.verb == "key") {
+    engine.key(a[0]);
+  } else if (c.verb == "orient") {
+    engine.orient(a[0]);
+  } else if (c.verb == "tilt") {
+    engine.tilt(num(a[0]), num(a[1]));
+  } else if (c.verb == "type") {
+    if (auto why = typeKeystrokes(engine, a[0]); !why.empty()) return fail(1, c, why);
+  } else if (c.verb == "shot") {
+    std::string error;
+    if (!engine.backend().shot(engine, a[0], &error)) return fail(2, c, error);
+  } else if (c.verb == "expect-scene") {
+    if (!hooks.currentScene) return fail(2, c, "this app has no scenes");
+    std::string shown = hooks.currentScene();
+    if (shown != a[0])
+      return fail(1, c, "expected scene '" + a[0] + "' but the scene shown is '" + shown + "'");
+  } else if (c.verb == "quit") {
+    engine.loop().quit(0);
+  } else {
+    return fail(2, c, "'" + c.verb + "' takes time: it is not a command of a moment");
+  }
+  return {};
+}
+
 ScriptResult runScript(Engine& engine, const std::vector<ScriptCommand>& commands,
                        const ScriptHooks& hooks) {
   for (const auto& c : commands) {
@@ -334,40 +380,12 @@ ScriptResult runScript(Engine& engine, const std::vector<ScriptCommand>& command
     const auto& a = c.args;
     if (c.verb == "wait") {
       engine.loop().runFor(num(a[0]));
-    } else if (c.verb == "tap") {
-      engine.tap(num(a[0]), num(a[1]));
-    } else if (c.verb == "tap-id" || c.verb == "tap-shown") {
-      auto object = engine.stage().findById(a[0]);
-      if (object) {
-        Point centre = object->contentBounds().centre();
-        engine.tap(centre.x, centre.y);
-      } else if (c.verb == "tap-id") {
-        return fail(1, c, "no visible object with id '" + a[0] + "'");
-      }
-    } else if (c.verb == "touch") {
-      engine.touch(a[0], num(a[1]), num(a[2]));
     } else if (c.verb == "drag") {
       drag(engine, num(a[0]), num(a[1]), num(a[2]), num(a[3]), num(a[4]));
-    } else if (c.verb == "key") {
-      engine.key(a[0]);
-    } else if (c.verb == "orient") {
-      engine.orient(a[0]);
-    } else if (c.verb == "tilt") {
-      engine.tilt(num(a[0]), num(a[1]));
-    } else if (c.verb == "type") {
-      if (auto why = typeKeystrokes(engine, a[0]); !why.empty()) return fail(1, c, why);
-    } else if (c.verb == "shot") {
-      std::string error;
-      if (!engine.backend().shot(engine, a[0], &error)) return fail(2, c, error);
-    } else if (c.verb == "expect-scene") {
-      if (!hooks.currentScene) return fail(2, c, "this app has no scenes");
-      std::string shown = hooks.currentScene();
-      if (shown != a[0])
-        return fail(1, c, "expected scene '" + a[0] + "' but the scene shown is '" + shown + "'");
-    } else if (c.verb == "quit") {
-      engine.loop().quit(0);
-      break;
+    } else if (auto result = runCommand(engine, c, hooks); result.status != 0) {
+      return result;
     }
+    if (engine.loop().quitting()) break;
     // Let what the command set off run before the next one, as a device would.
     engine.loop().runFor(0);
   }

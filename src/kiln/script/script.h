@@ -124,6 +124,15 @@ struct ScriptResult {
   std::string message;  // why it failed
 };
 
+// Runs one command that takes no time (any but `wait` and `drag`), as runScript does; `quit`
+// asks the loop to quit.
+ScriptResult runCommand(Engine& engine, const ScriptCommand& command, const ScriptHooks& hooks);
+
+// A number argument of a command that read (a `wait`'s or a `drag`'s).
+double scriptNumber(const std::string& text);
+// The steps of a drag of `ms`: one touch move a frame, at least one.
+int dragSteps(double ms);
+
 // Runs the commands in order on the engine. The run stops at the first failed check or at
 // `quit`, or when the app asks to quit.
 ScriptResult runScript(Engine& engine, const std::vector<ScriptCommand>& commands,
