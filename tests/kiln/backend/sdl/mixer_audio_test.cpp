@@ -103,6 +103,17 @@ TEST_F(MixerAudioTest, TheDeviceClosesWhileNothingPlaysAndOpensAgainForTheNextSo
             (std::vector<std::string>{"sound.play", "sound.end", "sound.play", "sound.end"}));
 }
 
+// A run that ends a while after its last sound ends with the device resting: closed already.
+TEST_F(MixerAudioTest, AMixerWhoseDeviceRestsGoesWithoutTouchingTheClosedDevice) {
+  audio->play(audio->loadStream("short.mp3"), record());
+  runUntil([&] { return audio->resting(); });
+  ASSERT_TRUE(audio->resting());
+  audio.reset();
+  int freq = 0, channels = 0;
+  Uint16 format = 0;
+  EXPECT_FALSE(Mix_QuerySpec(&freq, &format, &channels));
+}
+
 TEST_F(MixerAudioTest, ASoundFirstLoadedWhileTheDeviceRestsIsDecodedAndPlaysWhole) {
   runUntil([&] { return audio->resting(); });
   ASSERT_TRUE(audio->resting());
