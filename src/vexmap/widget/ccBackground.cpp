@@ -10,8 +10,10 @@
 namespace vexmap {
 namespace {
 
+// Only measured: a picture is decoded when it is to be shown (see prv_show), so that the one of
+// the other orientation costs nothing until the device turns to it.
 std::shared_ptr<kiln::Image> loadInto(kiln::Group& group, const std::string& file) {
-  kiln::PictureRef picture = kiln::loadPicture(file);
+  kiln::PictureRef picture = kiln::loadPicture(file, nullptr, /*prepare=*/false);
   if (!picture) {
     cDebug::print(DEBUG__WARN, "ccBackground: cannot load picture ", file);
     return nullptr;
@@ -40,7 +42,7 @@ std::shared_ptr<ccBackground> ccBackground::create(const std::string& portraitFi
   if (bg->landscape) bg->landscape->setVisible(false);
   bg->image = bg->portrait;
   bg->prv_fit();
-  bg->resume();
+  bg->resume();  // decodes the portrait picture
   return bg;
 }
 
@@ -59,7 +61,7 @@ void ccBackground::pause() {
 
 void ccBackground::resume() {
   if (is_listening) return;
-  if (image) image->setVisible(true);
+  prv_show();
   engine_ = &kiln::Engine::current();
   // Weak: the device's listeners outlive any one screen.
   std::weak_ptr<ccBackground> weak = std::static_pointer_cast<ccBackground>(shared_from_this());
@@ -84,7 +86,7 @@ void ccBackground::orientation(const kiln::OrientationEvent& event) {
     if (image) image->setVisible(false);
     image = pictureFor(letter);
     which = letter;
-    if (image) image->setVisible(true);
+    prv_show();
   }
   if (!image) return;  // its picture was left out
   image->setRotation(prv_turnFromStart(rotation));
@@ -99,6 +101,15 @@ double ccBackground::prv_turnFromStart(double rotation) const {
   if (start == trans.end()) return rotation;
   double turn = std::fmod(rotation - start->second.rotation, 360.0);
   return turn < 0 ? turn + 360 : turn;
+}
+
+void ccBackground::prv_show() {
+  if (!image) return;
+  // Decoded now, in the turn's own handler, so that the first frame after it has its picture;
+  // the renderer lets the hidden one go once it needs the room (a decoded background is 1.5 MB
+  // at 480 x 800).
+  kiln::preparePicture(image->picture());
+  image->setVisible(true);
 }
 
 void ccBackground::prv_fit() {
