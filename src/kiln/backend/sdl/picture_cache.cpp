@@ -2,16 +2,37 @@
 
 #include <SDL_image.h>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 #include <algorithm>
 #include <vector>
 
 #include "kiln/core/log.h"
 
 namespace kiln {
+namespace {
+
+// glibc serves a block above its mmap threshold (128 KiB at first) as a mapping of its own,
+// which goes back to the system when it is freed; but each such block freed raises the
+// threshold to its size, so that later pictures up to that size come from the heap, whose
+// freed middle stays resident. A threshold held fixed keeps every decoded picture (and sound)
+// a mapping of its own: a picture dropped is memory given back.
+void keepLargeBlocksMapped() {
+#if defined(__GLIBC__)
+  static const bool once = mallopt(M_MMAP_THRESHOLD, 256 * 1024) == 1;
+  (void)once;
+#endif
+}
+
+}  // namespace
 
 PictureCache::PictureCache(SDL_Renderer* renderer, std::function<void(SDL_Texture*)> dropping,
                            std::size_t budget)
-    : renderer_(renderer), dropping_(std::move(dropping)), budget_(budget) {}
+    : renderer_(renderer), dropping_(std::move(dropping)), budget_(budget) {
+  keepLargeBlocksMapped();
+}
 
 PictureCache::~PictureCache() {
   for (auto& [path, e] : entries_)
@@ -21,6 +42,7 @@ PictureCache::~PictureCache() {
 const PictureCache::Entry& PictureCache::get(const std::string& path, std::uint64_t frame) {
   auto it = entries_.find(path);
   if (it == entries_.end()) {
+    trim(frame);
     Entry entry;
     if (SDL_Surface* surface = IMG_Load(path.c_str())) {
       entry.texture = SDL_CreateTextureFromSurface(renderer_, surface);

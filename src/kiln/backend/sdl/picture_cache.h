@@ -1,8 +1,11 @@
 // The renderer's decoded pictures: one texture per file, decoded on first use and kept for the
 // frames after, within a budget of bytes. Past the budget the pictures drawn longest ago go,
-// and only those not drawn for a while: a picture the frame draws, or drew a moment ago (a
-// screen fading out), is never dropped. A dropped picture is decoded again when it is next
-// drawn. Each texture takes 4 bytes a pixel (what SDL's software renderer keeps).
+// and only those not on the screen: a picture the frame draws, or the frame before drew, is
+// never dropped. A dropped picture is decoded again when it is next drawn. Frames are drawn
+// only when something changed, so a screen left alone for minutes is still "the frame before":
+// the budget is kept both at the end of each frame and before each new picture is decoded
+// (a screen being built), so that what a screen gone long ago held goes before the next one
+// takes its place. Each texture counts 4 bytes a pixel (what SDL's software renderer keeps).
 #pragma once
 
 #include <SDL.h>
@@ -19,11 +22,15 @@ namespace kiln {
 
 class PictureCache {
  public:
-  // About eight screens' backgrounds at 480 x 800 (1.5 MB each): what one screen shows, the
-  // screen it came from and the pictures shared by all of them, with room to spare.
-  static constexpr std::size_t kBudgetBytes = 12u << 20;
-  // A picture not drawn in this many frames may go once the cache is over its budget.
-  static constexpr std::uint64_t kIdleFrames = 30;
+  // What the screens gone may leave behind: what the screen shows is kept whatever the budget.
+  // About a background and two sheets at 480 x 800 (a background is 1.5 MB): a screen
+  // visited again decodes most of its pictures again (a few milliseconds), and each screen
+  // stays within 40 MB with the libraries' 24 MB.
+  static constexpr std::size_t kBudgetBytes = 4u << 20;
+  // A picture not drawn in this many frames before the present one may go once the cache is
+  // over its budget: one, so that a picture drawn in the last frame but not yet reached in the
+  // frame being drawn stays.
+  static constexpr std::uint64_t kIdleFrames = 1;
 
   struct Entry {
     SDL_Texture* texture = nullptr;  // null when the file could not be decoded
@@ -38,7 +45,8 @@ class PictureCache {
   PictureCache(const PictureCache&) = delete;
   PictureCache& operator=(const PictureCache&) = delete;
 
-  // The picture of `path`, decoded now if it is not kept, as drawn in `frame`.
+  // The picture of `path` as drawn in `frame`; decoded now if it is not kept, after the
+  // budget was made room for (trim).
   const Entry& get(const std::string& path, std::uint64_t frame);
   // At the end of `frame`: while over the budget, drops the pictures drawn longest ago among
   // those not drawn since kIdleFrames before it.

@@ -137,10 +137,10 @@ TEST_F(PictureCacheTest, AFileWrittenAgainIsForgottenAndAFileThatCannotBeDrawnCo
 TEST(ScenePictures, PicturesOfAScreenThatIsGoneAreLetGoOnceOverTheBudgetButNotTheOneShown) {
   SdlEngine sdl(64, 64);
   ASSERT_TRUE(sdl.started()) << sdl.error();
-  // 4 bytes a pixel: 1536 x 1024 is 6 MiB, half of the 12 MiB budget.
-  static_assert(PictureCache::kBudgetBytes == 2u * 1536 * 1024 * 4);
+  // 4 bytes a pixel: 1024 x 512 is 2 MiB, half of the 4 MiB budget.
+  static_assert(PictureCache::kBudgetBytes == 2u * 1024 * 512 * 4);
   const std::string first =
-      writePng(sdl.folder(), "p0.png", 1536, 1024, [](int, int) { return 0x20A040FFu; });
+      writePng(sdl.folder(), "p0.png", 1024, 512, [](int, int) { return 0x20A040FFu; });
   std::vector<std::shared_ptr<Image>> images;
   auto root = sdl.engine().stage().root();
   for (int i = 0; i < 4; ++i) {
