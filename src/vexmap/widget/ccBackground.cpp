@@ -53,6 +53,9 @@ ccBackground::~ccBackground() {
 
 void ccBackground::pause() {
   if (!is_listening) return;
+  // A screen pauses its background as it goes: its decoded picture (1.5 MB at 480 x 800) is
+  // let go before the next screen decodes its own; resume decodes it again.
+  if (image) kiln::releasePicture(image->picture());
   if (kiln::Engine::exists() && &kiln::Engine::current() == engine_)
     engine_->events().remove(listener_);
   listener_ = 0;

@@ -115,13 +115,18 @@ TEST_F(BackgroundTest, AfterAStartSidewaysEachTurnIsTakenFromTheStartOrientation
 
 // A decoded background takes 1.5 MB at 480 x 800: the picture of the other orientation is
 // decoded only once a turn shows it, in the turn's own handler, so that the frame after the
-// turn has it. Files are counted as the renderer hears of them.
+// turn has it, and a paused background lets its picture go. Files are counted as the renderer
+// hears of them.
 TEST_F(BackgroundTest, OnlyThePictureShownIsDecodedAndTheOtherOnceATurnShowsIt) {
   std::vector<std::string> decoded;
   const kiln::DisplayServices saved = kiln::displayServices();
   kiln::DisplayServices services = saved;
   services.preparePicture = [&](const std::string& file) {
     decoded.push_back(std::filesystem::path(file).filename().string());
+  };
+  std::vector<std::string> released;
+  services.releasePicture = [&](const std::string& file) {
+    released.push_back(std::filesystem::path(file).filename().string());
   };
   kiln::setDisplayServices(services);
   auto bg = make();
@@ -131,7 +136,10 @@ TEST_F(BackgroundTest, OnlyThePictureShownIsDecodedAndTheOtherOnceATurnShowsIt) 
   engine->orient("landscapeLeft");
   EXPECT_EQ(decoded, (std::vector<std::string>{"mapp.jpg", "mapl.jpg"}));
   expectShowing(*bg, "l", 270, "turned");
+  EXPECT_TRUE(released.empty());
+  // Paused as its screen goes, it lets its picture go before the next screen decodes its own.
   bg->pause();
+  EXPECT_EQ(released, std::vector<std::string>{"mapl.jpg"});
   engine->orient("portrait");  // missed
   bg->resume();
   EXPECT_EQ(decoded.back(), "mapl.jpg") << "resumed on the picture current before";
