@@ -86,7 +86,12 @@ void ccBackground::orientation(const kiln::OrientationEvent& event) {
   }
   const auto& [letter, rotation] = placement->second;
   if (letter != which) {
-    if (image) image->setVisible(false);
+    // The picture turned away from goes before the other is decoded: both at once would hold
+    // two screens' worth for the turn.
+    if (image) {
+      image->setVisible(false);
+      kiln::releasePicture(image->picture());
+    }
     image = pictureFor(letter);
     which = letter;
     prv_show();

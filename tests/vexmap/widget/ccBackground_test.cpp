@@ -115,8 +115,8 @@ TEST_F(BackgroundTest, AfterAStartSidewaysEachTurnIsTakenFromTheStartOrientation
 
 // A decoded background takes 1.5 MB at 480 x 800: the picture of the other orientation is
 // decoded only once a turn shows it, in the turn's own handler, so that the frame after the
-// turn has it, and a paused background lets its picture go. Files are counted as the renderer
-// hears of them.
+// turn has it; the picture turned away from, and that of a paused background, are let go. Files are
+// counted as the renderer hears of them.
 TEST_F(BackgroundTest, OnlyThePictureShownIsDecodedAndTheOtherOnceATurnShowsIt) {
   std::vector<std::string> decoded;
   const kiln::DisplayServices saved = kiln::displayServices();
@@ -136,10 +136,10 @@ TEST_F(BackgroundTest, OnlyThePictureShownIsDecodedAndTheOtherOnceATurnShowsIt) 
   engine->orient("landscapeLeft");
   EXPECT_EQ(decoded, (std::vector<std::string>{"mapp.jpg", "mapl.jpg"}));
   expectShowing(*bg, "l", 270, "turned");
-  EXPECT_TRUE(released.empty());
+  EXPECT_EQ(released, std::vector<std::string>{"mapp.jpg"}) << "the one turned away from";
   // Paused as its screen goes, it lets its picture go before the next screen decodes its own.
   bg->pause();
-  EXPECT_EQ(released, std::vector<std::string>{"mapl.jpg"});
+  EXPECT_EQ(released, (std::vector<std::string>{"mapp.jpg", "mapl.jpg"}));
   engine->orient("portrait");  // missed
   bg->resume();
   EXPECT_EQ(decoded.back(), "mapl.jpg") << "resumed on the picture current before";
