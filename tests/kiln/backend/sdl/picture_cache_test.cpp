@@ -173,5 +173,41 @@ TEST(ScenePictures, PicturesOfAScreenThatIsGoneAreLetGoOnceOverTheBudgetButNotTh
   EXPECT_EQ(scene.textureCount(), 4u) << "decoded again to be shown";
 }
 
+// A turn as a background does it: the picture turned away from is let go and hidden, the
+// other decoded and shown, all in the turn's handler. The first frame after it shows the new
+// picture whole, and the one let go is no longer held.
+TEST(ScenePictures, AfterATurnThatLetsOnePictureGoTheFirstFrameShowsTheOther) {
+  SdlEngine sdl(40, 40);
+  ASSERT_TRUE(sdl.started()) << sdl.error();
+  writePng(sdl.folder(), "p.png", 40, 40, [](int, int) { return 0xFF0000FFu; });
+  writePng(sdl.folder(), "l.png", 40, 40, [](int, int) { return 0x0000FFFFu; });
+  auto root = sdl.engine().stage().root();
+  auto portrait = std::make_shared<Image>(loadPicture("p.png", nullptr, /*prepare=*/false));
+  auto landscape = std::make_shared<Image>(loadPicture("l.png", nullptr, /*prepare=*/false));
+  for (const auto& image : {portrait, landscape}) {
+    image->setReferencePoint(ReferencePoint::TopLeft);
+    image->setPosition(0, 0);
+    root->insert(image);
+  }
+  landscape->setVisible(false);
+  preparePicture(portrait->picture());
+  const SceneRenderer& scene = *sdl.backend().sceneRenderer();
+  auto frame = sdl.frame();
+  ASSERT_TRUE(frame);
+  EXPECT_TRUE(testing::pixelAt(frame.get(), 20, 20).near({255, 0, 0}));
+  EXPECT_EQ(scene.textureCount(), 1u) << "the hidden picture is not decoded";
+
+  portrait->setVisible(false);
+  releasePicture(portrait->picture());
+  preparePicture(landscape->picture());
+  landscape->setVisible(true);
+  EXPECT_FALSE(scene.pictures().holds(portrait->picture()->path));
+  EXPECT_TRUE(scene.pictures().holds(landscape->picture()->path)) << "decoded in the handler";
+  frame = sdl.frame();
+  ASSERT_TRUE(frame);
+  for (auto [x, y] : {std::pair{0, 0}, {39, 0}, {20, 20}, {0, 39}, {39, 39}})
+    EXPECT_TRUE(testing::pixelAt(frame.get(), x, y).near({0, 0, 255})) << x << "," << y;
+}
+
 }  // namespace
 }  // namespace kiln
