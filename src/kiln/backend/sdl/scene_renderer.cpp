@@ -116,7 +116,7 @@ void SceneRenderer::drawNode(const DisplayObject& node, const Matrix& parent, do
     case ObjectType::Image: {
       const auto& image = static_cast<const Image&>(node);
       if (!image.picture()) break;
-      const PictureCache::Entry& t = picture(image.picture()->path);
+      const TextureEntry& t = picture(image.picture()->path);
       drawPicture(t.texture, {{0, 0, t.size.w, t.size.h}, t.size, false}, m, node.geometry(),
                   alpha);
       break;
@@ -187,7 +187,7 @@ void SceneRenderer::drawSprite(const Sprite& sprite, const Matrix& m, double alp
   const auto& sheet = sprite.sheet();
   if (!sheet || !sheet->picture() || sprite.frame() < 1 || sprite.frame() > sheet->frameCount())
     return;
-  const PictureCache::Entry& t = picture(sheet->picture()->path);
+  const TextureEntry& t = picture(sheet->picture()->path);
   const FrameRecord& f = sheet->pixelFrame(sprite.frame());
   // A trimmed frame keeps only its visible pixels: they sit at the colour rectangle inside
   // the untrimmed picture, which the sprite's box stands for (stretched when resized).

@@ -90,6 +90,7 @@ class SceneRenderer {
   const PictureCache& pictures() const { return pictures_; }
 
  private:
+  using TextureEntry = PictureCache::Entry;
   struct TextEntry {
     SDL_Texture* texture = nullptr;
     IntSize size;
@@ -115,9 +116,7 @@ class SceneRenderer {
   // A copy too large for a small screen's budget holds only the part of the picture on the
   // output (the whole texels that reach into it).
   void clipToOutput(ScaledKey* key, SDL_FRect* place) const;
-  const PictureCache::Entry& picture(const std::string& path) {
-    return pictures_.get(path, frame_);
-  }
+  const TextureEntry& picture(const std::string& path) { return pictures_.get(path, frame_); }
   const TextEntry* text(const Text& text);
   void dropIdleTexts();
 
@@ -144,7 +143,7 @@ class SceneRenderer {
   GeometrySink* sink_ = &sdlSink_;
   std::map<TextKey, TextEntry, std::less<>> texts_;
   ScaledPictures scaled_;
-  // After scaled_: a picture that goes takes its copies with it.
+  // Made after scaled_: a picture that goes has scaled_ drop its copies.
   PictureCache pictures_;
   DrawList list_, previous_;
   const DisplayObject* current_ = nullptr;  // the object drawNode is drawing
