@@ -282,7 +282,12 @@ INSTANTIATE_TEST_SUITE_P(
         CopyCase{"images/speech.png"}, CopyCase{"images/dot.png"},
         CopyCase{"images/titles/toy.png"}, CopyCase{"images/titles/toy2.png"},
         CopyCase{"images/titles/kiln.png"}, CopyCase{"images/titles/coder.png"},
-        CopyCase{"images/titles/charity.png"}));
+        CopyCase{"images/titles/charity.png"}, CopyCase{"images/bg/mapp.jpg"},
+        CopyCase{"images/bg/mapl.jpg"}, CopyCase{"images/bg/indiap.jpg"},
+        CopyCase{"images/bg/indial.jpg"}, CopyCase{"images/bg/duskrowp.jpg"},
+        CopyCase{"images/bg/duskrowl.jpg"}, CopyCase{"images/bg/bikerp.jpg"},
+        CopyCase{"images/bg/bikerl.jpg"}, CopyCase{"images/bg/1swbp.jpg"},
+        CopyCase{"images/bg/1swbl.jpg"}));
 
 // ---------------------------------------------------------------- single pictures
 
@@ -318,7 +323,8 @@ std::vector<PictureCase> pictureCases() {
   };
   // The house banner is drawn across the screen: sharp up to 1080 pixels wide.
   cases.push_back({"images/ads/house.png", Shape::kLandscape, 1080});
-  // Each screen's background comes as a pair composed for either way of holding the phone.
+  // Each screen's background comes as a pair composed for either way of holding the phone,
+  // filling the 480 x 800 screen at 1x (its copies at 2x and 3x are checked with the others).
   static const std::vector<std::string> backgrounds = {
       "images/bg/mapp.jpg",   "images/bg/mapl.jpg",     "images/bg/indiap.jpg",
       "images/bg/indial.jpg", "images/bg/duskrowp.jpg", "images/bg/duskrowl.jpg",
@@ -326,7 +332,7 @@ std::vector<PictureCase> pictureCases() {
       "images/bg/1swbl.jpg"};
   for (const auto& bg : backgrounds) {
     const bool portrait = bg[bg.size() - 5] == 'p';
-    cases.push_back({bg.c_str(), portrait ? Shape::kPortrait : Shape::kLandscape, 1080});
+    cases.push_back({bg.c_str(), portrait ? Shape::kPortrait : Shape::kLandscape, 800});
   }
   return cases;
 }

@@ -98,6 +98,10 @@ void preparePicture(const PictureRef& picture) {
   if (picture && services().preparePicture) services().preparePicture(picture->path);
 }
 
+void releasePicture(const PictureRef& picture) {
+  if (picture && services().releasePicture) services().releasePicture(picture->path);
+}
+
 TextMetrics estimateText(const TextStyle& style, const std::string& text) {
   // Average advance of a sans-serif face: about 0.55 of the size per character.
   std::size_t chars = 0;

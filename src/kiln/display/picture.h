@@ -45,6 +45,9 @@ struct DisplayServices {
   // Device pixels per content unit, which picks the copy of a picture to load (see
   // picture_scale.h); empty: 1.
   std::function<double()> contentScale = {};
+  // The picture is not shown for now: what was decoded of it may go at once, before the next
+  // screen decodes its own (it is decoded again when it is next prepared or drawn).
+  std::function<void(const std::string& file)> releasePicture = {};
 };
 
 void setDisplayServices(DisplayServices services);
@@ -61,6 +64,8 @@ double pictureScale();
 PictureRef loadPicture(const std::string& path, std::string* error = nullptr, bool prepare = true);
 // Decodes a loaded picture for drawing, if it is not yet.
 void preparePicture(const PictureRef& picture);
+// Lets what was decoded of a picture no longer shown go now (see releasePicture above).
+void releasePicture(const PictureRef& picture);
 // A file written again at a path where a picture was (a download over the last one): the next
 // load measures it again and the next draw decodes it again, rather than showing the old one.
 void pictureFileChanged(const std::string& file);

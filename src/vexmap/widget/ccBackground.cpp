@@ -10,8 +10,10 @@
 namespace vexmap {
 namespace {
 
+// Only measured: a picture is decoded when it is to be shown (see prv_show), so that the one of
+// the other orientation costs nothing until the device turns to it.
 std::shared_ptr<kiln::Image> loadInto(kiln::Group& group, const std::string& file) {
-  kiln::PictureRef picture = kiln::loadPicture(file);
+  kiln::PictureRef picture = kiln::loadPicture(file, nullptr, /*prepare=*/false);
   if (!picture) {
     cDebug::print(DEBUG__WARN, "ccBackground: cannot load picture ", file);
     return nullptr;
@@ -40,7 +42,7 @@ std::shared_ptr<ccBackground> ccBackground::create(const std::string& portraitFi
   if (bg->landscape) bg->landscape->setVisible(false);
   bg->image = bg->portrait;
   bg->prv_fit();
-  bg->resume();
+  bg->resume();  // decodes the portrait picture
   return bg;
 }
 
@@ -51,6 +53,9 @@ ccBackground::~ccBackground() {
 
 void ccBackground::pause() {
   if (!is_listening) return;
+  // A screen pauses its background as it goes: its decoded picture (1.5 MB at 480 x 800) is
+  // let go before the next screen decodes its own; resume decodes it again.
+  if (image) kiln::releasePicture(image->picture());
   if (kiln::Engine::exists() && &kiln::Engine::current() == engine_)
     engine_->events().remove(listener_);
   listener_ = 0;
@@ -59,7 +64,7 @@ void ccBackground::pause() {
 
 void ccBackground::resume() {
   if (is_listening) return;
-  if (image) image->setVisible(true);
+  prv_show();
   engine_ = &kiln::Engine::current();
   // Weak: the device's listeners outlive any one screen.
   std::weak_ptr<ccBackground> weak = std::static_pointer_cast<ccBackground>(shared_from_this());
@@ -81,10 +86,15 @@ void ccBackground::orientation(const kiln::OrientationEvent& event) {
   }
   const auto& [letter, rotation] = placement->second;
   if (letter != which) {
-    if (image) image->setVisible(false);
+    // The picture turned away from goes before the other is decoded: both at once would hold
+    // two screens' worth for the turn.
+    if (image) {
+      image->setVisible(false);
+      kiln::releasePicture(image->picture());
+    }
     image = pictureFor(letter);
     which = letter;
-    if (image) image->setVisible(true);
+    prv_show();
   }
   if (!image) return;  // its picture was left out
   image->setRotation(prv_turnFromStart(rotation));
@@ -99,6 +109,15 @@ double ccBackground::prv_turnFromStart(double rotation) const {
   if (start == trans.end()) return rotation;
   double turn = std::fmod(rotation - start->second.rotation, 360.0);
   return turn < 0 ? turn + 360 : turn;
+}
+
+void ccBackground::prv_show() {
+  if (!image) return;
+  // Decoded now, in the turn's own handler, so that the first frame after it has its picture;
+  // the renderer lets the hidden one go once it needs the room (a decoded background is 1.5 MB
+  // at 480 x 800).
+  kiln::preparePicture(image->picture());
+  image->setVisible(true);
 }
 
 void ccBackground::prv_fit() {

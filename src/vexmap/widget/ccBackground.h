@@ -7,6 +7,7 @@
 // that of the orientation the app started in (started sideways, the landscape picture shows
 // unturned while the device is held as it started). While paused, turns of the device are
 // missed; after resume the picture that was current shows again until the next turn.
+// Only the picture shown is decoded: the other one is measured, and decoded when a turn shows it.
 #pragma once
 
 #include <cstdint>
@@ -60,6 +61,8 @@ class ccBackground : public kiln::Group {
   // The angle of `rotation` (degrees, from `trans`) measured from the orientation the app
   // started in, in [0, 360).
   double prv_turnFromStart(double rotation) const;
+  // Decodes the current picture (if it is not yet) and makes it visible.
+  void prv_show();
   void prv_fit();
 
   kiln::Engine* engine_ = nullptr;  // where the listener is registered

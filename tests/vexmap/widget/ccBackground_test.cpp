@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
+#include <string>
+#include <vector>
 
 #include "vexmap/lib/utility.h"
 #include "widget_fixture.h"
@@ -10,7 +13,7 @@
 namespace vexmap {
 namespace {
 
-// The main screen's pair: 1080 x 1800 and 1800 x 1080, larger than the 480 x 800 screen.
+// The main screen's pair: 480 x 800 and 800 x 480, the size of the screen either way.
 constexpr const char* kPortrait = "images/bg/mapp.jpg";
 constexpr const char* kLandscape = "images/bg/mapl.jpg";
 // Pictures smaller than the screen: 24 x 24 and 400 x 240.
@@ -108,6 +111,41 @@ TEST_F(BackgroundTest, AfterAStartSidewaysEachTurnIsTakenFromTheStartOrientation
     EXPECT_GE(box.xMax, screen.x + screen.w - 1e-6);
     EXPECT_GE(box.yMax, screen.y + screen.h - 1e-6);
   }
+}
+
+// A decoded background takes 1.5 MB at 480 x 800: the picture of the other orientation is
+// decoded only once a turn shows it, in the turn's own handler, so that the frame after the
+// turn has it; the picture turned away from, and that of a paused background, are let go. Files are
+// counted as the renderer hears of them.
+TEST_F(BackgroundTest, OnlyThePictureShownIsDecodedAndTheOtherOnceATurnShowsIt) {
+  std::vector<std::string> decoded;
+  const kiln::DisplayServices saved = kiln::displayServices();
+  kiln::DisplayServices services = saved;
+  services.preparePicture = [&](const std::string& file) {
+    decoded.push_back(std::filesystem::path(file).filename().string());
+  };
+  std::vector<std::string> released;
+  services.releasePicture = [&](const std::string& file) {
+    released.push_back(std::filesystem::path(file).filename().string());
+  };
+  kiln::setDisplayServices(services);
+  auto bg = make();
+  EXPECT_EQ(decoded, std::vector<std::string>{"mapp.jpg"});
+  engine->orient("portraitUpsideDown");  // the same picture, turned
+  EXPECT_EQ(decoded, std::vector<std::string>{"mapp.jpg"});
+  engine->orient("landscapeLeft");
+  EXPECT_EQ(decoded, (std::vector<std::string>{"mapp.jpg", "mapl.jpg"}));
+  expectShowing(*bg, "l", 270, "turned");
+  EXPECT_EQ(released, std::vector<std::string>{"mapp.jpg"}) << "the one turned away from";
+  // Paused as its screen goes, it lets its picture go before the next screen decodes its own.
+  bg->pause();
+  EXPECT_EQ(released, (std::vector<std::string>{"mapp.jpg", "mapl.jpg"}));
+  engine->orient("portrait");  // missed
+  bg->resume();
+  EXPECT_EQ(decoded.back(), "mapl.jpg") << "resumed on the picture current before";
+  engine->orient("portrait");
+  EXPECT_EQ(decoded.back(), "mapp.jpg") << "asked again: the renderer may have let it go";
+  kiln::setDisplayServices(saved);
 }
 
 TEST_F(BackgroundTest, ADeviceLyingFlatChangesNothing) {

@@ -59,6 +59,7 @@ bool openDevice(std::string* error) {
 
 struct MixerAudio::MixerStream : Stream {
   std::shared_ptr<Mix_Chunk> chunk;  // null until decoded, and once released
+  std::shared_ptr<Mix_Music> music;  // a long clip, decoded as it plays; else null
 };
 
 MixerAudio::MixerAudio(RunLoop& loop, Trace& trace, Resolve resolve, std::function<void()> wake)
@@ -120,11 +121,18 @@ MixerAudio::~MixerAudio() {
   }
   // Opened on the other thread but not yet heard of on the loop: it is open all the same.
   if (!deviceOpen_) return;
+  // A resting device is closed already: the mixer's channels are gone with it, and halting
+  // them would read freed memory.
+  const bool open = !resting();
   Mix_ChannelFinished(nullptr);
-  Mix_HaltChannel(-1);
+  Mix_HookMusicFinished(nullptr);
+  if (open) {
+    Mix_HaltChannel(-1);
+    Mix_HaltMusic();
+  }
   for (int c = 1; c <= kChannels; ++c) channel(c).stream.reset();
   cache_.clear();
-  Mix_CloseAudio();
+  if (open) Mix_CloseAudio();
   SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
@@ -175,7 +183,9 @@ void MixerAudio::opened(bool ok, const std::string& why) {
 void MixerAudio::setUpChannels() {
   Mix_AllocateChannels(kChannels);
   Mix_ChannelFinished(&MixerAudio::channelFinished);
+  Mix_HookMusicFinished(&MixerAudio::musicFinished);
   Mix_Volume(-1, channelVolume());
+  Mix_VolumeMusic(channelVolume());
 }
 
 int MixerAudio::channelVolume() const {
@@ -184,7 +194,10 @@ int MixerAudio::channelVolume() const {
 
 void MixerAudio::applyMute() {
   // Heard at once: the channels playing are silenced (or restored) where they are.
-  if (state_ == State::Open && !resting()) Mix_Volume(-1, channelVolume());
+  if (state_ == State::Open && !resting()) {
+    Mix_Volume(-1, channelVolume());
+    Mix_VolumeMusic(channelVolume());
+  }
 }
 
 bool MixerAudio::hasDevice() const {
@@ -234,9 +247,21 @@ void SDLCALL MixerAudio::channelFinished(int mixChannel) {
   if (self->wake_) self->wake_();
 }
 
+void MixerAudio::musicFinished() {
+  // On the mixer's thread (or the caller's, for a halt): as channelFinished.
+  std::lock_guard lock(activeMutex);
+  if (!active) return;
+  int channel = active->musicChannel_.load();
+  if (channel <= 0 || channel > kChannels) return;
+  std::uint64_t generation = active->generations_[static_cast<std::size_t>(channel)].load();
+  MixerAudio* self = active;
+  self->loop_.post([self, channel, generation] { self->voiceEnded(channel, generation); });
+  if (self->wake_) self->wake_();
+}
+
 void MixerAudio::decode(MixerStream& stream) {
-  std::shared_ptr<Mix_Chunk> chunk = cache_.find(stream.file);
-  if (!chunk) {
+  const std::string path = resolve_ ? resolve_(stream.file) : stream.file;
+  if (!cache_.find(stream.file)) {
     // Decoding is for the open device's format: a resting device wakes for it, and rests
     // again later unless a play follows.
     if (resting()) {
@@ -247,19 +272,54 @@ void MixerAudio::decode(MixerStream& stream) {
       }
       if (!anyBusy()) rest_->idle();
     }
-    std::string path = resolve_ ? resolve_(stream.file) : stream.file;
+    // A long clip is only opened: it is decoded as it plays.
+    auto info = probeSound(path, nullptr);
+    if (info && info->durationMs > streamLongerThanMs_) {
+      if (Mix_Music* music = Mix_LoadMUS(path.c_str())) {
+        stream.music.reset(music, Mix_FreeMusic);
+        stream.playable = true;
+        stream.duration = info->durationMs;
+        return;
+      }
+    }
+  }
+  stream.playable = decodeWhole(stream, path);
+}
+
+bool MixerAudio::decodeWhole(MixerStream& stream, const std::string& path) {
+  std::shared_ptr<Mix_Chunk> chunk = cache_.find(stream.file);
+  if (!chunk) {
     Mix_Chunk* decoded = Mix_LoadWAV(path.c_str());
     if (!decoded) {
       log(LogLevel::Warn, "cannot load sound " + stream.file + ": " + Mix_GetError());
-      stream.playable = false;
-      return;
+      return false;
     }
     chunk.reset(decoded, Mix_FreeChunk);
     cache_.put(stream.file, chunk, decoded->alen);
   }
   stream.chunk = chunk;
-  stream.playable = true;
   stream.duration = 1000.0 * chunk->alen / (static_cast<double>(rate_) * bytesPerFrame_);
+  return true;
+}
+
+bool MixerAudio::startStreamed(int c, MixerStream& stream, int loops) {
+  if (musicChannel_.load() != 0) {
+    // The music stream is taken: this one is decoded whole, to play beside it.
+    std::string path = resolve_ ? resolve_(stream.file) : stream.file;
+    if (!decodeWhole(stream, path)) return false;
+    stream.music.reset();
+    return Mix_PlayChannel(c - 1, stream.chunk.get(), loops) >= 0;
+  }
+  musicChannel_.store(c);
+  Mix_VolumeMusic(channelVolume());
+  // The music stream counts the times it plays in all (0 and 1 alike: once), a channel the
+  // times it plays again.
+  if (Mix_PlayMusic(stream.music.get(), loops < 0 ? -1 : loops + 1) != 0) {
+    musicChannel_.store(0);
+    return false;
+  }
+  if (paused_) Mix_PauseMusic();
+  return true;
 }
 
 StreamRef MixerAudio::loadStream(const std::string& file) {
@@ -305,10 +365,11 @@ void MixerAudio::start(int c, int loops) {
     return;
   }
   bool started = false;
-  if (playable && mixerStream->chunk) {
+  if (playable && (mixerStream->chunk || mixerStream->music)) {
     // A device that rested opened again at full volume: each play takes the mute with it.
     Mix_Volume(c - 1, channelVolume());
-    started = Mix_PlayChannel(c - 1, mixerStream->chunk.get(), loops) >= 0;
+    started = mixerStream->music ? startStreamed(c, *mixerStream, loops)
+                                 : Mix_PlayChannel(c - 1, mixerStream->chunk.get(), loops) >= 0;
     if (!started) log(LogLevel::Warn, "cannot play sound " + stream->file + ": " + Mix_GetError());
     if (started && paused_) Mix_Pause(c - 1);
   }
@@ -319,12 +380,21 @@ void MixerAudio::start(int c, int loops) {
 void MixerAudio::voiceEnded(int c, std::uint64_t generation) {
   const Channel& ch = channel(c);
   // A completion of an earlier play on this channel (stopped, then played again) is stale.
-  if (ch.busy && ch.generation == generation) finish(c, true);
+  if (!ch.busy || ch.generation != generation) return;
+  int streamed = c;
+  musicChannel_.compare_exchange_strong(streamed, 0);
+  finish(c, true);
 }
 
 void MixerAudio::halt(int c) {
   // Halting calls channelFinished, whose completion is stale by now: finish cleared the play.
-  if (state_ == State::Open) Mix_HaltChannel(c - 1);
+  if (state_ != State::Open) return;
+  int streamed = c;
+  if (musicChannel_.compare_exchange_strong(streamed, 0)) {
+    Mix_HaltMusic();
+  } else {
+    Mix_HaltChannel(c - 1);
+  }
 }
 
 void MixerAudio::release(const StreamRef& stream) {
@@ -332,6 +402,7 @@ void MixerAudio::release(const StreamRef& stream) {
   // The decoded sound stays in the cache for the next play of the file.
   if (auto* s = dynamic_cast<MixerStream*>(stream.get())) {
     s->chunk.reset();
+    s->music.reset();
     s->playable = false;
   }
 }
@@ -339,13 +410,19 @@ void MixerAudio::release(const StreamRef& stream) {
 void MixerAudio::pauseAll() {
   if (paused_) return;
   paused_ = true;
-  if (state_ == State::Open && !resting()) Mix_Pause(-1);
+  if (state_ == State::Open && !resting()) {
+    Mix_Pause(-1);
+    Mix_PauseMusic();
+  }
 }
 
 void MixerAudio::resumeAll() {
   if (!paused_) return;
   paused_ = false;
-  if (state_ == State::Open && !resting()) Mix_Resume(-1);
+  if (state_ == State::Open && !resting()) {
+    Mix_Resume(-1);
+    Mix_ResumeMusic();
+  }
 }
 
 void MixerAudio::forgetToldRunningSilently() {

@@ -31,8 +31,14 @@ class MixerAudio : public ChannelAudio {
   // played then waits behind: 1024 frames put its first sample 20 ms (up to 24) after the play,
   // 512 put it 11 ms (bench/audio/sink_latency).
   static constexpr int kBufferFrames = 512;
-  // Decoded sounds kept for playing again.
-  static constexpr std::size_t kCacheBytes = 32u << 20;
+  // Decoded sounds kept for playing again: 4 MiB is about 24 s of the device's 44.1 kHz
+  // stereo, a nag's two clips and a screen's effects several times over.
+  static constexpr std::size_t kCacheBytes = 4u << 20;
+  // A clip longer than this plays as it is decoded (SDL_mixer's music stream, one clip at a
+  // time) instead of being decoded whole: About's 24 s music would take 4.2 MB decoded, and
+  // about twice that while it was being decoded. A second long clip while one streams is
+  // decoded whole to play beside it.
+  static constexpr double kStreamLongerThanMs = 8000;
 
   using Resolve = std::function<std::string(const std::string&)>;
   // Opens the device (on the opening thread); false with a plain message.
@@ -66,6 +72,10 @@ class MixerAudio : public ChannelAudio {
   // opens again, on the same driver, before the next play. How long after the last sound
   // ended: set before the device has opened.
   void setRestAfter(double ms) { restAfterMs_ = ms; }
+  // Which clips stream (see kStreamLongerThanMs): for those loaded from now on.
+  void setStreamLongerThan(double ms) { streamLongerThanMs_ = ms; }
+  // Whether a clip plays from the music stream now.
+  bool streaming() const { return musicChannel_.load() != 0; }
   bool resting() const { return rest_ && rest_->resting(); }
 
   StreamRef loadStream(const std::string& file) override;
@@ -83,8 +93,13 @@ class MixerAudio : public ChannelAudio {
 
   MixerAudio(RunLoop& loop, Trace& trace, Resolve resolve, std::function<void()> wake);
   static void SDLCALL channelFinished(int mixChannel);
+  static void SDLCALL musicFinished();
   void opened(bool ok, const std::string& why);
   void decode(MixerStream& stream);
+  // Decodes the whole clip into the cache (or takes it from there); false when it cannot.
+  bool decodeWhole(MixerStream& stream, const std::string& path);
+  // Plays a long clip from the music stream, or decoded whole beside the one streaming.
+  bool startStreamed(int channel, MixerStream& stream, int loops);
   void start(int channel, int loops);
   void voiceEnded(int channel, std::uint64_t generation);
   void halt(int channel) override;
@@ -119,6 +134,10 @@ class MixerAudio : public ChannelAudio {
   std::array<std::atomic<std::uint64_t>, kChannels + 1> generations_{};
   bool paused_ = false;
   double restAfterMs_ = DeviceRest::kRestAfterMs;
+  double streamLongerThanMs_ = kStreamLongerThanMs;
+  // The channel whose clip plays from the music stream, 0 for none; read on the mixer's thread
+  // when the music ends.
+  std::atomic<int> musicChannel_{0};
   std::unique_ptr<DeviceRest> rest_;  // once open
 };
 

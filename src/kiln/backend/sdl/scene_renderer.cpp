@@ -1,7 +1,5 @@
 #include "kiln/backend/sdl/scene_renderer.h"
 
-#include <SDL_image.h>
-
 #include <algorithm>
 #include <cmath>
 
@@ -11,11 +9,13 @@
 namespace kiln {
 
 SceneRenderer::SceneRenderer(SDL_Renderer* renderer, Fonts& fonts)
-    : renderer_(renderer), fonts_(fonts), sdlSink_(renderer), scaled_(renderer) {}
+    : renderer_(renderer),
+      fonts_(fonts),
+      sdlSink_(renderer),
+      scaled_(renderer),
+      pictures_(renderer, [this](SDL_Texture* texture) { scaled_.forget(texture); }) {}
 
 SceneRenderer::~SceneRenderer() {
-  for (auto& [path, e] : pictures_)
-    if (e.texture) SDL_DestroyTexture(e.texture);
   for (auto& [key, e] : texts_)
     if (e.texture) SDL_DestroyTexture(e.texture);
 }
@@ -71,6 +71,7 @@ void SceneRenderer::build(const DisplayObject& root, const Matrix& toOutput) {
   drawNode(root, toOutput, 1.0);
   list_.end();
   scaled_.dropIdle(frame_);
+  pictures_.trim(frame_);
   dropIdleTexts();
 }
 
@@ -218,32 +219,6 @@ void SceneRenderer::drawText(const Text& text, const Matrix& m, double alpha) {
                   {{0, 0, entry->size.w, entry->size.h}, entry->size},
                   toColor(text.colour(), alpha));
   endPicture();
-}
-
-void SceneRenderer::forget(const std::string& path) {
-  auto it = pictures_.find(path);
-  if (it == pictures_.end()) return;
-  if (it->second.texture) {
-    scaled_.forget(it->second.texture);
-    SDL_DestroyTexture(it->second.texture);
-  }
-  pictures_.erase(it);
-}
-
-const SceneRenderer::TextureEntry& SceneRenderer::picture(const std::string& path) {
-  if (auto it = pictures_.find(path); it != pictures_.end()) return it->second;
-  TextureEntry entry;
-  if (SDL_Surface* surface = IMG_Load(path.c_str())) {
-    entry.texture = SDL_CreateTextureFromSurface(renderer_, surface);
-    entry.size = {surface->w, surface->h};
-    SDL_FreeSurface(surface);
-  }
-  if (entry.texture) {
-    SDL_SetTextureBlendMode(entry.texture, SDL_BLENDMODE_BLEND);
-  } else {
-    log(LogLevel::Warn, "cannot draw image " + path + ": " + SDL_GetError());
-  }
-  return pictures_[path] = entry;
 }
 
 const SceneRenderer::TextEntry* SceneRenderer::text(const Text& text) {

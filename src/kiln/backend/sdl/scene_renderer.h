@@ -18,6 +18,7 @@
 #include "kiln/backend/sdl/draw_list.h"
 #include "kiln/backend/sdl/fonts.h"
 #include "kiln/backend/sdl/mesh.h"
+#include "kiln/backend/sdl/picture_cache.h"
 #include "kiln/backend/sdl/scaled_pictures.h"
 #include "kiln/display/group.h"
 #include "kiln/display/image.h"
@@ -68,7 +69,7 @@ class SceneRenderer {
   // Decodes a picture file into its texture now, rather than in the first frame that shows it.
   void prepare(const std::string& path) { picture(path); }
   // Drops the decoded picture of a file written again (and its copies at drawn size).
-  void forget(const std::string& path);
+  void forget(const std::string& path) { pictures_.forget(path); }
 
   // Sends the frames to `sink` instead of the SDL renderer (null: back to it). Pictures and
   // texts are still made into textures of the SDL renderer.
@@ -83,15 +84,13 @@ class SceneRenderer {
   // range are cut into pieces that fit (see raster_safe.h).
   void setSoftwareRasteriser(bool on) { softwareRaster_ = on; }
 
-  std::size_t textureCount() const { return pictures_.size(); }
+  std::size_t textureCount() const { return pictures_.count(); }
   std::size_t drawCalls() const { return drawCalls_; }  // in the last frame
   const ScaledPictures& scaledPictures() const { return scaled_; }
+  const PictureCache& pictures() const { return pictures_; }
 
  private:
-  struct TextureEntry {
-    SDL_Texture* texture = nullptr;  // null when the file could not be loaded
-    IntSize size;
-  };
+  using TextureEntry = PictureCache::Entry;
   struct TextEntry {
     SDL_Texture* texture = nullptr;
     IntSize size;
@@ -117,7 +116,7 @@ class SceneRenderer {
   // A copy too large for a small screen's budget holds only the part of the picture on the
   // output (the whole texels that reach into it).
   void clipToOutput(ScaledKey* key, SDL_FRect* place) const;
-  const TextureEntry& picture(const std::string& path);
+  const TextureEntry& picture(const std::string& path) { return pictures_.get(path, frame_); }
   const TextEntry* text(const Text& text);
   void dropIdleTexts();
 
@@ -142,9 +141,10 @@ class SceneRenderer {
   Fonts& fonts_;
   SdlSink sdlSink_;
   GeometrySink* sink_ = &sdlSink_;
-  std::map<std::string, TextureEntry> pictures_;
   std::map<TextKey, TextEntry, std::less<>> texts_;
   ScaledPictures scaled_;
+  // Made after scaled_: a picture that goes has scaled_ drop its copies.
+  PictureCache pictures_;
   DrawList list_, previous_;
   const DisplayObject* current_ = nullptr;  // the object drawNode is drawing
   bool wholeStretched_ = false;

@@ -317,6 +317,10 @@ DisplayServices SdlBackend::displayServices(Engine& engine) {
           .forgetPicture =
               [this](const std::string& file) {
                 if (scene_) scene_->forget(file);
+              },
+          .releasePicture =
+              [this](const std::string& file) {
+                if (scene_) scene_->forget(file);
               }};
 }
 

@@ -103,6 +103,17 @@ TEST_F(MixerAudioTest, TheDeviceClosesWhileNothingPlaysAndOpensAgainForTheNextSo
             (std::vector<std::string>{"sound.play", "sound.end", "sound.play", "sound.end"}));
 }
 
+// A run that ends a while after its last sound ends with the device resting: closed already.
+TEST_F(MixerAudioTest, AMixerWhoseDeviceRestsGoesWithoutTouchingTheClosedDevice) {
+  audio->play(audio->loadStream("short.mp3"), record());
+  runUntil([&] { return audio->resting(); });
+  ASSERT_TRUE(audio->resting());
+  audio.reset();
+  int freq = 0, channels = 0;
+  Uint16 format = 0;
+  EXPECT_FALSE(Mix_QuerySpec(&freq, &format, &channels));
+}
+
 TEST_F(MixerAudioTest, ASoundFirstLoadedWhileTheDeviceRestsIsDecodedAndPlaysWhole) {
   runUntil([&] { return audio->resting(); });
   ASSERT_TRUE(audio->resting());
@@ -186,6 +197,43 @@ TEST_F(MixerAudioTest, ReleasedStreamStopsItsChannelAndCannotPlay) {
   ASSERT_EQ(ended.size(), 2u);
   EXPECT_FALSE(ended[0].completed);
   EXPECT_TRUE(ended[1].completed);
+}
+
+// A long clip is not decoded whole: it plays from the music stream as it is decoded. A second
+// one while it plays is decoded whole to play beside it; each ends, or stops at once.
+TEST_F(MixerAudioTest, ALongClipPlaysAsItIsDecodedAndASecondOneBesideItIsDecodedWhole) {
+  audio->setStreamLongerThan(300);  // long.mp3 is 500 ms, short.mp3 200
+  auto longClip = audio->loadStream("long.mp3");
+  auto shortClip = audio->loadStream("short.mp3");
+  ASSERT_TRUE(longClip->playable);
+  EXPECT_NEAR(longClip->duration, 500, 30);
+  EXPECT_EQ(audio->cachedSounds(), 1u) << "only the short clip is decoded whole";
+  audio->play(longClip, record());
+  EXPECT_TRUE(audio->streaming());
+  auto beside = audio->loadStream("long.mp3");
+  audio->play(beside, record());
+  EXPECT_EQ(audio->cachedSounds(), 2u) << "the second long clip, decoded whole";
+  runUntil([&] { return ended.size() == 2; });
+  ASSERT_EQ(ended.size(), 2u);
+  EXPECT_TRUE(ended[0].completed && ended[1].completed);
+  EXPECT_FALSE(audio->streaming());
+
+  // Played twice over (one loop), it still plays past its length: the end comes no sooner.
+  PlayOptions looped = record();
+  looped.loops = 1;
+  const double start = clock.nowMs();
+  int again = audio->play(longClip, looped);
+  EXPECT_TRUE(audio->streaming());
+  runUntil([&] { return clock.nowMs() - start >= 650 || ended.size() > 2; });
+  EXPECT_EQ(ended.size(), 2u) << "ended after " << clock.nowMs() - start << " ms";
+  EXPECT_TRUE(audio->isPlaying(again));
+  audio->stop(again);
+  EXPECT_FALSE(audio->streaming());
+  runUntil([&] { return ended.size() == 3; });
+  ASSERT_EQ(ended.size(), 3u);
+  EXPECT_FALSE(ended[2].completed);
+  EXPECT_EQ(kinds(), (std::vector<std::string>{"sound.play", "sound.play", "sound.end", "sound.end",
+                                               "sound.play", "sound.stop"}));
 }
 
 TEST_F(MixerAudioTest, SoundPlayedAgainIsNotDecodedAgain) {
