@@ -26,6 +26,10 @@ SDL_Rect pixelBounds(const SDL_Vertex* v, std::size_t count) {
   return {l, t, r - l, b - t};
 }
 
+SDL_Rect grown(const SDL_Rect& r, int by) {
+  return {r.x - by, r.y - by, r.w + 2 * by, r.h + 2 * by};
+}
+
 bool overlaps(const SDL_Rect& a, const SDL_Rect& b) {
   return a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
 }
@@ -99,6 +103,19 @@ void DrawList::end() {
                    isStretchedUpright(v, source_);
 }
 
+void DrawList::drawAsCopy(const CopyPlacement& placement, const SDL_Rect& source) {
+  if (open_ || !lastKept_ || placement.way == DrawWay::Triangles) return;
+  DrawItem& item = items_.back();
+  item.way = placement.way;
+  item.source = source;
+  item.place = placement.place;
+  item.angle = placement.angle;
+  item.flip = placement.flip;
+  // A turned copy is turned whole and then placed at whole pixels: a pixel more each way.
+  if (item.way == DrawWay::CopyTurned) item.bounds = grown(item.bounds, 1);
+  item.stretched = item.stretched && item.way == DrawWay::Copy;
+}
+
 void DrawList::drawScaled(SDL_Texture* copy, const SDL_FRect& place) {
   if (open_ || !lastKept_) return;
   DrawItem& item = items_.back();
@@ -109,8 +126,14 @@ void DrawList::drawScaled(SDL_Texture* copy, const SDL_FRect& place) {
 
 bool DrawList::sameDrawing(const DrawItem& mine, const DrawList& other,
                            const DrawItem& theirs) const {
-  if (mine.texture != theirs.texture || mine.scaled != theirs.scaled ||
+  if (mine.texture != theirs.texture || mine.scaled != theirs.scaled || mine.way != theirs.way ||
       mine.vertexCount != theirs.vertexCount || mine.indexCount != theirs.indexCount)
+    return false;
+  // A copy's own placement is what the renderer draws; its source follows from the vertices.
+  if (mine.way != DrawWay::Triangles &&
+      (std::memcmp(&mine.place, &theirs.place, sizeof mine.place) != 0 ||
+       mine.angle != theirs.angle || mine.flip != theirs.flip ||
+       !SDL_RectEquals(&mine.source, &theirs.source)))
     return false;
   // SDL_Vertex is floats and bytes without padding: equal bytes are equal vertices.
   if (std::memcmp(mesh_.vertices.data() + mine.firstVertex,

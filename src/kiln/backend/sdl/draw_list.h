@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <vector>
 
+#include "kiln/backend/sdl/copy_placement.h"
 #include "kiln/backend/sdl/mesh.h"
 
 namespace kiln {
@@ -23,9 +24,15 @@ struct DrawItem {
   SDL_Rect bounds{};  // output pixels it may touch (empty: none)
   // An upright picture drawn at another size than its pixels: see growOverStretched().
   bool stretched = false;
-  // A copy of the picture at the drawn size, drawn one to one at `place` instead (null: none).
-  SDL_Texture* scaled = nullptr;
+  // A picture drawn as a copy, plain or turned, of `source` of its texture over `place`
+  // (before turning) rather than as its triangles: see copy_placement.h.
+  DrawWay way = DrawWay::Triangles;
+  SDL_Rect source{};
   SDL_FRect place{};
+  double angle = 0;
+  SDL_RendererFlip flip = SDL_FLIP_NONE;
+  // A copy of the picture at the drawn size, drawn whole at `place` instead (null: none).
+  SDL_Texture* scaled = nullptr;
 };
 
 class DrawList {
@@ -36,7 +43,10 @@ class DrawList {
   void begin(const DisplayObject* object, SDL_Texture* texture, SDL_Point source = {0, 0});
   // Ends it; an object that added no triangles leaves no item.
   void end();
-  // The item just ended is drawn as `copy`, its picture at the drawn size, at `place`: it is
+  // The item just ended, a picture showing `source` of its texture, is drawn as a copy placed
+  // so; it stays triangles for DrawWay::Triangles.
+  void drawAsCopy(const CopyPlacement& placement, const SDL_Rect& source);
+  // The item just ended is drawn from `copy`, its picture at the drawn size, at `place`: it is
   // no longer stretched.
   void drawScaled(SDL_Texture* copy, const SDL_FRect& place);
 

@@ -2,7 +2,9 @@
 // drawn stretched goes through a stretching blit, and a clipped stretching blit rounds its
 // source to whole pixels, so repainting part of it samples other pixels than drawing it whole.
 // Its copy at the drawn size is blitted one to one, and a clipped one-to-one blit is exact:
-// repainting part of it then needs no more than that part.
+// repainting part of it then needs no more than that part. The copies are in the format the
+// renderer blends fastest, so a picture decoded in another one is copied even at its own
+// size; and a turned copy turns a copy at its size without cutting and scaling it first.
 #pragma once
 
 #include <SDL.h>
@@ -22,11 +24,6 @@ struct ScaledKey {
   auto tied() const { return std::tie(texture, source.x, source.y, source.w, source.h, w, h); }
   bool operator<(const ScaledKey& o) const { return tied() < o.tied(); }
 };
-
-// For a quad of `v` (top-left, top-right, bottom-right, bottom-left) showing a part of
-// `texture` upright, neither turned nor mirrored: the part and the size it is drawn at, and
-// where. False for any other quad.
-bool uprightPlacement(const SDL_Vertex* v, SDL_Texture* texture, ScaledKey* key, SDL_FRect* place);
 
 class ScaledPictures {
  public:

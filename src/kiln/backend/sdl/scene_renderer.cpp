@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "kiln/backend/sdl/copy_placement.h"
 #include "kiln/backend/sdl/raster_safe.h"
 #include "kiln/core/log.h"
 
@@ -78,20 +79,22 @@ void SceneRenderer::paint(const SDL_Rect* area) {
   const Mesh& all = list_.mesh();
   for (const DrawItem& item : list_.items()) {
     if (area && !SDL_HasIntersection(&item.bounds, area)) continue;
-    if (item.scaled) {
+    if (item.way != DrawWay::Triangles) {
       flush();
-      sink_->copy(item.scaled, item.place, all.vertices[item.firstVertex].color);
-      ++drawCalls_;
+      paintCopy(item, all.vertices[item.firstVertex].color);
       continue;
     }
     use(item.texture);
     const SDL_Vertex* first = all.vertices.data() + item.firstVertex;
     const int* indices = all.indices.data() + item.firstIndex;
     int w = 0, h = 0;
-    if (softwareRaster_ && item.texture && !(item.vertexCount == 4 && drawnAsCopy(first)) &&
+    if (softwareRaster_ && item.texture &&
         SDL_QueryTexture(item.texture, nullptr, nullptr, &w, &h) == 0) {
+      // A textured quad left as triangles that the renderer would take for a copy (a frame
+      // stored turned in its sheet) must reach it as triangles of their own.
+      const bool looksCopied = item.vertexCount == 4 && drawnAsCopy(first);
       appendRasterSafe(mesh_, first, item.vertexCount, indices, item.indexCount,
-                       static_cast<int>(item.firstVertex), w, h);
+                       static_cast<int>(item.firstVertex), w, h, looksCopied);
       continue;
     }
     int shift = static_cast<int>(mesh_.vertices.size()) - static_cast<int>(item.firstVertex);
@@ -99,6 +102,20 @@ void SceneRenderer::paint(const SDL_Rect* area) {
     for (std::size_t i = 0; i < item.indexCount; ++i) mesh_.indices.push_back(indices[i] + shift);
   }
   flush();
+}
+
+void SceneRenderer::paintCopy(const DrawItem& item, SDL_Color colour) {
+  SDL_Texture* texture = item.scaled ? item.scaled : item.texture;
+  // A copy at the drawn size is drawn whole, at its own size.
+  const SDL_Rect source =
+      item.scaled ? SDL_Rect{0, 0, static_cast<int>(item.place.w), static_cast<int>(item.place.h)}
+                  : item.source;
+  if (item.way == DrawWay::Copy) {
+    sink_->copy(texture, source, item.place, colour);
+  } else {
+    sink_->copyTurned(texture, source, item.place, item.angle, item.flip, colour);
+  }
+  ++drawCalls_;
 }
 
 void SceneRenderer::drawNode(const DisplayObject& node, const Matrix& parent, double parentAlpha) {
@@ -139,20 +156,41 @@ void SceneRenderer::drawPicture(SDL_Texture* texture, const TextureArea& area, c
   if (!texture) return;
   list_.begin(current_, texture, {area.rect.w, area.rect.h});
   addTexturedQuad(list_.mesh(), m, box, area, toColor({1, 1, 1, 1}, alpha));
-  endPicture();
+  endPicture(area);
 }
 
-void SceneRenderer::endPicture() {
+namespace {
+
+// SDL's software renderer blends a picture onto a 32-bit output in one of these formats with
+// its fast blitters (one without alpha is copied: see SdlSink::copy); any other (a PNG's bytes
+// as decoded, ABGR8888) takes its generic one, pixel by pixel, several times slower.
+bool blendsFast(SDL_Texture* texture) {
+  Uint32 format = 0;
+  return SDL_QueryTexture(texture, &format, nullptr, nullptr, nullptr) == 0 &&
+         (format == SDL_PIXELFORMAT_ARGB8888 || format == SDL_PIXELFORMAT_RGB888);
+}
+
+}  // namespace
+
+void SceneRenderer::endPicture(const TextureArea& area) {
   list_.end();
-  if (!wholeStretched_ || list_.items().empty()) return;
+  if (!softwareRaster_ || list_.items().empty()) return;
   const DrawItem& item = list_.items().back();
-  ScaledKey key;
-  SDL_FRect place{};
-  if (item.object != current_ || !item.stretched ||
-      !uprightPlacement(list_.mesh().vertices.data() + item.firstVertex, item.texture, &key,
-                        &place))
-    return;
-  clipToOutput(&key, &place);
+  // A frame stored turned in its sheet stays triangles: a copy would show it mirrored.
+  if (item.object != current_ || item.vertexCount != 4 || area.turned) return;
+  const IntRect& r = area.rect;
+  list_.drawAsCopy(placeCopy(list_.mesh().vertices.data() + item.firstVertex),
+                   {r.x, r.y, r.w, r.h});
+  if (!wholeStretched_ || item.way == DrawWay::Triangles) return;
+  // From a copy at the drawn size where the picture is stretched (see ScaledPictures), where
+  // its pixels blend slowly, and where it is turned: the turned copy then neither cuts nor
+  // scales the picture on every call before turning it.
+  const bool plain = item.way == DrawWay::Copy;
+  if (plain && !item.stretched && blendsFast(item.texture)) return;
+  ScaledKey key{item.texture, item.source, static_cast<int>(item.place.w),
+                static_cast<int>(item.place.h)};
+  SDL_FRect place{item.place.x, item.place.y, static_cast<float>(key.w), static_cast<float>(key.h)};
+  if (plain) clipToOutput(&key, &place);
   if (SDL_Texture* copy = scaled_.find(key, frame_)) list_.drawScaled(copy, place);
 }
 
@@ -217,7 +255,7 @@ void SceneRenderer::drawText(const Text& text, const Matrix& m, double alpha) {
   addTexturedQuad(list_.mesh(), m, text.geometry(),
                   {{0, 0, entry->size.w, entry->size.h}, entry->size},
                   toColor(text.colour(), alpha));
-  endPicture();
+  endPicture({{0, 0, entry->size.w, entry->size.h}, entry->size});
 }
 
 void SceneRenderer::forget(const std::string& path) {
@@ -313,10 +351,63 @@ void SceneRenderer::SdlSink::clearArea(const SDL_Rect& area) {
   SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
 }
 
-void SceneRenderer::SdlSink::copy(SDL_Texture* texture, const SDL_FRect& place, SDL_Color colour) {
+namespace {
+
+void tint(SDL_Texture* texture, SDL_Color colour) {
   SDL_SetTextureColorMod(texture, colour.r, colour.g, colour.b);
   SDL_SetTextureAlphaMod(texture, colour.a);
-  SDL_RenderCopyF(renderer_, texture, nullptr, &place);
+}
+
+bool opaque(SDL_Texture* texture) {
+  Uint32 format = 0;
+  return SDL_QueryTexture(texture, &format, nullptr, nullptr, nullptr) == 0 &&
+         !SDL_ISPIXELFORMAT_ALPHA(format);
+}
+
+}  // namespace
+
+void SceneRenderer::SdlSink::copy(SDL_Texture* texture, const SDL_Rect& source,
+                                  const SDL_FRect& place, SDL_Color colour) {
+  tint(texture, colour);
+  // A picture without alpha shown whole is copied, not blended: the software renderer would
+  // blend it pixel by pixel through its generic blitter, each pixel opaque.
+  SDL_SetTextureBlendMode(
+      texture, colour.a == 255 && opaque(texture) ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+  SDL_RenderCopyF(renderer_, texture, &source, &place);
+}
+
+void SceneRenderer::SdlSink::copyTurned(SDL_Texture* texture, const SDL_Rect& source,
+                                        const SDL_FRect& place, double angle, SDL_RendererFlip flip,
+                                        SDL_Color colour) {
+  tint(texture, colour);
+  SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);  // its corners are left empty
+  SDL_RenderCopyExF(renderer_, texture, &source, &place, angle, nullptr, flip);
+}
+
+bool SceneRenderer::SdlSink::shift(const SDL_Rect& area, SDL_Point by) {
+  const SDL_Rect to{area.x + by.x, area.y + by.y, area.w, area.h};
+  // The frame's pixels blitted onto themselves, unblended: SDL's plain blit copies row by row
+  // in the direction that overlapping areas need.
+  if (SDL_Texture* target = SDL_GetRenderTarget(renderer_)) {
+    SDL_BlendMode mode = SDL_BLENDMODE_NONE;
+    SDL_GetTextureBlendMode(target, &mode);
+    SDL_SetTextureBlendMode(target, SDL_BLENDMODE_NONE);
+    tint(target, {255, 255, 255, 255});
+    bool moved = SDL_RenderCopy(renderer_, target, &area, &to) == 0;
+    SDL_SetTextureBlendMode(target, mode);
+    return moved;
+  }
+  // A window's software renderer draws straight into the window's surface.
+  SDL_Window* window = SDL_RenderGetWindow(renderer_);
+  SDL_Surface* frame = window ? SDL_GetWindowSurface(window) : nullptr;
+  if (!frame || SDL_RenderFlush(renderer_) != 0) return false;
+  SDL_BlendMode mode = SDL_BLENDMODE_NONE;
+  SDL_GetSurfaceBlendMode(frame, &mode);
+  SDL_SetSurfaceBlendMode(frame, SDL_BLENDMODE_NONE);
+  SDL_Rect into = to;
+  bool moved = SDL_BlitSurface(frame, &area, frame, &into) == 0;
+  SDL_SetSurfaceBlendMode(frame, mode);
+  return moved;
 }
 
 void SceneRenderer::SdlSink::unclip() {
@@ -324,6 +415,7 @@ void SceneRenderer::SdlSink::unclip() {
 }
 
 void SceneRenderer::SdlSink::submit(SDL_Texture* texture, const Mesh& mesh) {
+  if (texture) SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);  // a copy may have unset it
   SDL_RenderGeometry(renderer_, texture, mesh.vertices.data(),
                      static_cast<int>(mesh.vertices.size()), mesh.indices.data(),
                      static_cast<int>(mesh.indices.size()));

@@ -104,49 +104,6 @@ TEST(ScaledPictures, ACopyThatCannotBeMadeLeavesThePictureStretched) {
   SDL_DestroyTexture(foreign);
 }
 
-TEST(ScaledPictures, OnlyAnUprightUnmirroredQuadIsPlaced) {
-  SoftwareOutput out(8, 8);
-  ASSERT_TRUE(out.renderer) << SDL_GetError();
-  SDL_Texture* texture = out.texture(100, 50);
-  auto quad = [](SDL_FPoint tl, SDL_FPoint br, SDL_FPoint ul, SDL_FPoint lr) {
-    std::vector<SDL_Vertex> v(4);
-    SDL_FPoint p[4] = {tl, {br.x, tl.y}, br, {tl.x, br.y}};
-    SDL_FPoint t[4] = {ul, {lr.x, ul.y}, lr, {ul.x, lr.y}};
-    for (int i = 0; i < 4; ++i) v[i] = {p[i], {255, 255, 255, 255}, t[i]};
-    return v;
-  };
-  struct Case {
-    const char* what;
-    std::vector<SDL_Vertex> v;
-    bool placed;
-  };
-  std::vector<Case> cases = {
-      {"upright", quad({10.5f, 4}, {60.9f, 30}, {0.2f, 0.4f}, {0.7f, 1}), true},
-      {"mirrored", quad({10, 4}, {60, 30}, {0.7f, 0}, {0.2f, 1}), false},
-      {"upside down", quad({10, 4}, {60, 30}, {0, 1}, {1, 0}), false},
-      {"less than a pixel", quad({10, 4}, {10.5f, 30}, {0, 0}, {1, 1}), false},
-  };
-  Case turned{"turned", quad({10, 4}, {60, 30}, {0, 0}, {1, 1}), false};
-  std::swap(turned.v[1].position, turned.v[3].position);
-  cases.push_back(turned);
-  for (const Case& c : cases) {
-    ScaledKey key;
-    SDL_FRect place{};
-    EXPECT_EQ(uprightPlacement(c.v.data(), texture, &key, &place), c.placed) << c.what;
-  }
-  ScaledKey key;
-  SDL_FRect place{};
-  ASSERT_TRUE(uprightPlacement(cases[0].v.data(), texture, &key, &place));
-  EXPECT_EQ(key.source.x, 20);
-  EXPECT_EQ(key.source.y, 20);
-  EXPECT_EQ(key.source.w, 50);
-  EXPECT_EQ(key.source.h, 30);
-  EXPECT_EQ(key.w, 50) << "cut to whole pixels, as the renderer does";
-  EXPECT_EQ(key.h, 26);
-  EXPECT_FLOAT_EQ(place.x, 10.5f);
-  SDL_DestroyTexture(texture);
-}
-
 // A picture of soft-edged stripes shown 2.5 times its size, with a small square blinking over
 // it: once the picture is drawn from its copy, the blinking repaints only around the square,
 // and every frame's pixels are those of the same frame drawn whole.
@@ -172,6 +129,7 @@ TEST(ScaledPictures, ARepaintOverACopiedPictureStaysSmallAndMatchesTheWholeFrame
   Fonts fonts;
   SceneRenderer scene(out.renderer, fonts);
   scene.setWholeStretchedPictures(true);
+  scene.setSoftwareRasteriser(true);
   const int frames = static_cast<int>(ScaledPictures::kStableFrames) + 3;
   bool sawBoth[2] = {false, false};
   for (int f = 1; f <= frames; ++f) {
