@@ -17,28 +17,8 @@ namespace kiln {
 namespace {
 
 using testing::SdlEngine;
+using testing::SoftwareOutput;
 using testing::writePng;
-
-// A software renderer drawing into a surface of its own.
-struct SoftwareOutput {
-  explicit SoftwareOutput(int w, int h)
-      : surface(SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888)),
-        renderer(surface ? SDL_CreateSoftwareRenderer(surface) : nullptr) {}
-  ~SoftwareOutput() {
-    if (renderer) SDL_DestroyRenderer(renderer);
-    if (surface) SDL_FreeSurface(surface);
-  }
-  SDL_Texture* texture(int w, int h) {
-    return SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, w, h);
-  }
-  std::vector<Uint32> pixels() {
-    SDL_RenderFlush(renderer);
-    auto* p = static_cast<Uint32*>(surface->pixels);
-    return {p, p + surface->w * surface->h};
-  }
-  SDL_Surface* surface;
-  SDL_Renderer* renderer;
-};
 
 TEST(ScaledPictures, ACopyIsMadeOnceTheSizeHeldForFramesInARowAndDroppedWhenIdle) {
   SoftwareOutput out(8, 8);

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "kiln/backend/sdl/sdl_backend.h"
 #include "kiln/engine.h"
@@ -48,6 +49,29 @@ std::string writePng(const std::filesystem::path& folder, const std::string& nam
   SDL_FreeSurface(s);
   return path;
 }
+
+// A software renderer drawing into a surface of its own.
+struct SoftwareOutput {
+  explicit SoftwareOutput(int w, int h)
+      : surface(SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888)),
+        renderer(surface ? SDL_CreateSoftwareRenderer(surface) : nullptr) {}
+  ~SoftwareOutput() {
+    if (renderer) SDL_DestroyRenderer(renderer);
+    if (surface) SDL_FreeSurface(surface);
+  }
+  SoftwareOutput(const SoftwareOutput&) = delete;
+  SoftwareOutput& operator=(const SoftwareOutput&) = delete;
+  SDL_Texture* texture(int w, int h) {
+    return SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, w, h);
+  }
+  std::vector<Uint32> pixels() {
+    SDL_RenderFlush(renderer);
+    auto* p = static_cast<Uint32*>(surface->pixels);
+    return {p, p + surface->w * surface->h};
+  }
+  SDL_Surface* surface;
+  SDL_Renderer* renderer;
+};
 
 class SdlEngine {
  public:
