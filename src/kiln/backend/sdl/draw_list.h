@@ -69,6 +69,20 @@ class DrawList {
 // places in the drawing order, damages where it was and where it is.
 std::vector<SDL_Rect> damageBetween(const DrawList& before, const DrawList& after);
 
+// A frame in which a group of items all moved alike by whole pixels, drawn from the frame
+// before: the output's pixels of `area` move by `by`, then `repaint` is drawn afresh. Where
+// the group passes over anything that stays (a picture behind a list), the pixels moved are
+// wrong and that is repainted too; a plain upright fill looks alike anywhere inside it, so
+// the group may pass over it. No shift (an empty area) where it would save little.
+struct FrameShift {
+  SDL_Point by{0, 0};
+  SDL_Rect area{};  // in the frame before
+  std::vector<SDL_Rect> repaint;
+  bool any() const { return area.w > 0 && area.h > 0; }
+};
+// Only pixels of `clip` move, and only within it.
+FrameShift shiftedDamage(const DrawList& before, const DrawList& after, const SDL_Rect& clip);
+
 // Few rectangles covering `rects` inside the output: overlapping ones are joined, and past
 // `kMostRects` all are joined into one.
 std::vector<SDL_Rect> coverDamage(std::vector<SDL_Rect> rects, int outputW, int outputH);

@@ -38,17 +38,35 @@ std::vector<SDL_Rect> SceneRenderer::drawChanges(const DisplayObject& root, cons
                                  kScreensOfCopies * static_cast<long>(outputW) * outputH));
   build(root, toOutput);
   const SDL_Rect whole{0, 0, outputW, outputH};
-  std::vector<SDL_Rect> rects;
-  if (!everything) rects = coverDamage(damageBetween(previous_, list_), outputW, outputH);
-  if (wholeStretched_) rects = growOverStretched(std::move(rects), list_.items(), outputW, outputH);
+  const bool banded = screen && !SDL_RectEquals(screen, &whole);
+  const long total = static_cast<long>(outputW) * outputH;
   long area = 0;
-  for (const SDL_Rect& r : rects) area += static_cast<long>(r.w) * r.h;
+  auto cover = [&](std::vector<SDL_Rect> damage) {
+    auto rects = coverDamage(std::move(damage), outputW, outputH);
+    if (wholeStretched_)
+      rects = growOverStretched(std::move(rects), list_.items(), outputW, outputH);
+    area = 0;
+    for (const SDL_Rect& r : rects) area += static_cast<long>(r.w) * r.h;
+    return rects;
+  };
+  std::vector<SDL_Rect> rects;
+  SDL_Rect moved{};  // where the pixels shifted landed
+  lastShift_ = {0, 0};
+  if (!everything && shiftFrames_) {
+    FrameShift shift = shiftedDamage(previous_, list_, banded ? *screen : whole);
+    if (shift.any()) rects = cover(std::move(shift.repaint));
+    // Past about half the output, a whole frame costs about as much.
+    if (shift.any() && area * 2 <= total && sink_->shift(shift.area, shift.by)) {
+      lastShift_ = shift.by;
+      moved = {shift.area.x + shift.by.x, shift.area.y + shift.by.y, shift.area.w, shift.area.h};
+    }
+  }
+  if (!everything && moved.w == 0) rects = cover(damageBetween(previous_, list_));
   // Past about half the output, clipping and repainting piecemeal saves little.
-  if (everything || area * 2 > static_cast<long>(outputW) * outputH) rects.assign(1, whole);
+  if (everything || area * 2 > total) rects.assign(1, whole);
   // Within the screen only: what lies beyond it (a background larger than the screen) would
   // show in the bands beside it. A whole frame clears the bands.
   std::vector<SDL_Rect> inside;
-  const bool banded = screen && !SDL_RectEquals(screen, &whole);
   if (banded && rects.size() == 1 && SDL_RectEquals(&rects[0], &whole)) sink_->clear();
   for (const SDL_Rect& r : rects) {
     SDL_Rect part = r;
@@ -58,9 +76,11 @@ std::vector<SDL_Rect> SceneRenderer::drawChanges(const DisplayObject& root, cons
     paint(&part);
   }
   if (!inside.empty()) sink_->unclip();
-  return banded && inside.size() == 1 && rects.size() == 1 && SDL_RectEquals(&rects[0], &whole)
-             ? rects
-             : inside;
+  if (banded && inside.size() == 1 && rects.size() == 1 && SDL_RectEquals(&rects[0], &whole))
+    return rects;
+  // The pixels shifted changed too: they are presented with the rest.
+  if (moved.w > 0) inside.push_back(moved);
+  return inside;
 }
 
 void SceneRenderer::build(const DisplayObject& root, const Matrix& toOutput) {

@@ -124,5 +124,55 @@ TEST(DrawList, RepaintsTakeInWholeStretchedPictures) {
   EXPECT_TRUE(same(grown[1], 62, 2, 2, 2));
 }
 
+// Eight rows of a list, 10 pixels high and 15 apart, at `dy` from their first place; the
+// fourth recoloured with `red`.
+Rect rowObjects[8] = {{1, 1}, {1, 1}, {1, 1}, {1, 1}, {1, 1}, {1, 1}, {1, 1}, {1, 1}};
+std::vector<Square> rows(float dy, Uint8 red = 255) {
+  std::vector<Square> out;
+  for (int i = 0; i < 8; ++i)
+    out.push_back({&rowObjects[i], 10, 20 + 15.0f * i + dy, 10, 255, kPictureA, i % 4,
+                   static_cast<Uint8>(i == 3 ? red : 255)});
+  return out;
+}
+
+TEST(DrawList, AListMovedAlikeByWholePixelsIsShiftedAndRepaintedWhereThatLeavesItWrong) {
+  struct Case {
+    const char* what;
+    std::vector<Square> under;  // what stays behind the list
+    float dy;
+    Uint8 red;
+    bool shifted;
+    long most;  // pixels repainted at most
+  };
+  const long strip = 12 * 4;  // where the last row was and no row is now
+  const long row = 12 * 12;
+  const Case cases[] = {
+      {"over nothing", {}, -4, 255, true, strip},
+      {"down", {}, 4, 255, true, strip},
+      {"over a plain fill", {{&c, 0, 0, 200}}, -4, 255, true, strip},
+      {"across a plain fill's edge", {{&c, 0, 0, 100}}, -4, 255, true, strip + 2 * 12 * 6},
+      {"one row recoloured as it moves", {}, -4, 128, true, strip + 4 * row},
+      {"over a picture that stays", {{&c, 0, 0, 200, 255, kPictureB}}, -4, 255, false, 0},
+      {"by a fraction of a pixel", {}, -2.5f, 255, false, 0},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    auto before = k.under, after = k.under;
+    for (const Square& s : rows(0)) before.push_back(s);
+    for (const Square& s : rows(k.dy, k.red)) after.push_back(s);
+    FrameShift shift = shiftedDamage(listOf(before), listOf(after), {0, 0, 100, 200});
+    EXPECT_EQ(shift.any(), k.shifted);
+    if (!shift.any()) continue;
+    EXPECT_EQ(shift.by.x, 0);
+    EXPECT_EQ(shift.by.y, static_cast<int>(k.dy));
+    // The rows' pixels, from the first row's top to the last one's bottom, a pixel around.
+    EXPECT_TRUE(same(shift.area, 9, 19, 12, 15 * 7 + 12));
+    long repainted = 0;
+    for (const SDL_Rect& r : shift.repaint) repainted += static_cast<long>(r.w) * r.h;
+    EXPECT_LE(repainted, k.most);
+    EXPECT_GT(repainted, 0) << "the strip the rows left";
+  }
+}
+
 }  // namespace
 }  // namespace kiln
