@@ -379,15 +379,11 @@ FrameShift shiftedDamage(const DrawList& before, const DrawList& after, const SD
   return shift;
 }
 
-std::vector<SDL_Rect> coverDamage(std::vector<SDL_Rect> rects, int outputW, int outputH) {
-  const SDL_Rect output{0, 0, outputW, outputH};
-  std::vector<SDL_Rect> out;
-  for (const SDL_Rect& r : rects) {
-    SDL_Rect inside{};
-    if (SDL_IntersectRect(&r, &output, &inside)) out.push_back(inside);
-  }
-  // Joining two overlapping rectangles may make the result overlap a third: go again until
-  // none overlap.
+namespace {
+
+// Joins overlapping rectangles until none overlap: joining two may make the result overlap a
+// third.
+void joinOverlapping(std::vector<SDL_Rect>& out) {
   for (bool joinedAny = true; joinedAny;) {
     joinedAny = false;
     for (std::size_t i = 0; i < out.size(); ++i)
@@ -399,10 +395,32 @@ std::vector<SDL_Rect> coverDamage(std::vector<SDL_Rect> rects, int outputW, int 
           --j;
         }
   }
-  if (out.size() > kMostRects) {
-    SDL_Rect all = out.front();
-    for (const SDL_Rect& r : out) all = joined(all, r);
-    out.assign(1, all);
+}
+
+}  // namespace
+
+std::vector<SDL_Rect> coverDamage(std::vector<SDL_Rect> rects, int outputW, int outputH) {
+  const SDL_Rect output{0, 0, outputW, outputH};
+  std::vector<SDL_Rect> out;
+  for (const SDL_Rect& r : rects) {
+    SDL_Rect inside{};
+    if (SDL_IntersectRect(&r, &output, &inside)) out.push_back(inside);
+  }
+  joinOverlapping(out);
+  // Past the limit, the two whose join covers the fewest pixels besides their own are joined,
+  // until the limit holds: things moving apart (signs tumbling across a screen) each keep a
+  // rectangle of their own rather than one across them all.
+  while (out.size() > kMostRects) {
+    std::size_t bestI = 0, bestJ = 1;
+    long bestExtra = -1;
+    for (std::size_t i = 0; i < out.size(); ++i)
+      for (std::size_t j = i + 1; j < out.size(); ++j) {
+        long extra = areaOf(joined(out[i], out[j])) - areaOf(out[i]) - areaOf(out[j]);
+        if (bestExtra < 0 || extra < bestExtra) bestExtra = extra, bestI = i, bestJ = j;
+      }
+    out[bestI] = joined(out[bestI], out[bestJ]);
+    out.erase(out.begin() + static_cast<std::ptrdiff_t>(bestJ));
+    joinOverlapping(out);
   }
   return out;
 }

@@ -84,7 +84,8 @@ struct FrameShift {
 FrameShift shiftedDamage(const DrawList& before, const DrawList& after, const SDL_Rect& clip);
 
 // Few rectangles covering `rects` inside the output: overlapping ones are joined, and past
-// `kMostRects` all are joined into one.
+// `kMostRects` the two nearest (whose join covers the fewest pixels besides theirs), again
+// and again until there are no more than that.
 std::vector<SDL_Rect> coverDamage(std::vector<SDL_Rect> rects, int outputW, int outputH);
 constexpr std::size_t kMostRects = 8;
 

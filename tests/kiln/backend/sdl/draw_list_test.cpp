@@ -93,14 +93,17 @@ TEST(DrawList, DamageIsJoinedWhereItOverlapsAndClippedToTheOutput) {
   EXPECT_TRUE(same(rects[0], 0, 0, 13, 13));
   EXPECT_TRUE(same(rects[1], 50, 50, 5, 5));
   EXPECT_TRUE(coverDamage({{200, 200, 5, 5}}, 100, 100).empty()) << "off the output";
-  // Apart, up to the limit they stay apart; one more and they become one.
+  // Apart, up to the limit they stay apart; past it the nearest two are joined: here the
+  // last, a little nearer its neighbour than the rest are to theirs.
   std::vector<SDL_Rect> apart;
   for (std::size_t i = 0; i <= kMostRects; ++i)
-    apart.push_back({static_cast<int>(i) * 10, 0, 5, 5});
+    apart.push_back({static_cast<int>(i) * 20 - (i == kMostRects ? 5 : 0), 0, 5, 5});
   EXPECT_EQ(coverDamage({apart.begin(), apart.end() - 1}, 200, 100).size(), kMostRects);
-  auto one = coverDamage(apart, 200, 100);
-  ASSERT_EQ(one.size(), 1u);
-  EXPECT_TRUE(same(one[0], 0, 0, static_cast<int>(kMostRects) * 10 + 5, 5));
+  auto fewer = coverDamage(apart, 200, 100);
+  ASSERT_EQ(fewer.size(), kMostRects);
+  EXPECT_TRUE(same(fewer[0], 0, 0, 5, 5)) << "the first stays as it was";
+  const int last = static_cast<int>(kMostRects - 1) * 20;
+  EXPECT_TRUE(same(fewer.back(), last, 0, 20, 5)) << "the last two joined";
 }
 
 TEST(DrawList, RepaintsTakeInWholeStretchedPictures) {
