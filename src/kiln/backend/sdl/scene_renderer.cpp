@@ -72,7 +72,12 @@ std::vector<SDL_Rect> SceneRenderer::drawChanges(const DisplayObject& root, cons
     SDL_Rect part = r;
     if (banded && !SDL_IntersectRect(&r, screen, &part)) continue;
     inside.push_back(part);
-    sink_->clearArea(part);
+    // A background covering the area first needs nothing cleared under it.
+    if (coveredFirst(part)) {
+      sink_->clipTo(part);
+    } else {
+      sink_->clearArea(part);
+    }
     paint(&part);
   }
   if (!inside.empty()) sink_->unclip();
@@ -122,6 +127,24 @@ void SceneRenderer::paint(const SDL_Rect* area) {
     for (std::size_t i = 0; i < item.indexCount; ++i) mesh_.indices.push_back(indices[i] + shift);
   }
   flush();
+}
+
+bool SceneRenderer::coveredFirst(const SDL_Rect& area) const {
+  for (const DrawItem& item : list_.items()) {
+    if (!SDL_HasIntersection(&item.bounds, &area)) continue;
+    SDL_Texture* texture = item.scaled ? item.scaled : item.texture;
+    Uint32 format = 0;
+    if (item.way != DrawWay::Copy || list_.mesh().vertices[item.firstVertex].color.a != 255 ||
+        SDL_QueryTexture(texture, &format, nullptr, nullptr, nullptr) != 0 ||
+        SDL_ISPIXELFORMAT_ALPHA(format))
+      return false;
+    // Where the renderer puts it: its place cut to whole pixels.
+    const SDL_Rect drawn{static_cast<int>(item.place.x), static_cast<int>(item.place.y),
+                         static_cast<int>(item.place.w), static_cast<int>(item.place.h)};
+    SDL_Rect common{};
+    return SDL_IntersectRect(&drawn, &area, &common) && SDL_RectEquals(&common, &area);
+  }
+  return false;
 }
 
 void SceneRenderer::paintCopy(const DrawItem& item, SDL_Color colour) {
@@ -385,6 +408,10 @@ bool opaque(SDL_Texture* texture) {
 }
 
 }  // namespace
+
+void SceneRenderer::SdlSink::clipTo(const SDL_Rect& area) {
+  SDL_RenderSetClipRect(renderer_, &area);
+}
 
 void SceneRenderer::SdlSink::copy(SDL_Texture* texture, const SDL_Rect& source,
                                   const SDL_FRect& place, SDL_Color colour) {

@@ -35,6 +35,8 @@ class GeometrySink {
   virtual void clear() = 0;
   // Limits what follows to `area` of the output and clears it there, until unclip().
   virtual void clearArea(const SDL_Rect&) { clear(); }
+  // The same without clearing: what follows covers the whole area.
+  virtual void clipTo(const SDL_Rect& area) { clearArea(area); }
   virtual void unclip() {}
   // Triangles sampling `texture` (null: plain colour); the mesh is reused after the call.
   virtual void submit(SDL_Texture* texture, const Mesh& mesh) = 0;
@@ -130,6 +132,8 @@ class SceneRenderer {
   // Ends the item of a picture just drawn, showing `area` of its texture: as a copy where the
   // renderer can, and from its copy at the drawn size if there is one.
   void endPicture(const TextureArea& area);
+  // Whether the first item of list_ drawn in `area` is an opaque copy covering all of it.
+  bool coveredFirst(const SDL_Rect& area) const;
   // Sends a copy item of list_ to the sink.
   void paintCopy(const DrawItem& item, SDL_Color colour);
   // A copy too large for a small screen's budget holds only the part of the picture on the
@@ -148,6 +152,7 @@ class SceneRenderer {
     explicit SdlSink(SDL_Renderer* renderer) : renderer_(renderer) {}
     void clear() override;
     void clearArea(const SDL_Rect& area) override;
+    void clipTo(const SDL_Rect& area) override;
     void unclip() override;
     void submit(SDL_Texture* texture, const Mesh& mesh) override;
     void copy(SDL_Texture* texture, const SDL_Rect& source, const SDL_FRect& place,
