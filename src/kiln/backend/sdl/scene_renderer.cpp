@@ -411,6 +411,7 @@ bool opaque(SDL_Texture* texture) {
 
 void SceneRenderer::SdlSink::clipTo(const SDL_Rect& area) {
   SDL_RenderSetClipRect(renderer_, &area);
+  SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);  // for plain colour
 }
 
 void SceneRenderer::SdlSink::copy(SDL_Texture* texture, const SDL_Rect& source,

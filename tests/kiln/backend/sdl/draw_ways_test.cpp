@@ -9,6 +9,7 @@
 #include "kiln/backend/sdl/scene_renderer.h"
 #include "kiln/display/group.h"
 #include "kiln/display/image.h"
+#include "kiln/display/shapes.h"
 #include "kiln/sheet/sheet.h"
 #include "sdl_fixture.h"
 
@@ -136,6 +137,29 @@ TEST(DrawWays, AFrameStoredTurnedInItsSheetIsShownUpright) {
   EXPECT_TRUE(pixelAt(shown.get(), 35, 55).near(kRed));
   EXPECT_TRUE(pixelAt(shown.get(), 65, 45).near(kGreen));
   EXPECT_TRUE(pixelAt(shown.get(), 65, 55).near(kGreen));
+}
+
+// A picture without alpha that covers the whole frame is copied, and nothing is cleared under
+// it: what is drawn over it still blends, from the very first frame.
+TEST(DrawWays, OverAnOpaqueBackgroundCopiedFirstColoursStillBlend) {
+  SdlEngine sdl(100, 100);
+  ASSERT_TRUE(sdl.started()) << sdl.error();
+  SDL_Surface* red = SDL_CreateRGBSurfaceWithFormat(0, 100, 100, 24, SDL_PIXELFORMAT_RGB24);
+  ASSERT_TRUE(red);
+  SDL_FillRect(red, nullptr, SDL_MapRGB(red->format, 200, 0, 0));
+  ASSERT_EQ(IMG_SavePNG(red, (sdl.folder() / "red.png").string().c_str()), 0);
+  SDL_FreeSurface(red);
+  auto background = std::make_shared<Image>(loadPicture("red.png"));
+  background->setPosition(50, 50);
+  auto veil = std::make_shared<Rect>(40, 40, 6);  // rounded: triangles, not a filled box
+  veil->setPosition(50, 50);
+  veil->setFill({0, 0, 1, 0.5});
+  sdl.engine().stage().root()->insert(background);
+  sdl.engine().stage().root()->insert(veil);
+  auto shown = sdl.frame();
+  ASSERT_TRUE(shown);
+  EXPECT_TRUE(pixelAt(shown.get(), 50, 50).near({100, 0, 128})) << "blended";
+  EXPECT_TRUE(pixelAt(shown.get(), 10, 10).near({200, 0, 0}));
 }
 
 }  // namespace
