@@ -11,15 +11,22 @@ namespace {
 // of a turned quad's corners, not a shear anyone would see.
 constexpr double kSquareness = 1e-4;
 
-// The axis-aligned box of the quad, as the renderer's own test for a rectangle takes it: from
-// the top-left corner, widths as float differences.
+// A length as whole pixels where it is one but for float rounding: the difference of two
+// edges that moved may fall an ulp short, and the renderer cuts a size to whole pixels, so
+// that a picture moving would otherwise lose a row now and then.
+float wholeIfNearly(float length) {
+  const float whole = std::round(length);
+  return std::fabs(length - whole) < 1e-3f ? whole : length;
+}
+
+// The axis-aligned box of the quad: from the top-left corner, sizes as differences.
 SDL_FRect boxOf(const SDL_Vertex* q) {
   float x0 = q[0].position.x, y0 = q[0].position.y, x1 = x0, y1 = y0;
   for (int i = 1; i < 4; ++i) {
     x0 = std::min(x0, q[i].position.x), x1 = std::max(x1, q[i].position.x);
     y0 = std::min(y0, q[i].position.y), y1 = std::max(y1, q[i].position.y);
   }
-  return {x0, y0, x1 - x0, y1 - y0};
+  return {x0, y0, wholeIfNearly(x1 - x0), wholeIfNearly(y1 - y0)};
 }
 
 // The angle of a direction in degrees clockwise (y down) in [0, 360); whole quarters exact,
@@ -61,7 +68,7 @@ CopyPlacement placeCopy(const SDL_Vertex* q) {
   out.angle = mirrored ? degrees(-ux, -uy) : degrees(ux, uy);
   const double cx = (tl.x + br.x) / 2.0, cy = (tl.y + br.y) / 2.0;
   out.place = {static_cast<float>(cx - w / 2), static_cast<float>(cy - h / 2),
-               static_cast<float>(w), static_cast<float>(h)};
+               wholeIfNearly(static_cast<float>(w)), wholeIfNearly(static_cast<float>(h))};
   return out;
 }
 

@@ -16,7 +16,10 @@ SDL_Texture* ScaledPictures::find(const ScaledKey& key, std::uint64_t frame) {
   if (e.lastUsed + 1 < frame || e.lastUsed == 0) e.firstInRow = frame;
   e.lastUsed = frame;
   if (e.copy || e.failed || frame - e.firstInRow + 1 < kStableFrames) return e.copy;
-  if (pixels_ + static_cast<long>(key.w) * key.h > mostPixels_) return nullptr;
+  const long need = static_cast<long>(key.w) * key.h;
+  // A screen just left holds copies it no longer draws: they give way to this one's.
+  if (pixels_ + need > mostPixels_) dropUnusedSince(frame - 1);
+  if (pixels_ + need > mostPixels_) return nullptr;
   e.copy = make(key);
   e.failed = !e.copy;
   if (e.copy) pixels_ += static_cast<long>(key.w) * key.h;
@@ -62,6 +65,14 @@ SDL_Texture* ScaledPictures::make(const ScaledKey& key) {
   // the renderer's triangles sample, rather than interpolated at several times the cost.
   SDL_SetTextureScaleMode(copy, SDL_ScaleModeNearest);
   return copy;
+}
+
+void ScaledPictures::dropUnusedSince(std::uint64_t frame) {
+  for (auto it = entries_.begin(); it != entries_.end();) {
+    auto next = std::next(it);
+    if (it->second.copy && it->second.lastUsed < frame) drop(it);
+    it = next;
+  }
 }
 
 void ScaledPictures::dropIdle(std::uint64_t frame) {

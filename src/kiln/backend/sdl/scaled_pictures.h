@@ -32,7 +32,8 @@ class ScaledPictures {
   static constexpr std::uint64_t kStableFrames = 3;
   // Copies not drawn for this many frames are dropped.
   static constexpr std::uint64_t kIdleFrames = 60;
-  // No copy is made past this many pixels held in copies (4 bytes each).
+  // No copy is made past this many pixels held in copies (4 bytes each), once those not drawn
+  // in this frame or the one before are dropped to make room.
   static constexpr long kMostPixels = 4L << 20;
 
   explicit ScaledPictures(SDL_Renderer* renderer) : renderer_(renderer) {}
@@ -62,6 +63,7 @@ class ScaledPictures {
     std::uint64_t firstInRow = 0, lastUsed = 0;
   };
   SDL_Texture* make(const ScaledKey& key);
+  void dropUnusedSince(std::uint64_t frame);
   void drop(std::map<ScaledKey, Entry>::iterator it);
 
   SDL_Renderer* renderer_;

@@ -49,7 +49,8 @@ TEST(ScaledPictures, ACopyIsMadeOnceTheSizeHeldForFramesInARowAndDroppedWhenIdle
   SDL_DestroyTexture(texture);
 }
 
-TEST(ScaledPictures, NoCopyIsMadePastThePixelBudgetAndAGoneTextureLeavesNone) {
+TEST(ScaledPictures,
+     NoCopyIsMadePastThePixelBudgetButOneNotDrawnGivesWayAndAGoneTextureLeavesNone) {
   SoftwareOutput out(8, 8);
   ASSERT_TRUE(out.renderer) << SDL_GetError();
   SDL_Texture* texture = out.texture(4, 4);
@@ -65,6 +66,11 @@ TEST(ScaledPictures, NoCopyIsMadePastThePixelBudgetAndAGoneTextureLeavesNone) {
   EXPECT_TRUE(copies.find(all, ScaledPictures::kStableFrames + 1));
   EXPECT_FALSE(copies.find(more, ScaledPictures::kStableFrames + 1));
   EXPECT_EQ(copies.pixels(), ScaledPictures::kMostPixels);
+  // Drawn in the frame before, a copy keeps its room; left out of two frames, it gives way.
+  const std::uint64_t next = ScaledPictures::kStableFrames + 2;
+  EXPECT_FALSE(copies.find(more, next));
+  EXPECT_TRUE(copies.find(more, next + 1));
+  EXPECT_EQ(copies.pixels(), 1);
   copies.forget(texture);
   EXPECT_EQ(copies.count(), 0u);
   EXPECT_EQ(copies.pixels(), 0);
