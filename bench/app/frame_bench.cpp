@@ -123,6 +123,10 @@ class CountingSink : public kiln::GeometrySink {
     vertices += 4;
     ++calls;
   }
+  void fill(const SDL_FRect&, SDL_Color) override {
+    vertices += 4;
+    ++calls;
+  }
   std::size_t vertices = 0, calls = 0;
 };
 

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "kiln/backend/sdl/copy_placement.h"
 #include "kiln/backend/sdl/raster_safe.h"
@@ -109,8 +110,17 @@ void SceneRenderer::paint(const SDL_Rect* area) {
       paintCopy(item, all.vertices[item.firstVertex].color);
       continue;
     }
-    use(item.texture);
     const SDL_Vertex* first = all.vertices.data() + item.firstVertex;
+    // An opaque upright box of plain colour is filled: its colour replaces what lay there,
+    // where the renderer would blend it pixel by pixel.
+    SDL_FRect box{};
+    if (softwareRaster_ && !item.texture && opaqueBox(first, item.vertexCount, &box)) {
+      flush();
+      sink_->fill(box, first->color);
+      ++drawCalls_;
+      continue;
+    }
+    use(item.texture);
     const int* indices = all.indices.data() + item.firstIndex;
     int w = 0, h = 0;
     if (softwareRaster_ && item.texture &&
@@ -127,6 +137,17 @@ void SceneRenderer::paint(const SDL_Rect* area) {
     for (std::size_t i = 0; i < item.indexCount; ++i) mesh_.indices.push_back(indices[i] + shift);
   }
   flush();
+}
+
+bool SceneRenderer::opaqueBox(const SDL_Vertex* v, std::size_t count, SDL_FRect* box) {
+  if (count != 4 || !drawnAsCopy(v)) return false;
+  for (std::size_t i = 0; i < count; ++i)
+    if (v[i].color.a != 255 || std::memcmp(&v[i].color, &v[0].color, sizeof v[0].color) != 0)
+      return false;
+  // From the top-left corner, as the renderer's own test for a box takes it.
+  const SDL_FPoint &a = v[0].position, &c = v[2].position;
+  *box = {std::min(a.x, c.x), std::min(a.y, c.y), std::fabs(c.x - a.x), std::fabs(c.y - a.y)};
+  return true;
 }
 
 bool SceneRenderer::coveredFirst(const SDL_Rect& area) const {
@@ -408,6 +429,13 @@ bool opaque(SDL_Texture* texture) {
 }
 
 }  // namespace
+
+void SceneRenderer::SdlSink::fill(const SDL_FRect& area, SDL_Color colour) {
+  SDL_SetRenderDrawColor(renderer_, colour.r, colour.g, colour.b, colour.a);
+  SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+  SDL_RenderFillRectF(renderer_, &area);
+  SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+}
 
 void SceneRenderer::SdlSink::clipTo(const SDL_Rect& area) {
   SDL_RenderSetClipRect(renderer_, &area);

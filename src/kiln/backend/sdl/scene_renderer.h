@@ -47,6 +47,8 @@ class GeometrySink {
   // `place`.
   virtual void copyTurned(SDL_Texture* texture, const SDL_Rect& source, const SDL_FRect& place,
                           double angle, SDL_RendererFlip flip, SDL_Color colour) = 0;
+  // `area` filled with `colour`, which is opaque: nothing of what lay there shows.
+  virtual void fill(const SDL_FRect& area, SDL_Color colour) = 0;
   // Moves the pixels of `area` of the output drawn before by `by`, before anything else of
   // the frame is drawn; false when the output cannot (or does not keep its last frame).
   virtual bool shift(const SDL_Rect& /*area*/, SDL_Point /*by*/) { return false; }
@@ -132,6 +134,8 @@ class SceneRenderer {
   // Ends the item of a picture just drawn, showing `area` of its texture: as a copy where the
   // renderer can, and from its copy at the drawn size if there is one.
   void endPicture(const TextureArea& area);
+  // Whether triangles of plain colour are an opaque upright box, and which.
+  static bool opaqueBox(const SDL_Vertex* v, std::size_t count, SDL_FRect* box);
   // Whether the first item of list_ drawn in `area` is an opaque copy covering all of it.
   bool coveredFirst(const SDL_Rect& area) const;
   // Sends a copy item of list_ to the sink.
@@ -159,6 +163,7 @@ class SceneRenderer {
               SDL_Color colour) override;
     void copyTurned(SDL_Texture* texture, const SDL_Rect& source, const SDL_FRect& place,
                     double angle, SDL_RendererFlip flip, SDL_Color colour) override;
+    void fill(const SDL_FRect& area, SDL_Color colour) override;
     bool shift(const SDL_Rect& area, SDL_Point by) override;
 
    private:

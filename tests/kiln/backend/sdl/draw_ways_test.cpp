@@ -36,6 +36,7 @@ class CallSink : public GeometrySink {
                   SDL_Color) override {
     calls.push_back("turned copy");
   }
+  void fill(const SDL_FRect&, SDL_Color) override { calls.push_back("fill"); }
   std::vector<std::string> calls;
 };
 
@@ -109,6 +110,47 @@ TEST(DrawWays, EachPictureTakesItsCallAndDrawsWhatItsTrianglesDraw) {
     }
     EXPECT_GT(covered, 24 * 16 / 2);
     EXPECT_LE(far, ring);
+  }
+}
+
+// An opaque upright box of plain colour is filled; one seen through, or rounded, stays
+// triangles the renderer blends.
+TEST(DrawWays, AnOpaqueBoxIsFilledAndOneSeenThroughIsBlended) {
+  SdlEngine sdl(40, 40);
+  ASSERT_TRUE(sdl.started()) << sdl.error();
+  struct Case {
+    const char* what;
+    double alpha, radius;
+    bool filled;
+  } cases[] = {{"opaque", 1, 0, true}, {"seen through", 0.5, 0, false}, {"rounded", 1, 4, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto root = std::make_shared<Group>();
+    auto under = std::make_shared<Rect>(60, 60);
+    under->setPosition(30, 30);
+    under->setFill({1, 0, 0, 0.5});
+    auto box = std::make_shared<Rect>(20, 20, c.radius);
+    box->setPosition(30, 30);
+    box->setFill({0, 0, 1, c.alpha});
+    root->insert(under);
+    root->insert(box);
+    Fonts fonts;
+    SoftwareOutput out(60, 60);
+    ASSERT_TRUE(out.renderer) << SDL_GetError();
+    SceneRenderer scene(out.renderer, fonts);
+    scene.setSoftwareRasteriser(true);
+    CallSink sink;
+    scene.setSink(&sink);
+    scene.draw(*root, Matrix{});
+    EXPECT_EQ(sink.calls.size(), c.filled ? 1u : 0u);
+    scene.setSink(nullptr);
+    scene.draw(*root, Matrix{});
+    SDL_Surface* shown = out.surface;
+    SDL_RenderFlush(out.renderer);
+    Rgb middle = pixelAt(shown, 30, 30);
+    EXPECT_TRUE(middle.near(c.alpha == 1 ? Rgb{0, 0, 255} : Rgb{64, 0, 128}))
+        << middle.r << " " << middle.g << " " << middle.b;
+    EXPECT_TRUE(pixelAt(shown, 5, 5).near({128, 0, 0}));
   }
 }
 
