@@ -477,12 +477,18 @@ bool SceneRenderer::SdlSink::shift(const SDL_Rect& area, SDL_Point by) {
   SDL_Window* window = SDL_RenderGetWindow(renderer_);
   SDL_Surface* frame = window ? SDL_GetWindowSurface(window) : nullptr;
   if (!frame || SDL_RenderFlush(renderer_) != 0) return false;
+  // The surface still holds the clip of the renderer's last repaint, which the renderer sets
+  // only as it draws: the blit goes past it.
+  SDL_Rect clip{};
+  SDL_GetClipRect(frame, &clip);
+  SDL_SetClipRect(frame, nullptr);
   SDL_BlendMode mode = SDL_BLENDMODE_NONE;
   SDL_GetSurfaceBlendMode(frame, &mode);
   SDL_SetSurfaceBlendMode(frame, SDL_BLENDMODE_NONE);
   SDL_Rect into = to;
   bool moved = SDL_BlitSurface(frame, &area, frame, &into) == 0;
   SDL_SetSurfaceBlendMode(frame, mode);
+  SDL_SetClipRect(frame, &clip);
   return moved;
 }
 

@@ -3,7 +3,11 @@
 // pixel, while something in the list changes as it moves and other things move or stay.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <string>
 #include <vector>
 
 #include "kiln/display/group.h"
@@ -23,7 +27,7 @@ constexpr double kRowGap = 22;
 // A screen with a list over a plain backdrop, a picture over the list that stays, and a
 // square that moves by itself.
 struct ListScreen {
-  explicit ListScreen(bool whole) : sdl(160, 200) {
+  ListScreen(bool whole, bool window) : sdl(160, 200, "software", false, "", 0, 0, window) {
     if (!sdl.started()) return;
     sdl.backend().setFullRedraw(whole);
     // Soft-edged pictures, drawn from copies after their first frames.
@@ -84,8 +88,9 @@ struct ListScreen {
   std::shared_ptr<Rect> square;
 };
 
-TEST(FrameShift, AListMovedAsOneIsShiftedAndEveryFrameIsTheWholeFrame) {
-  ListScreen shifted(false), whole(true);
+// Draws the screen both ways, frame after frame, and compares each pair.
+void expectShiftedFramesAreWholeFrames(bool window) {
+  ListScreen shifted(false, window), whole(true, window);
   ASSERT_TRUE(shifted.sdl.started()) << shifted.sdl.error();
   ASSERT_TRUE(whole.sdl.started()) << whole.sdl.error();
   constexpr int kFrames = 40;
@@ -108,6 +113,28 @@ TEST(FrameShift, AListMovedAsOneIsShiftedAndEveryFrameIsTheWholeFrame) {
   }
   // Frames where a picture's copy at its drawn size replaces it are repainted as ever.
   EXPECT_GE(shifts, kFrames / 2);
+}
+
+TEST(FrameShift, AListMovedAsOneIsShiftedAndEveryFrameIsTheWholeFrame) {
+  expectShiftedFramesAreWholeFrames(false);
+}
+
+// In a window the software renderer draws into the window's own surface, which is shifted
+// instead of an offscreen target. Without a display, this test runs itself under Xvfb.
+TEST(FrameShift, InAWindowTheWindowsSurfaceIsShiftedAlike) {
+  if (std::getenv("DISPLAY")) return expectShiftedFramesAreWholeFrames(true);
+  if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0)
+    GTEST_SKIP() << "xvfb-run is not installed (apt-get install xvfb xauth)";
+  const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+  const std::string command = "xvfb-run -a -s '-screen 0 640x480x24' '" + self +
+                              "' --gtest_filter=FrameShift.InAWindow* 2>&1";
+  FILE* pipe = popen(command.c_str(), "r");
+  ASSERT_TRUE(pipe);
+  std::string out;
+  char buffer[4096];
+  while (std::size_t n = std::fread(buffer, 1, sizeof buffer, pipe)) out.append(buffer, n);
+  EXPECT_EQ(pclose(pipe), 0) << out;
+  EXPECT_NE(out.find("[  PASSED  ] 1 test"), std::string::npos) << out;
 }
 
 }  // namespace

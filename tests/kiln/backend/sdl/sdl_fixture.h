@@ -75,9 +75,10 @@ struct SoftwareOutput {
 
 class SdlEngine {
  public:
-  // Content of w x h; on a device screen of deviceW x deviceH pixels where they are given.
+  // Content of w x h; on a device screen of deviceW x deviceH pixels where they are given;
+  // offscreen unless `window`.
   SdlEngine(double w, double h, const std::string& renderer = "software", bool landscape = false,
-            const std::string& clock = "", int deviceW = 0, int deviceH = 0)
+            const std::string& clock = "", int deviceW = 0, int deviceH = 0, bool window = false)
       : folder_(std::filesystem::temp_directory_path() /
                 ("kiln-sdl-" + std::to_string(::getpid()) + "-" + std::to_string(counter()++))) {
     std::filesystem::create_directories(folder_);
@@ -91,7 +92,7 @@ class SdlEngine {
     config.device.documents = (folder_ / "documents").string();
     config.device.state = (folder_ / "state").string();
     BackendChoice choice{.name = "sdl",
-                         .offscreen = true,
+                         .offscreen = !window,
                          .renderer = renderer,
                          .width = static_cast<int>(landscape ? pixelsH : pixelsW),
                          .height = static_cast<int>(landscape ? pixelsW : pixelsH),
