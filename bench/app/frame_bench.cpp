@@ -114,7 +114,16 @@ class CountingSink : public kiln::GeometrySink {
     vertices += mesh.vertices.size();
     ++calls;
   }
-  void copy(SDL_Texture*, const SDL_FRect&, SDL_Color) override {
+  void copy(SDL_Texture*, const SDL_Rect&, const SDL_FRect&, SDL_Color) override {
+    vertices += 4;
+    ++calls;
+  }
+  void copyTurned(SDL_Texture*, const SDL_Rect&, const SDL_FRect&, double, SDL_RendererFlip,
+                  SDL_Color) override {
+    vertices += 4;
+    ++calls;
+  }
+  void fill(const SDL_FRect&, SDL_Color) override {
     vertices += 4;
     ++calls;
   }

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <vector>
 
+#include "kiln/backend/sdl/copy_placement.h"
 #include "kiln/backend/sdl/mesh.h"
 
 namespace kiln {
@@ -23,9 +24,15 @@ struct DrawItem {
   SDL_Rect bounds{};  // output pixels it may touch (empty: none)
   // An upright picture drawn at another size than its pixels: see growOverStretched().
   bool stretched = false;
-  // A copy of the picture at the drawn size, drawn one to one at `place` instead (null: none).
-  SDL_Texture* scaled = nullptr;
+  // A picture drawn as a copy, plain or turned, of `source` of its texture over `place`
+  // (before turning) rather than as its triangles: see copy_placement.h.
+  DrawWay way = DrawWay::Triangles;
+  SDL_Rect source{};
   SDL_FRect place{};
+  double angle = 0;
+  SDL_RendererFlip flip = SDL_FLIP_NONE;
+  // A copy of the picture at the drawn size, drawn whole at `place` instead (null: none).
+  SDL_Texture* scaled = nullptr;
 };
 
 class DrawList {
@@ -36,7 +43,10 @@ class DrawList {
   void begin(const DisplayObject* object, SDL_Texture* texture, SDL_Point source = {0, 0});
   // Ends it; an object that added no triangles leaves no item.
   void end();
-  // The item just ended is drawn as `copy`, its picture at the drawn size, at `place`: it is
+  // The item just ended, a picture showing `source` of its texture, is drawn as a copy placed
+  // so; it stays triangles for DrawWay::Triangles.
+  void drawAsCopy(const CopyPlacement& placement, const SDL_Rect& source);
+  // The item just ended is drawn from `copy`, its picture at the drawn size, at `place`: it is
   // no longer stretched.
   void drawScaled(SDL_Texture* copy, const SDL_FRect& place);
 
@@ -59,8 +69,23 @@ class DrawList {
 // places in the drawing order, damages where it was and where it is.
 std::vector<SDL_Rect> damageBetween(const DrawList& before, const DrawList& after);
 
+// A frame in which a group of items all moved alike by whole pixels, drawn from the frame
+// before: the output's pixels of `area` move by `by`, then `repaint` is drawn afresh. Where
+// the group passes over anything that stays (a picture behind a list), the pixels moved are
+// wrong and that is repainted too; a plain upright fill looks alike anywhere inside it, so
+// the group may pass over it. No shift (an empty area) where it would save little.
+struct FrameShift {
+  SDL_Point by{0, 0};
+  SDL_Rect area{};  // in the frame before
+  std::vector<SDL_Rect> repaint;
+  bool any() const { return area.w > 0 && area.h > 0; }
+};
+// Only pixels of `clip` move, and only within it.
+FrameShift shiftedDamage(const DrawList& before, const DrawList& after, const SDL_Rect& clip);
+
 // Few rectangles covering `rects` inside the output: overlapping ones are joined, and past
-// `kMostRects` all are joined into one.
+// `kMostRects` the two nearest (whose join covers the fewest pixels besides theirs), again
+// and again until there are no more than that.
 std::vector<SDL_Rect> coverDamage(std::vector<SDL_Rect> rects, int outputW, int outputH);
 constexpr std::size_t kMostRects = 8;
 

@@ -75,11 +75,11 @@ bool fitsRaster(const SDL_Vertex& a, const SDL_Vertex& b, const SDL_Vertex& c, i
 
 void appendRasterSafe(Mesh& out, const SDL_Vertex* vertices, std::size_t vertexCount,
                       const int* indices, std::size_t indexCount, int firstIndex, int textureW,
-                      int textureH) {
+                      int textureH, bool separate) {
   auto at = [&](std::size_t i) -> const SDL_Vertex& {
     return vertices[static_cast<std::size_t>(indices[i] - firstIndex)];
   };
-  bool fits = true;
+  bool fits = !separate;
   for (std::size_t i = 0; i + 2 < indexCount && fits; i += 3)
     fits = fitsRaster(at(i), at(i + 1), at(i + 2), textureW, textureH);
   if (fits) {

@@ -31,9 +31,10 @@ bool fitsRaster(const SDL_Vertex& a, const SDL_Vertex& b, const SDL_Vertex& c, i
 // Appends to `out` the `vertexCount` vertices at `vertices` and the triangles of `indices`,
 // which count them from `firstIndex`. Where any triangle does not fit the rasteriser, each is
 // cut in halves across its longest edge until the pieces fit, and every piece gets vertices of
-// its own, so that the renderer takes no two of them for a quad.
+// its own, so that the renderer takes no two of them for a quad; with `separate`, every
+// triangle gets vertices of its own even where all fit.
 void appendRasterSafe(Mesh& out, const SDL_Vertex* vertices, std::size_t vertexCount,
                       const int* indices, std::size_t indexCount, int firstIndex, int textureW,
-                      int textureH);
+                      int textureH, bool separate = false);
 
 }  // namespace kiln

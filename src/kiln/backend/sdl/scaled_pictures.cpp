@@ -1,34 +1,8 @@
 #include "kiln/backend/sdl/scaled_pictures.h"
 
-#include <cmath>
-
 #include "kiln/core/log.h"
 
 namespace kiln {
-
-bool uprightPlacement(const SDL_Vertex* v, SDL_Texture* texture, ScaledKey* key, SDL_FRect* place) {
-  const SDL_FPoint &tl = v[0].position, &br = v[2].position;
-  const SDL_FPoint &ul = v[0].tex_coord, &lr = v[2].tex_coord;
-  bool upright = v[1].position.x == br.x && v[1].position.y == tl.y && v[3].position.x == tl.x &&
-                 v[3].position.y == br.y && br.x > tl.x && br.y > tl.y;
-  bool straight = v[1].tex_coord.x == lr.x && v[1].tex_coord.y == ul.y &&
-                  v[3].tex_coord.x == ul.x && v[3].tex_coord.y == lr.y && lr.x > ul.x &&
-                  lr.y > ul.y;
-  int tw = 0, th = 0;
-  if (!upright || !straight || SDL_QueryTexture(texture, nullptr, nullptr, &tw, &th) != 0)
-    return false;
-  // Texture coordinates are fractions of whole texture pixels: rounding gives them back.
-  auto texel = [](float f, int size) { return static_cast<int>(std::lround(f * size)); };
-  int l = texel(ul.x, tw), t = texel(ul.y, th);
-  key->texture = texture;
-  key->source = {l, t, texel(lr.x, tw) - l, texel(lr.y, th) - t};
-  // The size as the renderer takes it from a float rectangle: cut to whole pixels.
-  float w = br.x - tl.x, h = br.y - tl.y;
-  key->w = static_cast<int>(w);
-  key->h = static_cast<int>(h);
-  *place = {tl.x, tl.y, static_cast<float>(key->w), static_cast<float>(key->h)};
-  return key->source.w > 0 && key->source.h > 0 && key->w > 0 && key->h > 0;
-}
 
 ScaledPictures::~ScaledPictures() {
   for (auto& [key, e] : entries_)
@@ -42,7 +16,10 @@ SDL_Texture* ScaledPictures::find(const ScaledKey& key, std::uint64_t frame) {
   if (e.lastUsed + 1 < frame || e.lastUsed == 0) e.firstInRow = frame;
   e.lastUsed = frame;
   if (e.copy || e.failed || frame - e.firstInRow + 1 < kStableFrames) return e.copy;
-  if (pixels_ + static_cast<long>(key.w) * key.h > mostPixels_) return nullptr;
+  const long need = static_cast<long>(key.w) * key.h;
+  // A screen just left holds copies it no longer draws: they give way to this one's.
+  if (pixels_ + need > mostPixels_) dropUnusedSince(frame - 1);
+  if (pixels_ + need > mostPixels_) return nullptr;
   e.copy = make(key);
   e.failed = !e.copy;
   if (e.copy) pixels_ += static_cast<long>(key.w) * key.h;
@@ -50,8 +27,13 @@ SDL_Texture* ScaledPictures::find(const ScaledKey& key, std::uint64_t frame) {
 }
 
 SDL_Texture* ScaledPictures::make(const ScaledKey& key) {
-  SDL_Texture* copy = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888,
-                                        SDL_TEXTUREACCESS_TARGET, key.w, key.h);
+  // Without alpha where the picture has none: such a copy is then copied, not blended.
+  Uint32 format = 0;
+  SDL_QueryTexture(key.texture, &format, nullptr, nullptr, nullptr);
+  SDL_Texture* copy = SDL_CreateTexture(
+      renderer_,
+      SDL_ISPIXELFORMAT_ALPHA(format) ? SDL_PIXELFORMAT_ARGB8888 : SDL_PIXELFORMAT_RGB888,
+      SDL_TEXTUREACCESS_TARGET, key.w, key.h);
   if (!copy) {
     log(LogLevel::Warn, std::string("cannot keep a picture at its drawn size: ") + SDL_GetError());
     return nullptr;
@@ -79,7 +61,18 @@ SDL_Texture* ScaledPictures::make(const ScaledKey& key) {
     return nullptr;
   }
   SDL_SetTextureBlendMode(copy, SDL_BLENDMODE_BLEND);
+  // Drawn one to one, a copy is never scaled again; turned, it is turned texel by texel, as
+  // the renderer's triangles sample, rather than interpolated at several times the cost.
+  SDL_SetTextureScaleMode(copy, SDL_ScaleModeNearest);
   return copy;
+}
+
+void ScaledPictures::dropUnusedSince(std::uint64_t frame) {
+  for (auto it = entries_.begin(); it != entries_.end();) {
+    auto next = std::next(it);
+    if (it->second.copy && it->second.lastUsed < frame) drop(it);
+    it = next;
+  }
 }
 
 void ScaledPictures::dropIdle(std::uint64_t frame) {

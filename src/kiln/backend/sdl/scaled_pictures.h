@@ -2,7 +2,9 @@
 // drawn stretched goes through a stretching blit, and a clipped stretching blit rounds its
 // source to whole pixels, so repainting part of it samples other pixels than drawing it whole.
 // Its copy at the drawn size is blitted one to one, and a clipped one-to-one blit is exact:
-// repainting part of it then needs no more than that part.
+// repainting part of it then needs no more than that part. The copies are in the format the
+// renderer blends fastest, so a picture decoded in another one is copied even at its own
+// size; and a turned copy turns a copy at its size without cutting and scaling it first.
 #pragma once
 
 #include <SDL.h>
@@ -23,11 +25,6 @@ struct ScaledKey {
   bool operator<(const ScaledKey& o) const { return tied() < o.tied(); }
 };
 
-// For a quad of `v` (top-left, top-right, bottom-right, bottom-left) showing a part of
-// `texture` upright, neither turned nor mirrored: the part and the size it is drawn at, and
-// where. False for any other quad.
-bool uprightPlacement(const SDL_Vertex* v, SDL_Texture* texture, ScaledKey* key, SDL_FRect* place);
-
 class ScaledPictures {
  public:
   // A copy is made once a picture was drawn at one size in this many frames in a row: a size
@@ -35,7 +32,8 @@ class ScaledPictures {
   static constexpr std::uint64_t kStableFrames = 3;
   // Copies not drawn for this many frames are dropped.
   static constexpr std::uint64_t kIdleFrames = 60;
-  // No copy is made past this many pixels held in copies (4 bytes each).
+  // No copy is made past this many pixels held in copies (4 bytes each), once those not drawn
+  // in this frame or the one before are dropped to make room.
   static constexpr long kMostPixels = 4L << 20;
 
   explicit ScaledPictures(SDL_Renderer* renderer) : renderer_(renderer) {}
@@ -65,6 +63,7 @@ class ScaledPictures {
     std::uint64_t firstInRow = 0, lastUsed = 0;
   };
   SDL_Texture* make(const ScaledKey& key);
+  void dropUnusedSince(std::uint64_t frame);
   void drop(std::map<ScaledKey, Entry>::iterator it);
 
   SDL_Renderer* renderer_;

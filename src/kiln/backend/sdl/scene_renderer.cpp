@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
+#include "kiln/backend/sdl/copy_placement.h"
 #include "kiln/backend/sdl/raster_safe.h"
 #include "kiln/core/log.h"
 
@@ -37,29 +39,54 @@ std::vector<SDL_Rect> SceneRenderer::drawChanges(const DisplayObject& root, cons
                                  kScreensOfCopies * static_cast<long>(outputW) * outputH));
   build(root, toOutput);
   const SDL_Rect whole{0, 0, outputW, outputH};
-  std::vector<SDL_Rect> rects;
-  if (!everything) rects = coverDamage(damageBetween(previous_, list_), outputW, outputH);
-  if (wholeStretched_) rects = growOverStretched(std::move(rects), list_.items(), outputW, outputH);
+  const bool banded = screen && !SDL_RectEquals(screen, &whole);
+  const long total = static_cast<long>(outputW) * outputH;
   long area = 0;
-  for (const SDL_Rect& r : rects) area += static_cast<long>(r.w) * r.h;
+  auto cover = [&](std::vector<SDL_Rect> damage) {
+    auto rects = coverDamage(std::move(damage), outputW, outputH);
+    if (wholeStretched_)
+      rects = growOverStretched(std::move(rects), list_.items(), outputW, outputH);
+    area = 0;
+    for (const SDL_Rect& r : rects) area += static_cast<long>(r.w) * r.h;
+    return rects;
+  };
+  std::vector<SDL_Rect> rects;
+  SDL_Rect moved{};  // where the pixels shifted landed
+  lastShift_ = {0, 0};
+  if (!everything && shiftFrames_) {
+    FrameShift shift = shiftedDamage(previous_, list_, banded ? *screen : whole);
+    if (shift.any()) rects = cover(std::move(shift.repaint));
+    // Past about half the output, a whole frame costs about as much.
+    if (shift.any() && area * 2 <= total && sink_->shift(shift.area, shift.by)) {
+      lastShift_ = shift.by;
+      moved = {shift.area.x + shift.by.x, shift.area.y + shift.by.y, shift.area.w, shift.area.h};
+    }
+  }
+  if (!everything && moved.w == 0) rects = cover(damageBetween(previous_, list_));
   // Past about half the output, clipping and repainting piecemeal saves little.
-  if (everything || area * 2 > static_cast<long>(outputW) * outputH) rects.assign(1, whole);
+  if (everything || area * 2 > total) rects.assign(1, whole);
   // Within the screen only: what lies beyond it (a background larger than the screen) would
   // show in the bands beside it. A whole frame clears the bands.
   std::vector<SDL_Rect> inside;
-  const bool banded = screen && !SDL_RectEquals(screen, &whole);
   if (banded && rects.size() == 1 && SDL_RectEquals(&rects[0], &whole)) sink_->clear();
   for (const SDL_Rect& r : rects) {
     SDL_Rect part = r;
     if (banded && !SDL_IntersectRect(&r, screen, &part)) continue;
     inside.push_back(part);
-    sink_->clearArea(part);
+    // A background covering the area first needs nothing cleared under it.
+    if (coveredFirst(part)) {
+      sink_->clipTo(part);
+    } else {
+      sink_->clearArea(part);
+    }
     paint(&part);
   }
   if (!inside.empty()) sink_->unclip();
-  return banded && inside.size() == 1 && rects.size() == 1 && SDL_RectEquals(&rects[0], &whole)
-             ? rects
-             : inside;
+  if (banded && inside.size() == 1 && rects.size() == 1 && SDL_RectEquals(&rects[0], &whole))
+    return rects;
+  // The pixels shifted changed too: they are presented with the rest.
+  if (moved.w > 0) inside.push_back(moved);
+  return inside;
 }
 
 void SceneRenderer::build(const DisplayObject& root, const Matrix& toOutput) {
@@ -79,20 +106,31 @@ void SceneRenderer::paint(const SDL_Rect* area) {
   const Mesh& all = list_.mesh();
   for (const DrawItem& item : list_.items()) {
     if (area && !SDL_HasIntersection(&item.bounds, area)) continue;
-    if (item.scaled) {
+    if (item.way != DrawWay::Triangles) {
       flush();
-      sink_->copy(item.scaled, item.place, all.vertices[item.firstVertex].color);
+      paintCopy(item, all.vertices[item.firstVertex].color);
+      continue;
+    }
+    const SDL_Vertex* first = all.vertices.data() + item.firstVertex;
+    // An opaque upright box of plain colour is filled: its colour replaces what lay there,
+    // where the renderer would blend it pixel by pixel.
+    SDL_FRect box{};
+    if (softwareRaster_ && !item.texture && opaqueBox(first, item.vertexCount, &box)) {
+      flush();
+      sink_->fill(box, first->color);
       ++drawCalls_;
       continue;
     }
     use(item.texture);
-    const SDL_Vertex* first = all.vertices.data() + item.firstVertex;
     const int* indices = all.indices.data() + item.firstIndex;
     int w = 0, h = 0;
-    if (softwareRaster_ && item.texture && !(item.vertexCount == 4 && drawnAsCopy(first)) &&
+    if (softwareRaster_ && item.texture &&
         SDL_QueryTexture(item.texture, nullptr, nullptr, &w, &h) == 0) {
+      // A textured quad left as triangles that the renderer would take for a copy (a frame
+      // stored turned in its sheet) must reach it as triangles of their own.
+      const bool looksCopied = item.vertexCount == 4 && drawnAsCopy(first);
       appendRasterSafe(mesh_, first, item.vertexCount, indices, item.indexCount,
-                       static_cast<int>(item.firstVertex), w, h);
+                       static_cast<int>(item.firstVertex), w, h, looksCopied);
       continue;
     }
     int shift = static_cast<int>(mesh_.vertices.size()) - static_cast<int>(item.firstVertex);
@@ -100,6 +138,49 @@ void SceneRenderer::paint(const SDL_Rect* area) {
     for (std::size_t i = 0; i < item.indexCount; ++i) mesh_.indices.push_back(indices[i] + shift);
   }
   flush();
+}
+
+bool SceneRenderer::opaqueBox(const SDL_Vertex* v, std::size_t count, SDL_FRect* box) {
+  if (count != 4 || !drawnAsCopy(v)) return false;
+  for (std::size_t i = 0; i < count; ++i)
+    if (v[i].color.a != 255 || std::memcmp(&v[i].color, &v[0].color, sizeof v[0].color) != 0)
+      return false;
+  // From the top-left corner, as the renderer's own test for a box takes it.
+  const SDL_FPoint &a = v[0].position, &c = v[2].position;
+  *box = {std::min(a.x, c.x), std::min(a.y, c.y), std::fabs(c.x - a.x), std::fabs(c.y - a.y)};
+  return true;
+}
+
+bool SceneRenderer::coveredFirst(const SDL_Rect& area) const {
+  for (const DrawItem& item : list_.items()) {
+    if (!SDL_HasIntersection(&item.bounds, &area)) continue;
+    SDL_Texture* texture = item.scaled ? item.scaled : item.texture;
+    Uint32 format = 0;
+    if (item.way != DrawWay::Copy || list_.mesh().vertices[item.firstVertex].color.a != 255 ||
+        SDL_QueryTexture(texture, &format, nullptr, nullptr, nullptr) != 0 ||
+        SDL_ISPIXELFORMAT_ALPHA(format))
+      return false;
+    // Where the renderer puts it: its place cut to whole pixels.
+    const SDL_Rect drawn{static_cast<int>(item.place.x), static_cast<int>(item.place.y),
+                         static_cast<int>(item.place.w), static_cast<int>(item.place.h)};
+    SDL_Rect common{};
+    return SDL_IntersectRect(&drawn, &area, &common) && SDL_RectEquals(&common, &area);
+  }
+  return false;
+}
+
+void SceneRenderer::paintCopy(const DrawItem& item, SDL_Color colour) {
+  SDL_Texture* texture = item.scaled ? item.scaled : item.texture;
+  // A copy at the drawn size is drawn whole, at its own size.
+  const SDL_Rect source =
+      item.scaled ? SDL_Rect{0, 0, static_cast<int>(item.place.w), static_cast<int>(item.place.h)}
+                  : item.source;
+  if (item.way == DrawWay::Copy) {
+    sink_->copy(texture, source, item.place, colour);
+  } else {
+    sink_->copyTurned(texture, source, item.place, item.angle, item.flip, colour);
+  }
+  ++drawCalls_;
 }
 
 void SceneRenderer::drawNode(const DisplayObject& node, const Matrix& parent, double parentAlpha) {
@@ -140,20 +221,41 @@ void SceneRenderer::drawPicture(SDL_Texture* texture, const TextureArea& area, c
   if (!texture) return;
   list_.begin(current_, texture, {area.rect.w, area.rect.h});
   addTexturedQuad(list_.mesh(), m, box, area, toColor({1, 1, 1, 1}, alpha));
-  endPicture();
+  endPicture(area);
 }
 
-void SceneRenderer::endPicture() {
+namespace {
+
+// SDL's software renderer blends a picture onto a 32-bit output in one of these formats with
+// its fast blitters (one without alpha is copied: see SdlSink::copy); any other (a PNG's bytes
+// as decoded, ABGR8888) takes its generic one, pixel by pixel, several times slower.
+bool blendsFast(SDL_Texture* texture) {
+  Uint32 format = 0;
+  return SDL_QueryTexture(texture, &format, nullptr, nullptr, nullptr) == 0 &&
+         (format == SDL_PIXELFORMAT_ARGB8888 || format == SDL_PIXELFORMAT_RGB888);
+}
+
+}  // namespace
+
+void SceneRenderer::endPicture(const TextureArea& area) {
   list_.end();
-  if (!wholeStretched_ || list_.items().empty()) return;
+  if (!softwareRaster_ || list_.items().empty()) return;
   const DrawItem& item = list_.items().back();
-  ScaledKey key;
-  SDL_FRect place{};
-  if (item.object != current_ || !item.stretched ||
-      !uprightPlacement(list_.mesh().vertices.data() + item.firstVertex, item.texture, &key,
-                        &place))
-    return;
-  clipToOutput(&key, &place);
+  // A frame stored turned in its sheet stays triangles: a copy would show it mirrored.
+  if (item.object != current_ || item.vertexCount != 4 || area.turned) return;
+  const IntRect& r = area.rect;
+  list_.drawAsCopy(placeCopy(list_.mesh().vertices.data() + item.firstVertex),
+                   {r.x, r.y, r.w, r.h});
+  if (!wholeStretched_ || item.way == DrawWay::Triangles) return;
+  // From a copy at the drawn size where the picture is stretched (see ScaledPictures), where
+  // its pixels blend slowly, and where it is turned: the turned copy then neither cuts nor
+  // scales the picture on every call before turning it.
+  const bool plain = item.way == DrawWay::Copy;
+  if (plain && !item.stretched && blendsFast(item.texture)) return;
+  ScaledKey key{item.texture, item.source, static_cast<int>(item.place.w),
+                static_cast<int>(item.place.h)};
+  SDL_FRect place{item.place.x, item.place.y, static_cast<float>(key.w), static_cast<float>(key.h)};
+  if (plain) clipToOutput(&key, &place);
   if (SDL_Texture* copy = scaled_.find(key, frame_)) list_.drawScaled(copy, place);
 }
 
@@ -218,7 +320,7 @@ void SceneRenderer::drawText(const Text& text, const Matrix& m, double alpha) {
   addTexturedQuad(list_.mesh(), m, text.geometry(),
                   {{0, 0, entry->size.w, entry->size.h}, entry->size},
                   toColor(text.colour(), alpha));
-  endPicture();
+  endPicture({{0, 0, entry->size.w, entry->size.h}, entry->size});
 }
 
 const SceneRenderer::TextEntry* SceneRenderer::text(const Text& text) {
@@ -288,10 +390,81 @@ void SceneRenderer::SdlSink::clearArea(const SDL_Rect& area) {
   SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
 }
 
-void SceneRenderer::SdlSink::copy(SDL_Texture* texture, const SDL_FRect& place, SDL_Color colour) {
+namespace {
+
+void tint(SDL_Texture* texture, SDL_Color colour) {
   SDL_SetTextureColorMod(texture, colour.r, colour.g, colour.b);
   SDL_SetTextureAlphaMod(texture, colour.a);
-  SDL_RenderCopyF(renderer_, texture, nullptr, &place);
+}
+
+bool opaque(SDL_Texture* texture) {
+  Uint32 format = 0;
+  return SDL_QueryTexture(texture, &format, nullptr, nullptr, nullptr) == 0 &&
+         !SDL_ISPIXELFORMAT_ALPHA(format);
+}
+
+}  // namespace
+
+void SceneRenderer::SdlSink::fill(const SDL_FRect& area, SDL_Color colour) {
+  SDL_SetRenderDrawColor(renderer_, colour.r, colour.g, colour.b, colour.a);
+  SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+  SDL_RenderFillRectF(renderer_, &area);
+  SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+}
+
+void SceneRenderer::SdlSink::clipTo(const SDL_Rect& area) {
+  SDL_RenderSetClipRect(renderer_, &area);
+  SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);  // for plain colour
+}
+
+void SceneRenderer::SdlSink::copy(SDL_Texture* texture, const SDL_Rect& source,
+                                  const SDL_FRect& place, SDL_Color colour) {
+  tint(texture, colour);
+  // A picture without alpha shown whole is copied, not blended: the software renderer would
+  // blend it pixel by pixel through its generic blitter, each pixel opaque.
+  SDL_SetTextureBlendMode(
+      texture, colour.a == 255 && opaque(texture) ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+  SDL_RenderCopyF(renderer_, texture, &source, &place);
+}
+
+void SceneRenderer::SdlSink::copyTurned(SDL_Texture* texture, const SDL_Rect& source,
+                                        const SDL_FRect& place, double angle, SDL_RendererFlip flip,
+                                        SDL_Color colour) {
+  tint(texture, colour);
+  SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);  // its corners are left empty
+  SDL_RenderCopyExF(renderer_, texture, &source, &place, angle, nullptr, flip);
+}
+
+bool SceneRenderer::SdlSink::shift(const SDL_Rect& area, SDL_Point by) {
+  const SDL_Rect to{area.x + by.x, area.y + by.y, area.w, area.h};
+  // The frame's pixels blitted onto themselves, unblended: SDL's plain blit copies row by row
+  // in the direction that overlapping areas need.
+  if (SDL_Texture* target = SDL_GetRenderTarget(renderer_)) {
+    SDL_BlendMode mode = SDL_BLENDMODE_NONE;
+    SDL_GetTextureBlendMode(target, &mode);
+    SDL_SetTextureBlendMode(target, SDL_BLENDMODE_NONE);
+    tint(target, {255, 255, 255, 255});
+    bool moved = SDL_RenderCopy(renderer_, target, &area, &to) == 0;
+    SDL_SetTextureBlendMode(target, mode);
+    return moved;
+  }
+  // A window's software renderer draws straight into the window's surface.
+  SDL_Window* window = SDL_RenderGetWindow(renderer_);
+  SDL_Surface* frame = window ? SDL_GetWindowSurface(window) : nullptr;
+  if (!frame || SDL_RenderFlush(renderer_) != 0) return false;
+  // The surface still holds the clip of the renderer's last repaint, which the renderer sets
+  // only as it draws: the blit goes past it.
+  SDL_Rect clip{};
+  SDL_GetClipRect(frame, &clip);
+  SDL_SetClipRect(frame, nullptr);
+  SDL_BlendMode mode = SDL_BLENDMODE_NONE;
+  SDL_GetSurfaceBlendMode(frame, &mode);
+  SDL_SetSurfaceBlendMode(frame, SDL_BLENDMODE_NONE);
+  SDL_Rect into = to;
+  bool moved = SDL_BlitSurface(frame, &area, frame, &into) == 0;
+  SDL_SetSurfaceBlendMode(frame, mode);
+  SDL_SetClipRect(frame, &clip);
+  return moved;
 }
 
 void SceneRenderer::SdlSink::unclip() {
@@ -299,6 +472,7 @@ void SceneRenderer::SdlSink::unclip() {
 }
 
 void SceneRenderer::SdlSink::submit(SDL_Texture* texture, const Mesh& mesh) {
+  if (texture) SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);  // a copy may have unset it
   SDL_RenderGeometry(renderer_, texture, mesh.vertices.data(),
                      static_cast<int>(mesh.vertices.size()), mesh.indices.data(),
                      static_cast<int>(mesh.indices.size()));

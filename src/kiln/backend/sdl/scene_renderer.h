@@ -1,8 +1,9 @@
-// Draws the display tree with SDL_RenderGeometry: every object through its full transform and
-// alpha, pictures loaded once per file and shared, texts rendered once and kept as textures.
-// Consecutive triangles on one texture go to the renderer in one call. The walk builds the
-// frame's draw list first; against the list of the frame before, it tells which pixels
-// changed, so that a frame can repaint only those.
+// Draws the display tree: every object through its full transform and alpha, with
+// SDL_RenderGeometry, and on SDL's software renderer each picture that it can as a copy (plain
+// or turned); pictures loaded once per file and shared, texts rendered once and kept as
+// textures. Consecutive triangles on one texture go to the renderer in one call. The walk builds
+// the frame's draw list first; against the list of the frame before, it tells which pixels changed,
+// so that a frame can repaint only those.
 #pragma once
 
 #include <SDL.h>
@@ -27,19 +28,31 @@
 
 namespace kiln {
 
-// Where the frame's triangles go. By default the SDL renderer; a benchmark puts one in that
-// only counts, to measure the scene walk and the mesh apart from any rasteriser.
+// Where the frame's triangles and copies go. By default the SDL renderer; a benchmark puts one
+// in that only counts, to measure the scene walk and the mesh apart from any rasteriser.
 class GeometrySink {
  public:
   virtual ~GeometrySink() = default;
   virtual void clear() = 0;
   // Limits what follows to `area` of the output and clears it there, until unclip().
   virtual void clearArea(const SDL_Rect&) { clear(); }
+  // The same without clearing: what follows covers the whole area.
+  virtual void clipTo(const SDL_Rect& area) { clearArea(area); }
   virtual void unclip() {}
   // Triangles sampling `texture` (null: plain colour); the mesh is reused after the call.
   virtual void submit(SDL_Texture* texture, const Mesh& mesh) = 0;
-  // All of `texture` one to one at `place`, tinted and faded by `colour`.
-  virtual void copy(SDL_Texture* texture, const SDL_FRect& place, SDL_Color colour) = 0;
+  // `source` of `texture` stretched over `place`, tinted and faded by `colour`.
+  virtual void copy(SDL_Texture* texture, const SDL_Rect& source, const SDL_FRect& place,
+                    SDL_Color colour) = 0;
+  // The same flipped by `flip`, then turned `angle` degrees clockwise about the middle of
+  // `place`.
+  virtual void copyTurned(SDL_Texture* texture, const SDL_Rect& source, const SDL_FRect& place,
+                          double angle, SDL_RendererFlip flip, SDL_Color colour) = 0;
+  // `area` filled with `colour`, which is opaque: nothing of what lay there shows.
+  virtual void fill(const SDL_FRect& area, SDL_Color colour) = 0;
+  // Moves the pixels of `area` of the output drawn before by `by`, before anything else of
+  // the frame is drawn; false when the output cannot (or does not keep its last frame).
+  virtual bool shift(const SDL_Rect& /*area*/, SDL_Point /*by*/) { return false; }
 };
 
 class SceneRenderer {
@@ -80,12 +93,19 @@ class SceneRenderer {
   // takes in the whole of each upright picture still drawn stretched that it reaches into
   // (see growOverStretched).
   void setWholeStretchedPictures(bool on) { wholeStretched_ = on; }
-  // For SDL's software renderer: textured triangles it would rasterise past its fixed-point
-  // range are cut into pieces that fit (see raster_safe.h).
+  // For SDL's software renderer: pictures go as copies, plain or turned, where they can (see
+  // copy_placement.h); textured triangles it would rasterise past its fixed-point range are
+  // cut into pieces that fit (see raster_safe.h).
   void setSoftwareRasteriser(bool on) { softwareRaster_ = on; }
+  // For an output that keeps its last frame and can move its pixels (the sink's shift()): a
+  // frame in which a group of items moved by whole pixels, all alike, shifts what is drawn and
+  // repaints only what that leaves wrong (see shiftedDamage in draw_list.h).
+  void setShiftFrames(bool on) { shiftFrames_ = on; }
 
   std::size_t textureCount() const { return pictures_.count(); }
   std::size_t drawCalls() const { return drawCalls_; }  // in the last frame
+  // The shift of the last frame drawn by drawChanges, {0, 0} for none.
+  SDL_Point lastShift() const { return lastShift_; }
   const ScaledPictures& scaledPictures() const { return scaled_; }
   const PictureCache& pictures() const { return pictures_; }
 
@@ -110,9 +130,15 @@ class SceneRenderer {
   void drawSprite(const Sprite& sprite, const Matrix& m, double alpha);
   void drawRect(const Rect& rect, const Matrix& m, double alpha);
   void drawText(const Text& text, const Matrix& m, double alpha);
-  // Ends the item of a picture just drawn, drawing it from its copy at the drawn size if
-  // there is one.
-  void endPicture();
+  // Ends the item of a picture just drawn, showing `area` of its texture: as a copy where the
+  // renderer can, and from its copy at the drawn size if there is one.
+  void endPicture(const TextureArea& area);
+  // Whether triangles of plain colour are an opaque upright box, and which.
+  static bool opaqueBox(const SDL_Vertex* v, std::size_t count, SDL_FRect* box);
+  // Whether the first item of list_ drawn in `area` is an opaque copy covering all of it.
+  bool coveredFirst(const SDL_Rect& area) const;
+  // Sends a copy item of list_ to the sink.
+  void paintCopy(const DrawItem& item, SDL_Color colour);
   // A copy too large for a small screen's budget holds only the part of the picture on the
   // output (the whole texels that reach into it).
   void clipToOutput(ScaledKey* key, SDL_FRect* place) const;
@@ -129,9 +155,15 @@ class SceneRenderer {
     explicit SdlSink(SDL_Renderer* renderer) : renderer_(renderer) {}
     void clear() override;
     void clearArea(const SDL_Rect& area) override;
+    void clipTo(const SDL_Rect& area) override;
     void unclip() override;
     void submit(SDL_Texture* texture, const Mesh& mesh) override;
-    void copy(SDL_Texture* texture, const SDL_FRect& place, SDL_Color colour) override;
+    void copy(SDL_Texture* texture, const SDL_Rect& source, const SDL_FRect& place,
+              SDL_Color colour) override;
+    void copyTurned(SDL_Texture* texture, const SDL_Rect& source, const SDL_FRect& place,
+                    double angle, SDL_RendererFlip flip, SDL_Color colour) override;
+    void fill(const SDL_FRect& area, SDL_Color colour) override;
+    bool shift(const SDL_Rect& area, SDL_Point by) override;
 
    private:
     SDL_Renderer* renderer_;
@@ -149,6 +181,8 @@ class SceneRenderer {
   const DisplayObject* current_ = nullptr;  // the object drawNode is drawing
   bool wholeStretched_ = false;
   bool softwareRaster_ = false;
+  bool shiftFrames_ = false;
+  SDL_Point lastShift_{0, 0};
   Mesh mesh_;  // the triangles of one call to the sink
   SDL_Texture* meshTexture_ = nullptr;
   std::uint64_t frame_ = 0;

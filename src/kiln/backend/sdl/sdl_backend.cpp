@@ -173,6 +173,9 @@ bool SdlBackend::openVideo(Engine& engine, std::string* error) {
   scene_ = std::make_unique<SceneRenderer>(renderer_, fonts_);
   scene_->setWholeStretchedPictures(rendererName_ == "software");
   scene_->setSoftwareRasteriser(rendererName_ == "software");
+  // Its frame is a surface (the window's, or the offscreen target's) that it can blit onto
+  // itself; a GL texture cannot be drawn into itself.
+  scene_->setShiftFrames(rendererName_ == "software");
   return true;
 }
 

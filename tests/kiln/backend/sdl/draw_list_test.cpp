@@ -93,14 +93,17 @@ TEST(DrawList, DamageIsJoinedWhereItOverlapsAndClippedToTheOutput) {
   EXPECT_TRUE(same(rects[0], 0, 0, 13, 13));
   EXPECT_TRUE(same(rects[1], 50, 50, 5, 5));
   EXPECT_TRUE(coverDamage({{200, 200, 5, 5}}, 100, 100).empty()) << "off the output";
-  // Apart, up to the limit they stay apart; one more and they become one.
+  // Apart, up to the limit they stay apart; past it the nearest two are joined: here the
+  // last, a little nearer its neighbour than the rest are to theirs.
   std::vector<SDL_Rect> apart;
   for (std::size_t i = 0; i <= kMostRects; ++i)
-    apart.push_back({static_cast<int>(i) * 10, 0, 5, 5});
+    apart.push_back({static_cast<int>(i) * 20 - (i == kMostRects ? 5 : 0), 0, 5, 5});
   EXPECT_EQ(coverDamage({apart.begin(), apart.end() - 1}, 200, 100).size(), kMostRects);
-  auto one = coverDamage(apart, 200, 100);
-  ASSERT_EQ(one.size(), 1u);
-  EXPECT_TRUE(same(one[0], 0, 0, static_cast<int>(kMostRects) * 10 + 5, 5));
+  auto fewer = coverDamage(apart, 200, 100);
+  ASSERT_EQ(fewer.size(), kMostRects);
+  EXPECT_TRUE(same(fewer[0], 0, 0, 5, 5)) << "the first stays as it was";
+  const int last = static_cast<int>(kMostRects - 1) * 20;
+  EXPECT_TRUE(same(fewer.back(), last, 0, 20, 5)) << "the last two joined";
 }
 
 TEST(DrawList, RepaintsTakeInWholeStretchedPictures) {
@@ -122,6 +125,56 @@ TEST(DrawList, RepaintsTakeInWholeStretchedPictures) {
   ASSERT_EQ(grown.size(), 2u);
   EXPECT_TRUE(same(grown[0], 0, 0, 31, 41)) << "the stretched picture's part inside the output";
   EXPECT_TRUE(same(grown[1], 62, 2, 2, 2));
+}
+
+// Eight rows of a list, 10 pixels high and 15 apart, at `dy` from their first place; the
+// fourth recoloured with `red`.
+Rect rowObjects[8] = {{1, 1}, {1, 1}, {1, 1}, {1, 1}, {1, 1}, {1, 1}, {1, 1}, {1, 1}};
+std::vector<Square> rows(float dy, Uint8 red = 255) {
+  std::vector<Square> out;
+  for (int i = 0; i < 8; ++i)
+    out.push_back({&rowObjects[i], 10, 20 + 15.0f * i + dy, 10, 255, kPictureA, i % 4,
+                   static_cast<Uint8>(i == 3 ? red : 255)});
+  return out;
+}
+
+TEST(DrawList, AListMovedAlikeByWholePixelsIsShiftedAndRepaintedWhereThatLeavesItWrong) {
+  struct Case {
+    const char* what;
+    std::vector<Square> under;  // what stays behind the list
+    float dy;
+    Uint8 red;
+    bool shifted;
+    long most;  // pixels repainted at most
+  };
+  const long strip = 12 * 4;  // where the last row was and no row is now
+  const long row = 12 * 12;
+  const Case cases[] = {
+      {"over nothing", {}, -4, 255, true, strip},
+      {"down", {}, 4, 255, true, strip},
+      {"over a plain fill", {{&c, 0, 0, 200}}, -4, 255, true, strip},
+      {"across a plain fill's edge", {{&c, 0, 0, 100}}, -4, 255, true, strip + 2 * 12 * 6},
+      {"one row recoloured as it moves", {}, -4, 128, true, strip + 4 * row},
+      {"over a picture that stays", {{&c, 0, 0, 200, 255, kPictureB}}, -4, 255, false, 0},
+      {"by a fraction of a pixel", {}, -2.5f, 255, false, 0},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    auto before = k.under, after = k.under;
+    for (const Square& s : rows(0)) before.push_back(s);
+    for (const Square& s : rows(k.dy, k.red)) after.push_back(s);
+    FrameShift shift = shiftedDamage(listOf(before), listOf(after), {0, 0, 100, 200});
+    EXPECT_EQ(shift.any(), k.shifted);
+    if (!shift.any()) continue;
+    EXPECT_EQ(shift.by.x, 0);
+    EXPECT_EQ(shift.by.y, static_cast<int>(k.dy));
+    // The rows' pixels, from the first row's top to the last one's bottom, a pixel around.
+    EXPECT_TRUE(same(shift.area, 9, 19, 12, 15 * 7 + 12));
+    long repainted = 0;
+    for (const SDL_Rect& r : shift.repaint) repainted += static_cast<long>(r.w) * r.h;
+    EXPECT_LE(repainted, k.most);
+    EXPECT_GT(repainted, 0) << "the strip the rows left";
+  }
 }
 
 }  // namespace

@@ -17,28 +17,8 @@ namespace kiln {
 namespace {
 
 using testing::SdlEngine;
+using testing::SoftwareOutput;
 using testing::writePng;
-
-// A software renderer drawing into a surface of its own.
-struct SoftwareOutput {
-  explicit SoftwareOutput(int w, int h)
-      : surface(SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888)),
-        renderer(surface ? SDL_CreateSoftwareRenderer(surface) : nullptr) {}
-  ~SoftwareOutput() {
-    if (renderer) SDL_DestroyRenderer(renderer);
-    if (surface) SDL_FreeSurface(surface);
-  }
-  SDL_Texture* texture(int w, int h) {
-    return SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, w, h);
-  }
-  std::vector<Uint32> pixels() {
-    SDL_RenderFlush(renderer);
-    auto* p = static_cast<Uint32*>(surface->pixels);
-    return {p, p + surface->w * surface->h};
-  }
-  SDL_Surface* surface;
-  SDL_Renderer* renderer;
-};
 
 TEST(ScaledPictures, ACopyIsMadeOnceTheSizeHeldForFramesInARowAndDroppedWhenIdle) {
   SoftwareOutput out(8, 8);
@@ -69,7 +49,8 @@ TEST(ScaledPictures, ACopyIsMadeOnceTheSizeHeldForFramesInARowAndDroppedWhenIdle
   SDL_DestroyTexture(texture);
 }
 
-TEST(ScaledPictures, NoCopyIsMadePastThePixelBudgetAndAGoneTextureLeavesNone) {
+TEST(ScaledPictures,
+     NoCopyIsMadePastThePixelBudgetButOneNotDrawnGivesWayAndAGoneTextureLeavesNone) {
   SoftwareOutput out(8, 8);
   ASSERT_TRUE(out.renderer) << SDL_GetError();
   SDL_Texture* texture = out.texture(4, 4);
@@ -85,6 +66,11 @@ TEST(ScaledPictures, NoCopyIsMadePastThePixelBudgetAndAGoneTextureLeavesNone) {
   EXPECT_TRUE(copies.find(all, ScaledPictures::kStableFrames + 1));
   EXPECT_FALSE(copies.find(more, ScaledPictures::kStableFrames + 1));
   EXPECT_EQ(copies.pixels(), ScaledPictures::kMostPixels);
+  // Drawn in the frame before, a copy keeps its room; left out of two frames, it gives way.
+  const std::uint64_t next = ScaledPictures::kStableFrames + 2;
+  EXPECT_FALSE(copies.find(more, next));
+  EXPECT_TRUE(copies.find(more, next + 1));
+  EXPECT_EQ(copies.pixels(), 1);
   copies.forget(texture);
   EXPECT_EQ(copies.count(), 0u);
   EXPECT_EQ(copies.pixels(), 0);
@@ -102,49 +88,6 @@ TEST(ScaledPictures, ACopyThatCannotBeMadeLeavesThePictureStretched) {
   EXPECT_EQ(copies.count(), 1u) << "remembered as failed";
   EXPECT_EQ(copies.pixels(), 0);
   SDL_DestroyTexture(foreign);
-}
-
-TEST(ScaledPictures, OnlyAnUprightUnmirroredQuadIsPlaced) {
-  SoftwareOutput out(8, 8);
-  ASSERT_TRUE(out.renderer) << SDL_GetError();
-  SDL_Texture* texture = out.texture(100, 50);
-  auto quad = [](SDL_FPoint tl, SDL_FPoint br, SDL_FPoint ul, SDL_FPoint lr) {
-    std::vector<SDL_Vertex> v(4);
-    SDL_FPoint p[4] = {tl, {br.x, tl.y}, br, {tl.x, br.y}};
-    SDL_FPoint t[4] = {ul, {lr.x, ul.y}, lr, {ul.x, lr.y}};
-    for (int i = 0; i < 4; ++i) v[i] = {p[i], {255, 255, 255, 255}, t[i]};
-    return v;
-  };
-  struct Case {
-    const char* what;
-    std::vector<SDL_Vertex> v;
-    bool placed;
-  };
-  std::vector<Case> cases = {
-      {"upright", quad({10.5f, 4}, {60.9f, 30}, {0.2f, 0.4f}, {0.7f, 1}), true},
-      {"mirrored", quad({10, 4}, {60, 30}, {0.7f, 0}, {0.2f, 1}), false},
-      {"upside down", quad({10, 4}, {60, 30}, {0, 1}, {1, 0}), false},
-      {"less than a pixel", quad({10, 4}, {10.5f, 30}, {0, 0}, {1, 1}), false},
-  };
-  Case turned{"turned", quad({10, 4}, {60, 30}, {0, 0}, {1, 1}), false};
-  std::swap(turned.v[1].position, turned.v[3].position);
-  cases.push_back(turned);
-  for (const Case& c : cases) {
-    ScaledKey key;
-    SDL_FRect place{};
-    EXPECT_EQ(uprightPlacement(c.v.data(), texture, &key, &place), c.placed) << c.what;
-  }
-  ScaledKey key;
-  SDL_FRect place{};
-  ASSERT_TRUE(uprightPlacement(cases[0].v.data(), texture, &key, &place));
-  EXPECT_EQ(key.source.x, 20);
-  EXPECT_EQ(key.source.y, 20);
-  EXPECT_EQ(key.source.w, 50);
-  EXPECT_EQ(key.source.h, 30);
-  EXPECT_EQ(key.w, 50) << "cut to whole pixels, as the renderer does";
-  EXPECT_EQ(key.h, 26);
-  EXPECT_FLOAT_EQ(place.x, 10.5f);
-  SDL_DestroyTexture(texture);
 }
 
 // A picture of soft-edged stripes shown 2.5 times its size, with a small square blinking over
@@ -172,6 +115,7 @@ TEST(ScaledPictures, ARepaintOverACopiedPictureStaysSmallAndMatchesTheWholeFrame
   Fonts fonts;
   SceneRenderer scene(out.renderer, fonts);
   scene.setWholeStretchedPictures(true);
+  scene.setSoftwareRasteriser(true);
   const int frames = static_cast<int>(ScaledPictures::kStableFrames) + 3;
   bool sawBoth[2] = {false, false};
   for (int f = 1; f <= frames; ++f) {

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "kiln/backend/sdl/sdl_backend.h"
 #include "kiln/engine.h"
@@ -49,11 +50,35 @@ std::string writePng(const std::filesystem::path& folder, const std::string& nam
   return path;
 }
 
+// A software renderer drawing into a surface of its own.
+struct SoftwareOutput {
+  explicit SoftwareOutput(int w, int h)
+      : surface(SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888)),
+        renderer(surface ? SDL_CreateSoftwareRenderer(surface) : nullptr) {}
+  ~SoftwareOutput() {
+    if (renderer) SDL_DestroyRenderer(renderer);
+    if (surface) SDL_FreeSurface(surface);
+  }
+  SoftwareOutput(const SoftwareOutput&) = delete;
+  SoftwareOutput& operator=(const SoftwareOutput&) = delete;
+  SDL_Texture* texture(int w, int h) {
+    return SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, w, h);
+  }
+  std::vector<Uint32> pixels() {
+    SDL_RenderFlush(renderer);
+    auto* p = static_cast<Uint32*>(surface->pixels);
+    return {p, p + surface->w * surface->h};
+  }
+  SDL_Surface* surface;
+  SDL_Renderer* renderer;
+};
+
 class SdlEngine {
  public:
-  // Content of w x h; on a device screen of deviceW x deviceH pixels where they are given.
+  // Content of w x h; on a device screen of deviceW x deviceH pixels where they are given;
+  // offscreen unless `window`.
   SdlEngine(double w, double h, const std::string& renderer = "software", bool landscape = false,
-            const std::string& clock = "", int deviceW = 0, int deviceH = 0)
+            const std::string& clock = "", int deviceW = 0, int deviceH = 0, bool window = false)
       : folder_(std::filesystem::temp_directory_path() /
                 ("kiln-sdl-" + std::to_string(::getpid()) + "-" + std::to_string(counter()++))) {
     std::filesystem::create_directories(folder_);
@@ -67,7 +92,7 @@ class SdlEngine {
     config.device.documents = (folder_ / "documents").string();
     config.device.state = (folder_ / "state").string();
     BackendChoice choice{.name = "sdl",
-                         .offscreen = true,
+                         .offscreen = !window,
                          .renderer = renderer,
                          .width = static_cast<int>(landscape ? pixelsH : pixelsW),
                          .height = static_cast<int>(landscape ? pixelsW : pixelsH),

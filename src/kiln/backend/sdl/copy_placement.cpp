@@ -1,0 +1,75 @@
+#include "kiln/backend/sdl/copy_placement.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+namespace kiln {
+namespace {
+
+// How far from square the corner may be, as a share of the sides' product: float rounding
+// of a turned quad's corners, not a shear anyone would see.
+constexpr double kSquareness = 1e-4;
+
+// A length as whole pixels where it is one but for float rounding: the difference of two
+// edges that moved may fall an ulp short, and the renderer cuts a size to whole pixels, so
+// that a picture moving would otherwise lose a row now and then.
+float wholeIfNearly(float length) {
+  const float whole = std::round(length);
+  return std::fabs(length - whole) < 1e-3f ? whole : length;
+}
+
+// The axis-aligned box of the quad: from the top-left corner, sizes as differences.
+SDL_FRect boxOf(const SDL_Vertex* q) {
+  float x0 = q[0].position.x, y0 = q[0].position.y, x1 = x0, y1 = y0;
+  for (int i = 1; i < 4; ++i) {
+    x0 = std::min(x0, q[i].position.x), x1 = std::max(x1, q[i].position.x);
+    y0 = std::min(y0, q[i].position.y), y1 = std::max(y1, q[i].position.y);
+  }
+  return {x0, y0, wholeIfNearly(x1 - x0), wholeIfNearly(y1 - y0)};
+}
+
+// The angle of a direction in degrees clockwise (y down) in [0, 360); whole quarters exact,
+// which the renderer turns without interpolating.
+double degrees(double dx, double dy) {
+  if (dy == 0) return dx > 0 ? 0 : 180;
+  if (dx == 0) return dy > 0 ? 90 : 270;
+  double a = std::atan2(dy, dx) * 180 / std::numbers::pi;
+  return a < 0 ? a + 360 : a;
+}
+
+}  // namespace
+
+CopyPlacement placeCopy(const SDL_Vertex* q) {
+  const SDL_FPoint &tl = q[0].position, &tr = q[1].position, &br = q[2].position,
+                   &bl = q[3].position;
+  // The picture's x and y axes on the output.
+  const double ux = tr.x - tl.x, uy = tr.y - tl.y, vx = bl.x - tl.x, vy = bl.y - tl.y;
+  const double w = std::hypot(ux, uy), h = std::hypot(vx, vy);
+  CopyPlacement out;
+  // A parallelogram that closes (within float rounding), its sides a pixel or more long.
+  const bool closes = std::fabs(br.x - (tr.x + bl.x - tl.x)) < 0.01 &&
+                      std::fabs(br.y - (tr.y + bl.y - tl.y)) < 0.01;
+  if (w < 1 || h < 1 || !closes) return out;
+  if (std::fabs(ux * vx + uy * vy) > kSquareness * w * h) return out;  // sheared
+  const bool mirrored = ux * vy - uy * vx < 0;
+  if (uy == 0 && vx == 0) {
+    // Upright: at most mirrored on either axis, which a copy with flips draws.
+    out.place = boxOf(q);
+    out.flip = static_cast<SDL_RendererFlip>((ux < 0 ? SDL_FLIP_HORIZONTAL : 0) |
+                                             (vy < 0 ? SDL_FLIP_VERTICAL : 0));
+    out.way = out.flip == SDL_FLIP_NONE ? DrawWay::Copy : DrawWay::CopyTurned;
+    return out;
+  }
+  if (w * h > kMostTurnedCopyPixels) return out;
+  // Mirrored, the picture is flipped across its width first: its x axis then runs backwards.
+  out.way = DrawWay::CopyTurned;
+  out.flip = mirrored ? SDL_FLIP_HORIZONTAL : SDL_FLIP_NONE;
+  out.angle = mirrored ? degrees(-ux, -uy) : degrees(ux, uy);
+  const double cx = (tl.x + br.x) / 2.0, cy = (tl.y + br.y) / 2.0;
+  out.place = {static_cast<float>(cx - w / 2), static_cast<float>(cy - h / 2),
+               wholeIfNearly(static_cast<float>(w)), wholeIfNearly(static_cast<float>(h))};
+  return out;
+}
+
+}  // namespace kiln
