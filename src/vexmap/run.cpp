@@ -1,7 +1,5 @@
 #include "vexmap/run.h"
 
-#include <signal.h>
-
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -19,6 +17,7 @@
 #include "kiln/engine.h"
 #include "kiln/services/services.h"
 #include "vexmap/app.h"
+#include "vexmap/requires/run_state.h"
 
 namespace vexmap {
 namespace {
@@ -78,14 +77,6 @@ int runTimedFrames(kiln::Engine& engine, int frames) {
   return loop.exitStatus();
 }
 
-const char* signalName(int signal) {
-  switch (signal) {
-    case SIGINT: return "SIGINT";
-    case SIGTERM: return "SIGTERM";
-  }
-  return "a signal";
-}
-
 // Runs the script as it is read, one command at a time, so that a long script costs no more
 // memory than a short one, and a run a stop signal cuts short can say how far it got: it did
 // not do what the script asked, so it does not end as if it had. `total` is what the first
@@ -109,7 +100,7 @@ int runScriptOf(kiln::Engine& engine, const std::string& path, std::size_t total
       std::fprintf(stderr,
                    "vexmap: %s: stopped by %s at line %d (command %zu of %zu); the script did "
                    "not finish\n",
-                   path.c_str(), signalName(signal), command.line, file.commandsRead(),
+                   path.c_str(), kiln::stopSignalName(signal), command.line, file.commandsRead(),
                    std::max(total, file.commandsRead()));
       return 128 + signal;
     }
@@ -179,8 +170,10 @@ int run(const Options& given, const char* argv0) {
     return 1;
   }
   kiln::Engine engine(std::move(backend), engineConfig(options, argv0));
-  // The services above the engine for this run; they go before it.
+  // The services above the engine for this run, and the app's modules' state; both go before
+  // the engine, the modules first.
   kiln::Services services(engine);
+  RunState modules;
   if (!checkFolders(engine.device(), &error)) {
     std::fprintf(stderr, "vexmap: %s\n", error.c_str());
     return 1;

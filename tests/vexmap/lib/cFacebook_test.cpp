@@ -230,7 +230,7 @@ TEST_F(FacebookClientTest, EachServiceRecordBecomesOneEvent) {
       {"no type", R"({"phase":"login"})", "", "", "unknown event type:nil"},
   };
   for (const auto& c : cases) {
-    cFacebook::reset();
+    resetModules();
     fb = cFacebook::get();
     std::vector<kiln::Table> seen;
     for (const char* name : {"onFBLogin", "onFBRequest", "onFBError"})

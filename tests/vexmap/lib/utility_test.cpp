@@ -77,10 +77,10 @@ TEST(TextHelpers, FindNoCaseAndDefaultValue) {
 
 TEST_F(UtilityTest, ScreenIsTheWholeDevice) {
   start();
-  EXPECT_EQ(utility::Screen.w, 480);
-  EXPECT_EQ(utility::Screen.h, 800);
-  EXPECT_EQ(utility::Screen.Centre.x, 240);
-  EXPECT_EQ(utility::Screen.Centre.y, 400);
+  EXPECT_EQ(utility::Screen().w, 480);
+  EXPECT_EQ(utility::Screen().h, 800);
+  EXPECT_EQ(utility::Screen().Centre.x, 240);
+  EXPECT_EQ(utility::Screen().Centre.y, 400);
 }
 
 TEST_F(UtilityTest, FittingAndCoveringOnlyEverEnlarge) {
