@@ -85,7 +85,7 @@ void cHttp::load() {
 
 void cHttp::init() {
   if (AppGlobals::exists())
-    state().reachableDomain = AppGlobals::get().config.get("state().reachableDomain").asText();
+    state().reachableDomain = AppGlobals::get().config.get("reachableDomain").asText();
   kiln::Network& net = kiln::Engine::current().net();
   kiln::HttpLimits limits = net.limits();
   limits.connectTimeoutMs = configMs(connectTimeoutKey, kiln::HttpLimits{}.connectTimeoutMs);
@@ -107,8 +107,8 @@ void cHttp::checkConnectivity(std::function<void(bool)> done) {
     if (done) done(reachable);
   };
   if (!kiln::isHostAndPort(state().reachableDomain)) {
-    cDebug::print(DEBUG__WARN, "cHttp: state().reachableDomain is not a host or host:port: ",
-                  state().reachableDomain);
+    cDebug::print(DEBUG__WARN,
+                  "cHttp: reachableDomain is not a host or host:port: ", state().reachableDomain);
     // Like any answer, on a later turn.
     kiln::Engine::current().timers().after(0, [answer] { answer(false); });
     return;

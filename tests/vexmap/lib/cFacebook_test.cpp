@@ -231,6 +231,8 @@ TEST_F(FacebookClientTest, EachServiceRecordBecomesOneEvent) {
   };
   for (const auto& c : cases) {
     resetModules();
+    cDebug::load();
+    cDebug::setLevel(DEBUG__EXTRA_DEBUG);
     fb = cFacebook::get();
     std::vector<kiln::Table> seen;
     for (const char* name : {"onFBLogin", "onFBRequest", "onFBError"})

@@ -255,6 +255,7 @@ TEST_F(InnerActiveTest, HideTakesTheImageAwayAndWithNothingShownDoesNothing) {
 }
 
 TEST(XmlReader, FindNodeSearchesDepthFirstInDocumentOrderAndRequiredThrows) {
+  RunState run;  // the debug log it writes to
   auto doc = cXml::parse("<a><b><c n='1'/></b><c n='2'/></a>");
   ASSERT_TRUE(doc);
   pugi::xml_node root = doc->document_element();
@@ -278,6 +279,7 @@ TEST(XmlReader, FindNodeSearchesDepthFirstInDocumentOrderAndRequiredThrows) {
 }
 
 TEST(XmlReader, EntitiesInTextAreDecoded) {
+  RunState run;  // the debug log it writes to
   auto ad = cIaAdData::fromReply(
       "<r><tns:Url>http://a.test/?x=1&amp;y=2</tns:Url><tns:Image>i</tns:Image></r>");
   ASSERT_TRUE(ad);

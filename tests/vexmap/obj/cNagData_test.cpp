@@ -102,6 +102,7 @@ TEST_F(NagDataTest, ACatalogueThatCannotServeStopsStartUpNamingTheFileAndTheFaul
   };
   for (const auto& c : cases) {
     resetModules();
+    startLog(DEBUG__DEBUG);
     std::filesystem::remove(root / "resources" / "nags.json");
     if (c.text) catalogue(c.text);
     std::string message = thrown([] { cNagData::init("nags.json"); });
@@ -120,6 +121,7 @@ TEST_F(NagDataTest, FrameNumbersLoadAtTheirLimitsAndNotOnePast) {
                {"-1", false}, {"1000000001", false}, {"0.999", false}};
   for (const auto& c : cases) {
     resetModules();
+    startLog(DEBUG__DEBUG);
     catalogue(std::string(R"({"folders": {"nags": "n/", "directions": "d/"},
         "directions": [{"name": "a"}], "nags": [{"name": "b", "frame": )") +
               c.frame + "}]}");

@@ -72,8 +72,12 @@ TEST_F(NaggerTest, TheDashboardAndTheCarArePlacedForTheScreen) {
   } cases[] = {{480, 800}, {800, 480}, {320, 480}, {1024, 768}};
   for (const auto& c : cases) {
     SCOPED_TRACE(std::to_string(int(c.w)) + "x" + std::to_string(int(c.h)));
-    utility::Screen() = {.w = c.w, .h = c.h, .Centre = {c.w / 2, c.h / 2}};
+    // A new run for each screen: one nagger listens to the run's nag sounds.
+    nagger.reset();
     resetModules();
+    startLog(DEBUG__INFO);
+    loadModules();
+    utility::Screen() = {.w = c.w, .h = c.h, .Centre = {c.w / 2, c.h / 2}};
     auto made = makeNagger();
     const auto& o = made->objs;
     double scale = std::min(1.0, c.w / 607);
