@@ -12,9 +12,9 @@
 #endif
 #include "kiln/core/clock.h"
 #include "kiln/device/device.h"
-#include "kiln/device/files.h"
 #include "kiln/display/display_object.h"
 #include "kiln/engine.h"
+#include "kiln/platform/files.h"
 #include "kiln/services/services.h"
 #include "vexmap/app.h"
 #include "vexmap/requires/run_state.h"

@@ -10,9 +10,9 @@
 #include <ostream>
 
 #include "kiln/core/json.h"
-#include "kiln/device/files.h"
 #include "kiln/display/image.h"
 #include "kiln/display/text.h"
+#include "kiln/platform/files.h"
 #include "kiln/services/bitmap_text.h"
 #include "startup_fixture.h"
 #include "vexmap/lib/cDraggable.h"

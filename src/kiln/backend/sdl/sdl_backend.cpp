@@ -14,14 +14,15 @@
 #include "kiln/core/log.h"
 #include "kiln/display/image_probe.h"
 #include "kiln/engine.h"
+#include "kiln/platform/files.h"
 
 namespace kiln {
 namespace {
 
 bool hasDisplay() {
   for (const char* var : {"DISPLAY", "WAYLAND_DISPLAY"}) {
-    const char* v = std::getenv(var);
-    if (v && *v) return true;
+    auto v = environmentVariable(var);
+    if (v && !v->empty()) return true;
   }
   return false;
 }
@@ -46,8 +47,7 @@ std::unique_ptr<Backend> makeSdlBackend(const BackendChoice& choice, std::string
 
 SdlBackend::SdlBackend(BackendChoice choice)
     : choice_(std::move(choice)), virtual_(choice_.clock == "virtual" && choice_.offscreen) {
-  const char* full = std::getenv("KILN_FULL_REDRAW");
-  fullRedraw_ = full && std::string(full) == "1";
+  fullRedraw_ = environmentVariable("KILN_FULL_REDRAW") == "1";
 }
 
 SdlBackend::~SdlBackend() {
