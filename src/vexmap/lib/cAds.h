@@ -33,7 +33,7 @@ class cAds {
     std::string applicationID = "not set";
     int hideDelay = 20000;  // ms a banner stays shown
     int showDelay = 10000;  // ms a banner stays hidden
-                            // Full-screen advert questions since the last "yes"; in memory only.
+    // Full-screen advert questions since the last "yes"; in memory only.
     int adEvents = 0;
     int adEventThreshold = 3;
     std::optional<std::string> sType;  // set by init

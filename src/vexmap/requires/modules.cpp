@@ -1,22 +1,13 @@
 #include "vexmap/requires/modules.h"
 
-#include "kiln/core/log.h"
 #include "kiln/services/services.h"
-#include "vexmap/lib/cAds.h"
 #include "vexmap/lib/cAnalytics.h"
-#include "vexmap/lib/cCards.h"
 #include "vexmap/lib/cDebug.h"
 #include "vexmap/lib/cFacebook.h"
-#include "vexmap/lib/cHttp.h"
 #include "vexmap/lib/cInnerActive.h"
-#include "vexmap/lib/cLibEvents.h"
-#include "vexmap/lib/cSettings.h"
-#include "vexmap/lib/utility.h"
 #include "vexmap/obj/cCaptions.h"
 #include "vexmap/obj/cFacebooklike.h"
-#include "vexmap/obj/cMainOptions.h"
 #include "vexmap/obj/cNagData.h"
-#include "vexmap/obj/cNaggerSounds.h"
 #include "vexmap/obj/cSoundSwitch.h"
 #include "vexmap/requires/AppGlobals.h"
 #include "vexmap/requires/run_state.h"
@@ -31,7 +22,6 @@
 #include "vexmap/tex/diamondmap.h"
 #include "vexmap/widget/cBitmapFont.h"
 #include "vexmap/widget/cButtonWidget.h"
-#include "vexmap/widget/cScroller.h"
 
 namespace vexmap {
 namespace {

@@ -17,9 +17,8 @@ class cButtonWidget : public cToggleWidget {
  public:
   static constexpr const char* className = "cButtonWidget";
   // Class values, copied by each button when it is made: a later change does not reach
-  // existing buttons. Start-up sets classDelay to AppGlobals::button_delay.
+  // existing buttons. Start-up sets this run's classDelay to AppGlobals::button_delay.
   static constexpr double defaultDelay = 150;
-  // The class value of this run.
   struct State {
     double classDelay = defaultDelay;
   };

@@ -101,9 +101,9 @@ TEST_F(AppGlobalsTest, LoadingEverythingRunsOnce) {
   EXPECT_EQ(std::count(info.begin(), info.end(), "loading modules"), 1);
 }
 
-// A test, like a new run, starts from one call: whatever the last one left in any module (the
-// configuration, the log, settings, scenes, the advert count, analytics, class values, the log
-// sink) is as at process start afterwards.
+// A test, like a new run, starts from a new run's state: whatever the last one left in any
+// module (the configuration, the log, settings, scenes, the advert count, analytics, class
+// values, the log sink) is as at process start afterwards.
 TEST_F(AppGlobalsTest, OneResetTakesEveryModuleBackToItsStart) {
   config(kConfig);
   setConfigOverrides({{"Flurry_APP_ID", "ONCE"}});
