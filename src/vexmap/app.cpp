@@ -28,9 +28,6 @@ int debugLevelOf(kiln::LogLevel level) {
   return DEBUG__INFO;
 }
 
-// The engine's messages and the errors that escape a handler go through the debug log. The
-// log belongs to the loop's thread, and so does the sink: kiln posts what its work off the loop
-// logs to the loop before it reaches here.
 // The route lasts as long as the run's state: it goes with the debug log it leads to.
 struct EngineMessagesRoute {
   EngineMessagesRoute() = default;
@@ -42,6 +39,9 @@ struct EngineMessagesRoute {
   }
 };
 
+// The engine's messages and the errors that escape a handler go through the debug log. The
+// log belongs to the loop's thread, and so does the sink: kiln posts what its work off the loop
+// logs to the loop before it reaches here.
 void routeEngineMessages(kiln::Engine& engine) {
   runState<EngineMessagesRoute>();
   kiln::setLogSink([](kiln::LogLevel level, const std::string& message) {
