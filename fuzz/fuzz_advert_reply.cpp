@@ -13,6 +13,7 @@
 #include "vexmap/lib/cDebug.h"
 #include "vexmap/lib/cIaAdData.h"
 #include "vexmap/lib/cXml.h"
+#include "vexmap/requires/run_state.h"
 
 namespace {
 
@@ -30,6 +31,7 @@ void checkAddress(const std::string& url) {
 FUZZ_MAX_LEN(kiln::HttpLimits{}.maxBodyBytes)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  static vexmap::RunState run;  // the app's modules, one run for the whole process
   static const bool quiet = [] {
     vexmap::cDebug::setLevel(vexmap::DEBUG__NONE);  // the reader's INFO lines would drown the run
     return true;

@@ -11,11 +11,13 @@
 #include "vexmap/lib/cDebug.h"
 #include "vexmap/lib/cJson.h"
 #include "vexmap/obj/cNagData.h"
+#include "vexmap/requires/run_state.h"
 
 // The catalogue is read through the app's JSON file reader, the largest JSON it takes.
 FUZZ_MAX_LEN(vexmap::cJson::maxBytes)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  static vexmap::RunState run;  // the app's modules, one run for the whole process
   std::string_view text(reinterpret_cast<const char*>(data), size);
   auto decoded = kiln::parseJson(text);
   if (!decoded.value) return 0;

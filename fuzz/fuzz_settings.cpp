@@ -17,6 +17,7 @@
 #include "kiln/engine.h"
 #include "max_len.h"
 #include "vexmap/lib/cSettings.h"
+#include "vexmap/requires/run_state.h"
 
 namespace {
 
@@ -82,19 +83,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
     if (!out) std::abort();
   }
-  vexmap::cSettings::reset();
-  vexmap::cSettings::load();
-  const kiln::Table loaded = vexmap::cSettings::data();
-  for (const auto& [key, value] : loaded)
-    if (!vexmap::cSettings::isStorable(value)) __builtin_trap();
-  std::string_view text(reinterpret_cast<const char*>(data), size);
-  if (!same(loaded, vexmap::cSettings::decode(text))) __builtin_trap();
+  kiln::Table expected;
+  {
+    vexmap::RunState run;  // a start of its own
+    vexmap::cSettings::load();
+    const kiln::Table loaded = vexmap::cSettings::data();
+    for (const auto& [key, value] : loaded)
+      if (!vexmap::cSettings::isStorable(value)) __builtin_trap();
+    std::string_view text(reinterpret_cast<const char*>(data), size);
+    if (!same(loaded, vexmap::cSettings::decode(text))) __builtin_trap();
 
-  // A change is written whole, and the next start reads back everything.
-  vexmap::cSettings::set("fuzz.written", static_cast<double>(size));
-  vexmap::cSettings::commit();
-  kiln::Table expected = vexmap::cSettings::data();
-  vexmap::cSettings::reset();
+    // A change is written whole, and the next start reads back everything.
+    vexmap::cSettings::set("fuzz.written", static_cast<double>(size));
+    vexmap::cSettings::commit();
+    expected = vexmap::cSettings::data();
+  }
+  vexmap::RunState next;
   vexmap::cSettings::load();
   if (!same(expected, vexmap::cSettings::data())) __builtin_trap();
   return 0;

@@ -13,6 +13,7 @@
 #include "kiln/engine.h"
 #include "vexmap/lib/utility.h"
 #include "vexmap/obj/cRoadSigns.h"
+#include "vexmap/requires/run_state.h"
 #include "vexmap/widget/cScroller.h"
 
 namespace {
@@ -59,14 +60,13 @@ struct AboutScreen {
     // Until all ten signs are there.
     while (signs->numChildren() < 10) frame();
   }
-  ~AboutScreen() { vexmap::utility::reset(); }
-
   void frame() {
     clock->advanceTo(clock->nowMs() + kiln::RunLoop::kFrameMs);
     engine.loop().turn();
   }
 
   kiln::Engine engine;
+  vexmap::RunState modules;  // after the engine: it goes first
   kiln::VirtualClock* clock = nullptr;
   std::shared_ptr<vexmap::cRoadSigns> signs;
   std::shared_ptr<cScroller> list;

@@ -32,6 +32,7 @@
 #include "vexmap/lib/cDebug.h"
 #include "vexmap/obj/cDodge.h"
 #include "vexmap/requires/modules.h"
+#include "vexmap/requires/run_state.h"
 #include "vexmap/scene/main.h"
 #include "vexmap/scene/soundboard.h"
 
@@ -133,7 +134,6 @@ class CountingSink : public kiln::GeometrySink {
 // Starts the app afresh in this process on `backend`, at the moment; false with the error.
 bool startAt(kiln::Engine& engine, const Moment& moment, std::string* error) {
   if (!engine.start(error)) return false;
-  vexmap::resetModules();
   return vexmap::startApp(engine, vexmap::Options{}, error) && moment.reach(engine, error);
 }
 
@@ -203,6 +203,7 @@ void frames(benchmark::State& state, const Moment& moment, std::int64_t renderer
   sdl.setFullRedraw(full);
   kiln::Engine engine(std::move(backend), configIn(folder, screen));
   kiln::Services services(engine);  // the run's, gone before the engine
+  vexmap::RunState modules;         // the app's modules afresh, gone first
   std::string error;
   if (!startAt(engine, moment, &error)) {
     state.SkipWithError(error.c_str());

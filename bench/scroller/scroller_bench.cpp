@@ -17,6 +17,7 @@
 #include "kiln/display/shapes.h"
 #include "kiln/engine.h"
 #include "vexmap/lib/utility.h"
+#include "vexmap/requires/run_state.h"
 #include "vexmap/widget/cScroller.h"
 
 namespace {
@@ -81,6 +82,7 @@ struct RunningList {
   }
 
   kiln::Engine engine;
+  vexmap::RunState modules;  // after the engine: it goes first
   std::shared_ptr<cScroller> list;
 };
 

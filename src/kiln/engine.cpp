@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include "kiln/backend/backend.h"
+#include "kiln/core/log.h"
 
 namespace kiln {
 namespace {
@@ -28,6 +29,7 @@ Engine::Engine(std::unique_ptr<Backend> backend, EngineConfig config)
       net_(loop_, trace_, backend_->platform()),
       previous_(currentEngine) {
   currentEngine = this;
+  forgetLoggedOnce();  // a new run says its warnings once in it
   loop_.addFrameSystem([this](const FrameInfo& f) { transitions_.step(f); },
                        [this] { return transitions_.runningCount() > 0; });
   // Physics after transitions: a body moved by a transition this frame is moved in the world.

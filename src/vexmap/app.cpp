@@ -12,6 +12,7 @@
 #include "vexmap/lib/utility.h"
 #include "vexmap/obj/cSoundSwitch.h"
 #include "vexmap/requires/modules.h"
+#include "vexmap/requires/run_state.h"
 #include "vexmap/scene/splash.h"
 
 namespace vexmap {
@@ -27,10 +28,22 @@ int debugLevelOf(kiln::LogLevel level) {
   return DEBUG__INFO;
 }
 
+// The route lasts as long as the run's state: it goes with the debug log it leads to.
+struct EngineMessagesRoute {
+  EngineMessagesRoute() = default;
+  EngineMessagesRoute(const EngineMessagesRoute&) = delete;
+  EngineMessagesRoute& operator=(const EngineMessagesRoute&) = delete;
+  ~EngineMessagesRoute() {
+    kiln::setLogSink({});
+    if (kiln::Engine::exists()) kiln::Engine::current().loop().setErrorHandler({});
+  }
+};
+
 // The engine's messages and the errors that escape a handler go through the debug log. The
 // log belongs to the loop's thread, and so does the sink: kiln posts what its work off the loop
 // logs to the loop before it reaches here.
 void routeEngineMessages(kiln::Engine& engine) {
+  runState<EngineMessagesRoute>();
   kiln::setLogSink([](kiln::LogLevel level, const std::string& message) {
     cDebug::print(debugLevelOf(level), "kiln: ", message);
   });
@@ -67,8 +80,8 @@ void runEntrySequence(kiln::Engine& engine, const Options& options) {
   cDebug::setWriteToFile(true);
   bool simulator = utility::isSimulator();
   cDebug::print(DEBUG__INFO, "vexmap " VEXMAP_VERSION " starting on the ",
-                simulator ? "development" : "device", " start path, screen ", utility::Screen.w,
-                "x", utility::Screen.h);
+                simulator ? "development" : "device", " start path, screen ", utility::Screen().w,
+                "x", utility::Screen().h);
   for (const auto& [level, message] : takeHeldMessages())
     cDebug::print(debugLevelOf(level), "kiln: ", message);
   if (options.seed) cDebug::print(DEBUG__INFO, "random seed ", *options.seed);

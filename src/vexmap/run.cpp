@@ -1,7 +1,5 @@
 #include "vexmap/run.h"
 
-#include <signal.h>
-
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -16,11 +14,12 @@
 #endif
 #include "kiln/core/clock.h"
 #include "kiln/device/device.h"
-#include "kiln/device/files.h"
 #include "kiln/display/display_object.h"
 #include "kiln/engine.h"
+#include "kiln/platform/files.h"
 #include "kiln/services/services.h"
 #include "vexmap/app.h"
+#include "vexmap/requires/run_state.h"
 
 namespace vexmap {
 namespace {
@@ -81,14 +80,6 @@ int runTimedFrames(kiln::Engine& engine, int frames) {
   return loop.exitStatus();
 }
 
-const char* signalName(int signal) {
-  switch (signal) {
-    case SIGINT: return "SIGINT";
-    case SIGTERM: return "SIGTERM";
-  }
-  return "a signal";
-}
-
 // Runs the script as it is read, one command at a time, so that a long script costs no more
 // memory than a short one, and a run a stop signal cuts short can say how far it got: it did
 // not do what the script asked, so it does not end as if it had. `total` is what the first
@@ -112,7 +103,7 @@ int runScriptOf(kiln::Engine& engine, const std::string& path, std::size_t total
       std::fprintf(stderr,
                    "vexmap: %s: stopped by %s at line %d (command %zu of %zu); the script did "
                    "not finish\n",
-                   path.c_str(), signalName(signal), command.line, file.commandsRead(),
+                   path.c_str(), kiln::stopSignalName(signal), command.line, file.commandsRead(),
                    std::max(total, file.commandsRead()));
       return 128 + signal;
     }
@@ -161,12 +152,14 @@ void presentFirstFrame(kiln::Engine& engine) {
   std::fflush(stdout);
 }
 
-// What a run holds, the services above the engine going before it.
+// What a run holds: the engine, the services above it and the app's modules' state; the
+// modules go first, then the services, then the engine.
 struct Run {
   Run(std::unique_ptr<kiln::Backend> backend, kiln::EngineConfig config)
       : engine(std::move(backend), std::move(config)), services(engine) {}
   kiln::Engine engine;
   kiln::Services services;
+  RunState modules;
 };
 
 #ifdef __EMSCRIPTEN__

@@ -1,5 +1,5 @@
 // AppTest: a headless engine and the run's services, with folders of their own, and the app's
-// modules as they are at process start.
+// modules as they are at process start (a RunState of the test's own).
 #pragma once
 
 #include <gtest/gtest.h>
@@ -16,12 +16,14 @@
 
 #include "../support/files.h"
 #include "kiln/backend/headless/headless_backend.h"
+#include "kiln/core/log.h"
 #include "kiln/core/trace.h"
 #include "kiln/engine.h"
 #include "kiln/services/services.h"
 #include "vexmap/command_line.h"
 #include "vexmap/lib/cDebug.h"
 #include "vexmap/requires/modules.h"
+#include "vexmap/requires/run_state.h"
 
 namespace vexmap::testing {
 
@@ -77,14 +79,25 @@ class AppTest : public ::testing::Test {
     scratch.emplace("vexmap-app");
     root = scratch->path();
     fs::create_directories(root / "resources");
-    resetModules();
+    modules.emplace();
     cDebug::setConsole([this](const std::string& line) { console.push_back(line); });
   }
 
   void TearDown() override {
-    resetModules();
+    endModules();
     useEngine(nullptr);
     scratch.reset();
+  }
+
+  // Every module as at process start: the run's state goes (while the engine is still there:
+  // pending timers and listeners are dropped) and a new one begins.
+  void resetModules() {
+    endModules();
+    modules.emplace();
+  }
+  void endModules() {
+    modules.reset();
+    kiln::setLogSink({});  // kiln's, and some tests set one of their own
   }
 
   // Makes (or remakes) the engine; the frame's modules keep their state unless reset.
@@ -177,6 +190,7 @@ class AppTest : public ::testing::Test {
   fs::path root;
   std::unique_ptr<kiln::Engine> engine;
   std::unique_ptr<kiln::Services> services;  // after the engine: they go first
+  std::optional<RunState> modules;           // the app's modules' state for this test
   kiln::VirtualClock* clock = nullptr;
   kiln::TraceRecorder trace;
   std::vector<std::string> console;

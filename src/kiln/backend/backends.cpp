@@ -1,5 +1,7 @@
 #include "kiln/backend/backends.h"
 
+#include <csignal>
+
 #include "kiln/backend/headless/headless_backend.h"
 #include "kiln/backend/sdl/sdl_factory.h"
 
@@ -15,6 +17,14 @@ std::unique_ptr<Backend> makeBackend(const BackendChoice& choice, std::string* e
   if (choice.name == "sdl") return makeSdlBackend(choice, error);
   if (error) *error = "no backend named '" + choice.name + "'; use sdl or headless";
   return nullptr;
+}
+
+const char* stopSignalName(int signal) {
+  switch (signal) {
+    case SIGINT: return "SIGINT";
+    case SIGTERM: return "SIGTERM";
+  }
+  return "a signal";
 }
 
 }  // namespace kiln

@@ -24,4 +24,7 @@ struct BackendChoice {
 // Null, with a plain message, when the backend cannot be made here.
 std::unique_ptr<Backend> makeBackend(const BackendChoice& choice, std::string* error);
 
+// The name of a signal that Backend::stopSignal answers ("SIGINT", "SIGTERM"), or "a signal".
+const char* stopSignalName(int signal);
+
 }  // namespace kiln

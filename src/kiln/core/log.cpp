@@ -46,14 +46,31 @@ void log(LogLevel level, const std::string& message) {
   std::fprintf(stderr, "kiln %s: %s\n", levelName(level), message.c_str());
 }
 
+namespace {
+
+struct SaidOnce {
+  std::mutex mutex;
+  std::set<std::string> seen;
+};
+
+SaidOnce& saidOnce() {
+  static SaidOnce s;
+  return s;
+}
+
+}  // namespace
+
 void logOnce(LogLevel level, const std::string& message) {
-  static std::mutex mutex;
-  static std::set<std::string> seen;
   {
-    std::lock_guard lock(mutex);
-    if (!seen.insert(message).second) return;
+    std::lock_guard lock(saidOnce().mutex);
+    if (!saidOnce().seen.insert(message).second) return;
   }
   log(level, message);
+}
+
+void forgetLoggedOnce() {
+  std::lock_guard lock(saidOnce().mutex);
+  saidOnce().seen.clear();
 }
 
 LogToLoop::LogToLoop(RunLoop& loop) : previous_(postingTo) {

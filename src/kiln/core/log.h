@@ -20,6 +20,8 @@ void log(LogLevel level, const std::string& message);
 
 // Logs a message only the first time this exact text is logged in the run.
 void logOnce(LogLevel level, const std::string& message);
+// A new run begins (an engine is made): what logOnce said is said again the next time.
+void forgetLoggedOnce();
 
 // While one lives on a thread, kiln::log there posts each message to `loop`, where it is
 // written in a later turn (so, on the virtual clock, before time moves on). Work off the loop

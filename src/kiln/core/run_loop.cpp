@@ -1,7 +1,6 @@
 #include "kiln/core/run_loop.h"
 
 #include <algorithm>
-#include <thread>
 
 #include "kiln/core/log.h"
 

@@ -3,9 +3,9 @@
 #include <memory>
 
 #include "kiln/device/device.h"
-#include "kiln/device/files.h"
 #include "kiln/display/image_probe.h"
 #include "kiln/display/picture.h"
+#include "kiln/platform/files.h"
 
 namespace kiln {
 

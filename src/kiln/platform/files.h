@@ -73,6 +73,28 @@ std::size_t removeStrayTemporaries(const std::string& target, const std::string&
 std::optional<std::string> moveAside(const std::string& path, const std::string& wanted,
                                      std::string* error);
 
+// A regular file of at most `maxBytes` read from its start, a piece at a time: a file read as
+// it is used (a script), which need not be held whole. A folder, a FIFO or a device is refused
+// without waiting on it or reading it, and so is a larger file.
+class InputFile {
+ public:
+  InputFile() = default;
+  ~InputFile();
+  InputFile(const InputFile&) = delete;
+  InputFile& operator=(const InputFile&) = delete;
+
+  // False with `error` (the system's reason, or why the file is refused).
+  bool open(const std::string& path, std::size_t maxBytes, std::string* error);
+  // Up to `size` bytes into `out`: how many were read; 0 at the end and when a read fails
+  // (readError then says why).
+  std::size_t read(char* out, std::size_t size);
+  const std::string& readError() const { return readError_; }
+
+ private:
+  int fd_ = -1;
+  std::string readError_;
+};
+
 // A file written from its end on, or from empty: a log, a journal, a trace, a download. Each
 // write goes to the file whole before it returns (nothing is buffered), so a line written is a
 // line kept when the process dies next.

@@ -1,12 +1,6 @@
 #include "kiln/script/script.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cmath>
-#include <cstring>
 #include <optional>
 #include <set>
 #include <sstream>
@@ -16,6 +10,7 @@
 #include "kiln/core/decimal.h"
 #include "kiln/core/utf8.h"
 #include "kiln/engine.h"
+#include "kiln/platform/files.h"
 
 namespace kiln {
 namespace {
@@ -175,50 +170,32 @@ bool ScriptReader::next(ScriptCommand* command) {
 namespace {
 
 // The bytes of an open file as a stream, read a block at a time; a failed read ends the stream
-// and is kept.
-class FdBuffer : public std::streambuf {
+// and is kept by the file.
+class FileBuffer : public std::streambuf {
  public:
-  explicit FdBuffer(int fd) : fd_(fd) {}
-  ~FdBuffer() override { ::close(fd_); }
-  int readError() const { return readError_; }
+  explicit FileBuffer(InputFile& file) : file_(file) {}
 
  protected:
   int_type underflow() override {
-    ssize_t n;
-    do n = ::read(fd_, block_, sizeof block_);
-    while (n < 0 && errno == EINTR);
-    if (n <= 0) {
-      if (n < 0) readError_ = errno;
-      return traits_type::eof();
-    }
+    std::size_t n = file_.read(block_, sizeof block_);
+    if (n == 0) return traits_type::eof();
     setg(block_, block_, block_ + n);
     return traits_type::to_int_type(*gptr());
   }
 
  private:
-  int fd_;
-  int readError_ = 0;
+  InputFile& file_;
   char block_[65536];
 };
-
-// Why the open file is not a regular file of at most `maxBytes`, or "".
-std::string refusalOf(int fd, std::size_t maxBytes) {
-  struct stat st {};
-  if (::fstat(fd, &st) != 0) return std::strerror(errno);
-  if (S_ISDIR(st.st_mode)) return "it is a folder";
-  if (!S_ISREG(st.st_mode)) return "it is not a regular file";
-  if (static_cast<std::uintmax_t>(st.st_size) > maxBytes)
-    return "it is larger than " + std::to_string(maxBytes) + " bytes";
-  return "";
-}
 
 }  // namespace
 
 struct ScriptFile::Source {
-  Source(int fd, std::string path, std::size_t maxBytes)
-      : path(std::move(path)), buffer(fd), in(&buffer), reader(in, maxBytes) {}
+  Source(std::string path, std::size_t maxBytes)
+      : path(std::move(path)), buffer(file), in(&buffer), reader(in, maxBytes) {}
   std::string path;
-  FdBuffer buffer;
+  InputFile file;
+  FileBuffer buffer;
   std::istream in;
   ScriptReader reader;
 };
@@ -228,15 +205,13 @@ ScriptFile::~ScriptFile() = default;
 
 bool ScriptFile::open(const std::string& path, std::size_t maxBytes, std::string* error) {
   source_.reset();
-  // Not blocking: opening a FIFO for reading would wait for a writer.
-  int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-  std::string why = fd < 0 ? std::strerror(errno) : refusalOf(fd, maxBytes);
-  if (!why.empty()) {
-    if (fd >= 0) ::close(fd);
+  auto source = std::make_unique<Source>(path, maxBytes);
+  std::string why;
+  if (!source->file.open(path, maxBytes, &why)) {
     *error = "cannot read script " + path + ": " + why;
     return false;
   }
-  source_ = std::make_unique<Source>(fd, path, maxBytes);
+  source_ = std::move(source);
   return true;
 }
 
@@ -247,8 +222,8 @@ bool ScriptFile::next(ScriptCommand* command) {
 std::string ScriptFile::error() const {
   if (!source_) return "";
   if (!source_->reader.ok()) return source_->path + ": " + source_->reader.error();
-  if (int e = source_->buffer.readError())
-    return "cannot read script " + source_->path + ": " + std::strerror(e);
+  if (const std::string& why = source_->file.readError(); !why.empty())
+    return "cannot read script " + source_->path + ": " + why;
   return "";
 }
 

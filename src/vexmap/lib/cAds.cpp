@@ -9,6 +9,7 @@
 #include "vexmap/lib/cDebug.h"
 #include "vexmap/lib/cInnerActive.h"
 #include "vexmap/requires/AppGlobals.h"
+#include "vexmap/requires/run_state.h"
 
 namespace vexmap {
 namespace {
@@ -32,8 +33,16 @@ std::optional<std::string> configuredApplicationID() {
 
 }  // namespace
 
+cAds::State& cAds::state() {
+  return runState<State>();
+}
+
+cAds::State::~State() {
+  if (otimer && kiln::Engine::exists()) kiln::Engine::current().timers().cancel(otimer);
+}
+
 void cAds::init(const std::string& provider, const std::string& type, const kiln::Table& options) {
-  if (auto id = configuredApplicationID()) applicationID = *id;
+  if (auto id = configuredApplicationID()) state().applicationID = *id;
   if (!service().initialised()) {
     // The advert server's banner while the network is up; the house advert otherwise.
     service().setBannerSource(
@@ -41,81 +50,67 @@ void cAds::init(const std::string& provider, const std::string& type, const kiln
     // The house advert is the soundboard's: a tap on it from the main screen goes there.
     service().setHouseTap([] {
       if (cCards::getCurrentSceneName() != "main") return;
-      if (houseTapReady && !houseTapReady()) return;
+      if (state().houseTapReady && !state().houseTapReady()) return;
       cCards::gotoScene(houseScene, "slideUp", 300);
     });
   }
-  service().init(provider, applicationID);
-  sType = type;
-  aArgs = options;
+  service().init(provider, state().applicationID);
+  state().sType = type;
+  state().aArgs = options;
   prv_replaceTimer(0);  // a second init must not leave the first one's timer running
-  paused = false;
+  state().paused = false;
   resume();
 }
 
 void cAds::resume() {
-  paused = false;
+  state().paused = false;
   showBannerAd();
 }
 
 void cAds::showBannerAd() {
-  if (paused) return;
-  if (!sType || !aArgs) cDebug::throw_("cAds: showBannerAd before init");
+  if (state().paused) return;
+  if (!state().sType || !state().aArgs) cDebug::throw_("cAds: showBannerAd before init");
   // Also when this timer is the one running now: it has just fired, and cancelling is harmless.
   prv_replaceTimer(0);
   // The main screen starts the cycle when it is built and resumes it when it is entered, at
   // the same moment: one banner, one request.
-  if (!showing_) service().show(*sType, *aArgs);
-  showing_ = true;
-  prv_replaceTimer(timers().after(hideDelay, [] { hideBannerAd(); }));
+  if (!state().showing_) service().show(*state().sType, *state().aArgs);
+  state().showing_ = true;
+  prv_replaceTimer(timers().after(state().hideDelay, [] { hideBannerAd(); }));
 }
 
 void cAds::hideBannerAd() {
-  if (paused) return;
+  if (state().paused) return;
   // Usually this timer has just fired; cancelling also keeps a direct call from leaving two.
   prv_replaceTimer(0);
-  showing_ = false;
-  if (sType && kiln::Services::exists()) service().hide();
-  prv_replaceTimer(timers().after(showDelay, [] { showBannerAd(); }));
+  state().showing_ = false;
+  if (state().sType && kiln::Services::exists()) service().hide();
+  prv_replaceTimer(timers().after(state().showDelay, [] { showBannerAd(); }));
 }
 
 void cAds::pause() {
-  paused = true;
-  showing_ = false;
+  state().paused = true;
+  state().showing_ = false;
   prv_replaceTimer(0);
-  if (sType && kiln::Services::exists()) service().hide();
+  if (state().sType && kiln::Services::exists()) service().hide();
 }
 
 bool cAds::yesNoFullScreenAd() {
-  ++adEvents;
-  if (adEvents >= adEventThreshold) {
-    adEvents = 0;
+  ++state().adEvents;
+  if (state().adEvents >= state().adEventThreshold) {
+    state().adEvents = 0;
     return true;
   }
   return false;
 }
 
 kiln::AdvertService* cAds::advertService() {
-  return sType && kiln::Services::exists() ? &service() : nullptr;
+  return state().sType && kiln::Services::exists() ? &service() : nullptr;
 }
 
 void cAds::prv_replaceTimer(kiln::TimerId timer) {
-  if (otimer && kiln::Engine::exists()) timers().cancel(otimer);
-  otimer = timer;
-}
-
-void cAds::reset() {
-  prv_replaceTimer(0);
-  applicationID = "not set";
-  hideDelay = 20000;
-  showDelay = 10000;
-  adEvents = 0;
-  adEventThreshold = 3;
-  sType.reset();
-  aArgs.reset();
-  paused = false;
-  showing_ = false;
-  houseTapReady = nullptr;
+  if (state().otimer && kiln::Engine::exists()) timers().cancel(state().otimer);
+  state().otimer = timer;
 }
 
 }  // namespace vexmap

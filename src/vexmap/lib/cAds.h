@@ -27,20 +27,30 @@ class cAds {
   // The house advert's picture in the resource folder: the banner while no advert server answers.
   static constexpr const char* houseBanner = "images/ads/house.png";
 
-  // Handed to the advert service at init: the configuration's Ads_APP_ID when it has one.
-  static inline std::string applicationID = "not set";
-  static inline int hideDelay = 20000;  // ms a banner stays shown
-  static inline int showDelay = 10000;  // ms a banner stays hidden
-  // Full-screen advert questions since the last "yes"; in memory only.
-  static inline int adEvents = 0;
-  static inline int adEventThreshold = 3;
-  static inline std::optional<std::string> sType;  // set by init
-  static inline std::optional<kiln::Table> aArgs;  // set by init, shown with unchanged
-  static inline kiln::TimerId otimer = 0;          // the one pending banner timer; 0: none
-  static inline bool paused = false;
-  // Whether the main screen may be left for the house advert's soundboard now (unset: always);
-  // the main screen says no while its overlay moves.
-  static inline std::function<bool()> houseTapReady;
+  // The cycle's values for this run.
+  struct State {
+    // Handed to the advert service at init: the configuration's Ads_APP_ID when it has one.
+    std::string applicationID = "not set";
+    int hideDelay = 20000;  // ms a banner stays shown
+    int showDelay = 10000;  // ms a banner stays hidden
+    // Full-screen advert questions since the last "yes"; in memory only.
+    int adEvents = 0;
+    int adEventThreshold = 3;
+    std::optional<std::string> sType;  // set by init
+    std::optional<kiln::Table> aArgs;  // set by init, shown with unchanged
+    kiln::TimerId otimer = 0;          // the one pending banner timer; 0: none
+    bool paused = false;
+    // Whether the main screen may be left for the house advert's soundboard now (unset: always);
+    // the main screen says no while its overlay moves.
+    std::function<bool()> houseTapReady;
+    bool showing_ = false;  // in the shown half of the cycle
+
+    State() = default;
+    State(const State&) = delete;
+    State& operator=(const State&) = delete;
+    ~State();
+  };
+  static State& state();
 
   // Starts the advert service with a provider name, keeps the ad type and options, and
   // starts the banner cycle.
@@ -59,13 +69,8 @@ class cAds {
   // The run's advert service (kiln::Services), once init has set it up; null before.
   static kiln::AdvertService* advertService();
 
-  // Cancels the pending timer and forgets every member's value (the banner goes with the
-  // run's services).
-  static void reset();
-
  private:
   static void prv_replaceTimer(kiln::TimerId timer);
-  static inline bool showing_ = false;  // in the shown half of the cycle
 };
 
 }  // namespace vexmap

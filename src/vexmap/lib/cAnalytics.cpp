@@ -4,13 +4,20 @@
 #include "kiln/services/services.h"
 #include "vexmap/lib/cDebug.h"
 #include "vexmap/lib/utility.h"
+#include "vexmap/requires/run_state.h"
 
 namespace vexmap {
 namespace {
 
-// Whether init has started the run's service since the last reset: events before it are lost
-// without a word, as ones the service cannot send.
-bool started = false;
+struct AnalyticsState {
+  // Whether init has started the run's service: events before it are lost without a word, as
+  // ones the service cannot send.
+  bool started = false;
+};
+
+bool& started() {
+  return runState<AnalyticsState>().started;
+}
 
 }  // namespace
 
@@ -24,16 +31,12 @@ void cAnalytics::init(const std::string& appKey) {
     return;
   }
   kiln::Services::current().analytics().start(appKey);
-  started = true;
+  started() = true;
 }
 
 void cAnalytics::logEvent(const std::string& text) {
   if (utility::isSimulator()) return;
-  if (started && kiln::Services::exists()) kiln::Services::current().analytics().logEvent(text);
-}
-
-void cAnalytics::reset() {
-  started = false;
+  if (started() && kiln::Services::exists()) kiln::Services::current().analytics().logEvent(text);
 }
 
 }  // namespace vexmap

@@ -13,8 +13,6 @@ class cAnalytics {
   static void init(const std::string& appKey);
   // Forwards an event text (outside the simulator).
   static void logEvent(const std::string& text);
-  // Stops forwarding until the next init.
-  static void reset();
 };
 
 }  // namespace vexmap

@@ -79,7 +79,7 @@ class cAnimator : public cEventSource, public std::enable_shared_from_this<cAnim
  public:
   static constexpr const char* className = "cAnimator";
   // The name of the completion event, for animators that set none of their own.
-  static inline std::string classEventName = "onComplete";
+  static inline const std::string classEventName = "onComplete";
 
   static std::shared_ptr<cAnimator> create();
   cAnimator() = default;

@@ -5,6 +5,7 @@
 #include "kiln/engine.h"
 #include "vexmap/lib/cAnalytics.h"
 #include "vexmap/lib/cDebug.h"
+#include "vexmap/requires/run_state.h"
 
 namespace vexmap {
 namespace {
@@ -16,8 +17,7 @@ struct CardsState {
 };
 
 CardsState& state() {
-  static CardsState s;
-  return s;
+  return runState<CardsState>();
 }
 
 // Calls a hook when the scene has it; false when it has none.
@@ -159,10 +159,6 @@ void cCards::prv_enterScene(const cSceneRef& scene) {
 
 const std::vector<std::string>& cCards::history() {
   return state().history;
-}
-
-void cCards::reset() {
-  state() = CardsState();
 }
 
 }  // namespace vexmap

@@ -63,8 +63,6 @@ class cCards {
   static void purgeScene(const std::string& name);
 
   static const std::vector<std::string>& history();
-  // Forgets every scene and the history (tests).
-  static void reset();
 
  private:
   static void prv_enterScene(const cSceneRef& scene);

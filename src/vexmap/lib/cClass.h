@@ -1,7 +1,9 @@
 // cClass: how the app's classes make their objects.
 //
 // A class is an ordinary C++ class with a static `className`. Class members that act as shared
-// defaults are static class values, read in one of two ways:
+// defaults are class values: one that changes lives in the class's `State` for the run
+// (`cButtonWidget::state().classDelay`), so a new run starts from its first value; one that
+// never changes is a static constant. They are read in one of two ways:
 //   - a plain object (createInstance) reads the class value each time it is used, until it sets
 //     its own: hold the member as a cShared<T> bound to the class value;
 //   - a display object (createGroupInstance) copies the class value when it is made: a plain

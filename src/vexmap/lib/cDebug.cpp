@@ -12,6 +12,7 @@
 #include "kiln/platform/files.h"
 #include "vexmap/lib/cSettings.h"
 #include "vexmap/lib/call_stack.h"
+#include "vexmap/requires/run_state.h"
 
 namespace vexmap {
 namespace {
@@ -31,8 +32,7 @@ struct DebugState {
 };
 
 DebugState& state() {
-  static DebugState s;
-  return s;
+  return runState<DebugState>();
 }
 
 const char* const kLevelNames[] = {"NONE", "ERROR", "WARN", "INFO", "DEBUG", "EXTDEBUG"};
@@ -103,10 +103,6 @@ void cDebug::load() {
 
 bool cDebug::isLoaded() {
   return state().loaded;
-}
-
-void cDebug::reset() {
-  state() = DebugState();  // closes the log file
 }
 
 int cDebug::level() {

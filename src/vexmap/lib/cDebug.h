@@ -49,8 +49,6 @@ class cDebug {
   // Loads the module once: the settings store first, then the saved state, then the notice.
   static void load();
   static bool isLoaded();
-  // Forgets everything, as at process start (tests; closes the log file).
-  static void reset();
 
   // DEBUG_LEVEL, the threshold: a line at level L is written when L <= the threshold.
   static int level();

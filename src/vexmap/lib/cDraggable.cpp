@@ -2,6 +2,7 @@
 
 #include "kiln/engine.h"
 #include "vexmap/lib/cDebug.h"
+#include "vexmap/requires/run_state.h"
 
 namespace vexmap {
 namespace {
@@ -11,6 +12,10 @@ std::uint64_t touchIdOf(const kiln::Table& event) {
 }
 
 }  // namespace
+
+cDraggable::State& cDraggable::state() {
+  return runState<State>();
+}
 
 std::shared_ptr<cDraggable> cDraggable::create(const kiln::DisplayObjectRef& thing) {
   if (!thing) cDebug::throw_("cDraggable: missing display object");
@@ -23,7 +28,7 @@ std::shared_ptr<cDraggable> cDraggable::create(const kiln::DisplayObjectRef& thi
 
 void cDraggable::letGo() {
   removed = false;
-  if (dragObj.lock().get() == this) dragObj.reset();
+  if (state().dragObj.lock().get() == this) state().dragObj.reset();
 }
 
 cMethod cDraggable::classMethod(std::string_view name) {
@@ -41,9 +46,9 @@ bool cDraggable::touch(const kiln::Table& event) {
       // A quick flick leaves the object behind at once: the rest of the touch must still come.
       kiln::Engine::current().stage().setFocus(object, touchIdOf(event));
     }
-    dragObj = shared_from_this();
+    state().dragObj = shared_from_this();
   } else if (phase == "moved") {
-    auto current = dragObj.lock();
+    auto current = state().dragObj.lock();
     auto object = current ? current->thing.lock() : nullptr;
     if (object) {
       // The current drag's own settings decide, whichever handler the finger is over now.
@@ -54,10 +59,10 @@ bool cDraggable::touch(const kiln::Table& event) {
     }
   } else if (phase == "ended" || phase == "cancelled") {
     // The touch may end over another object: the drag that began it gets its body back.
-    auto current = dragObj.lock();
+    auto current = state().dragObj.lock();
     if (current) current->prv_restoreBody();
     if (current.get() != this) prv_restoreBody();
-    dragObj.reset();
+    state().dragObj.reset();
   }
   kiln::Table record = event;
   record.set("name", "onDrag");

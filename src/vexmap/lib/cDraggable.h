@@ -28,8 +28,12 @@ class cDraggable : public kiln::Object,
  public:
   static constexpr const char* className = "cDraggable";
 
-  // The current drag, or none.
-  static inline std::weak_ptr<cDraggable> dragObj;
+  // The drag of this run.
+  struct State {
+    // The current drag, or none.
+    std::weak_ptr<cDraggable> dragObj;
+  };
+  static State& state();
 
   // A new handler listening to the touches of `thing`; the object keeps it alive. No object
   // throws "cDraggable: missing display object".

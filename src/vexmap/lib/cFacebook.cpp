@@ -9,13 +9,17 @@
 #include "vexmap/lib/cDebug.h"
 #include "vexmap/lib/utility.h"
 #include "vexmap/requires/AppGlobals.h"
+#include "vexmap/requires/run_state.h"
 
 namespace vexmap {
 namespace {
 
+struct FacebookInstance {
+  std::shared_ptr<cFacebook> object = cClass::createInstance<cFacebook>();
+};
+
 std::shared_ptr<cFacebook>& instance() {
-  static std::shared_ptr<cFacebook> object = cClass::createInstance<cFacebook>();
-  return object;
+  return runState<FacebookInstance>().object;
 }
 
 // The record as JSON text for the log, without the access token.
@@ -41,10 +45,6 @@ void cFacebook::load() {
   if (utility::isSimulator()) return;
   kiln::Services::current().facebook().configure(
       {.graphBaseUrl = configText(graphBaseUrlKey), .clientToken = configText(clientTokenKey)});
-}
-
-void cFacebook::reset() {
-  instance() = cClass::createInstance<cFacebook>();
 }
 
 cMethod cFacebook::classMethod(std::string_view name) {

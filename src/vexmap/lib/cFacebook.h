@@ -41,9 +41,6 @@ class cFacebook : public cEventSource,
   // Hands the configuration's Graph address and client token to the engine's service (a
   // device only; the simulator has no service).
   static void load();
-  // Replaces the object with a fresh one, without listeners; pending simulated answers are
-  // dropped (tests).
-  static void reset();
 
   std::string errorEventName = "onFBError";
   std::string loginEventName = "onFBLogin";

@@ -7,12 +7,10 @@
 #include "vexmap/lib/cDebug.h"
 #include "vexmap/lib/utility.h"
 #include "vexmap/requires/AppGlobals.h"
+#include "vexmap/requires/run_state.h"
 
 namespace vexmap {
 namespace {
-
-bool loaded = false;
-const kiln::ReachabilityMonitor* monitor = nullptr;
 
 const char* const webKitTail =
     ") AppleWebKit/533.17.9 (KHTML, like Gecko) Version/5.0.2 Mobile/8J2 Safari/6533.18.5";
@@ -54,6 +52,14 @@ bool hasData(const kiln::HttpResponse& response) {
 
 }  // namespace
 
+cHttp::State& cHttp::state() {
+  return runState<State>();
+}
+
+cHttp::State::~State() {
+  if (monitor && kiln::Engine::exists()) kiln::Engine::current().net().unwatch(monitor);
+}
+
 const std::map<std::string, std::string> cHttp::userAgents = {
     {"Mac OS X",
      "Mozilla/5.0 (Macintosh; Intel Mac OS X 10_7_3) AppleWebKit/533.17.9 (KHTML, like Gecko) "
@@ -72,14 +78,14 @@ const std::map<std::string, std::string> cHttp::userAgents = {
 
 void cHttp::load() {
   cDebug::load();
-  if (loaded) return;
-  loaded = true;
+  if (state().loaded) return;
+  state().loaded = true;
   init();
 }
 
 void cHttp::init() {
   if (AppGlobals::exists())
-    reachableDomain = AppGlobals::get().config.get("reachableDomain").asText();
+    state().reachableDomain = AppGlobals::get().config.get("reachableDomain").asText();
   kiln::Network& net = kiln::Engine::current().net();
   kiln::HttpLimits limits = net.limits();
   limits.connectTimeoutMs = configMs(connectTimeoutKey, kiln::HttpLimits{}.connectTimeoutMs);
@@ -87,35 +93,37 @@ void cHttp::init() {
   net.setLimits(limits);
   // The engine reports changes of network status: the probe runs off the loop's thread, so
   // start-up never waits for it.
-  if (monitor) net.unwatch(monitor);
-  monitor = &net.watch({.host = reachableDomain}, [](bool reachable) {
+  if (state().monitor) net.unwatch(state().monitor);
+  state().monitor = &net.watch({.host = state().reachableDomain}, [](bool reachable) {
     netWorkListener(kiln::Table{{"name", "networkStatus"}, {"isReachable", reachable}});
   });
 }
 
 void cHttp::checkConnectivity(std::function<void(bool)> done) {
   auto answer = [done = std::move(done)](bool reachable) {
-    isNetReachable = reachable;
-    cDebug::print(DEBUG__INFO, "cHttp: checkConnectivity Net is reachable: ", isNetReachable);
+    state().isNetReachable = reachable;
+    cDebug::print(DEBUG__INFO,
+                  "cHttp: checkConnectivity Net is reachable: ", state().isNetReachable);
     if (done) done(reachable);
   };
-  if (!kiln::isHostAndPort(reachableDomain)) {
+  if (!kiln::isHostAndPort(state().reachableDomain)) {
     cDebug::print(DEBUG__WARN,
-                  "cHttp: reachableDomain is not a host or host:port: ", reachableDomain);
+                  "cHttp: reachableDomain is not a host or host:port: ", state().reachableDomain);
     // Like any answer, on a later turn.
     kiln::Engine::current().timers().after(0, [answer] { answer(false); });
     return;
   }
   kiln::Engine::current().net().requestAsync(
-      {.url = "http://" + reachableDomain + "/"},
+      {.url = "http://" + state().reachableDomain + "/"},
       [answer](const kiln::HttpResponse& response) { answer(response.replied); });
 }
 
 void cHttp::netWorkListener(const kiln::Table& event) {
-  isNetReachable = event.get("isReachable").asBool();
+  state().isNetReachable = event.get("isReachable").asBool();
   // The console, not the debug log: the report is the platform's, not the app's.
   cDebug::console(cDebug::dump(kiln::Value(event)));
-  cDebug::console(std::string("network is reachable ") + (isNetReachable ? "true" : "false"));
+  cDebug::console(std::string("network is reachable ") +
+                  (state().isNetReachable ? "true" : "false"));
 }
 
 void cHttp::get(const std::string& url, Reply done) {
@@ -141,27 +149,27 @@ void cHttp::get(const std::string& url, Reply done) {
 }
 
 std::string cHttp::getUserAgent() {
-  if (forceUserAgent) {
-    std::string agent = *forceUserAgent;
-    forceUserAgent.reset();
+  if (state().forceUserAgent) {
+    std::string agent = *state().forceUserAgent;
+    state().forceUserAgent.reset();
     cDebug::print(DEBUG__INFO, "cHttp: forced useragent=", agent);
     return agent;
   }
-  if (userAgent) {
-    cDebug::print(DEBUG__INFO, "cHttp: useragent=", *userAgent);
-    return *userAgent;
+  if (state().userAgent) {
+    cDebug::print(DEBUG__INFO, "cHttp: useragent=", *state().userAgent);
+    return *state().userAgent;
   }
   kiln::Device& device = kiln::Engine::current().device();
   std::string agent = prv_buildUserAgent(device.platformName(), device.platformVersion(),
                                          device.model(), utility::isSimulator());
-  userAgent = agent;
+  state().userAgent = agent;
   cDebug::print(DEBUG__INFO, "cHttp: useragent=", agent);
   return agent;
 }
 
 std::string cHttp::prv_buildUserAgent(const std::string& platform, const std::string& version,
                                       const std::string& model, bool simulator) {
-  if (simulator && !testMode) {
+  if (simulator && !state().testMode) {
     auto row = userAgents.find(platform);
     if (row == userAgents.end()) throw cError("unknown environment for simulator: " + platform);
     return row->second;
@@ -169,17 +177,6 @@ std::string cHttp::prv_buildUserAgent(const std::string& platform, const std::st
   if (platform == "iPhone OS")
     return "Mozilla/5.0 (iPod; U; CPU " + model + " " + version + " like Mac OS X" + webKitTail;
   return "Mozilla/5.0 (Linux; U; Android 2.2; " + model + " Build/" + version + webKitTail;
-}
-
-void cHttp::reset() {
-  if (monitor && kiln::Engine::exists()) kiln::Engine::current().net().unwatch(monitor);
-  monitor = nullptr;
-  loaded = false;
-  reachableDomain.clear();
-  isNetReachable = false;
-  testMode = false;
-  forceUserAgent.reset();
-  userAgent.reset();
 }
 
 }  // namespace vexmap

@@ -16,6 +16,10 @@
 
 #include "kiln/core/value.h"
 
+namespace kiln {
+class ReachabilityMonitor;
+}
+
 namespace vexmap {
 
 class cHttp {
@@ -26,15 +30,27 @@ class cHttp {
   static constexpr const char* connectTimeoutKey = "Http_CONNECT_TIMEOUT_MS";
   static constexpr const char* timeoutKey = "Http_TIMEOUT_MS";
 
-  // The host (or host:port) whose reachability stands for the network's; the configuration's
-  // reachableDomain, set by init.
-  static inline std::string reachableDomain;
-  static inline bool isNetReachable = false;
-  static inline bool testMode = false;
+  // The client's values for this run.
+  struct State {
+    // The host (or host:port) whose reachability stands for the network's; the configuration's
+    // reachableDomain, set by init.
+    std::string reachableDomain;
+    bool isNetReachable = false;
+    bool testMode = false;
+    std::optional<std::string> forceUserAgent;  // for the next request only
+    std::optional<std::string> userAgent;       // computed once, then cached
+    bool loaded = false;
+    const kiln::ReachabilityMonitor* monitor = nullptr;  // the engine's watch, ended with the run
+
+    State() = default;
+    State(const State&) = delete;
+    State& operator=(const State&) = delete;
+    ~State();
+  };
+  static State& state();
+
   // The simulator's agents by platform name.
   static const std::map<std::string, std::string> userAgents;
-  static inline std::optional<std::string> forceUserAgent;  // for the next request only
-  static inline std::optional<std::string> userAgent;       // computed once, then cached
 
   // Loads the module (runs init once).
   static void load();
@@ -55,9 +71,6 @@ class cHttp {
   // The agent for a platform, as getUserAgent computes it (without the cache).
   static std::string prv_buildUserAgent(const std::string& platform, const std::string& version,
                                         const std::string& model, bool simulator);
-
-  // Stops watching and forgets every member's value (tests).
-  static void reset();
 };
 
 }  // namespace vexmap

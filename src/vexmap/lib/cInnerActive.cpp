@@ -12,6 +12,7 @@
 #include "vexmap/lib/cSettings.h"
 #include "vexmap/lib/utility.h"
 #include "vexmap/requires/AppGlobals.h"
+#include "vexmap/requires/run_state.h"
 
 namespace vexmap {
 namespace {
@@ -46,24 +47,33 @@ kiln::PictureRef pictureOf(const std::string& path) {
 
 }  // namespace
 
+cInnerActive::State& cInnerActive::state() {
+  return runState<State>();
+}
+
+cInnerActive::State::~State() {
+  if (fullScreenAd) fullScreenAd->removeSelf();  // quietly: the run ends, not the advert
+}
+
 void cInnerActive::load() {
   // The advert client stands on the app's HTTP client: reachability, and every request with the
   // advert agent for that one request.
   cHttp::load();
-  network.isNetReachable = [] { return cHttp::isNetReachable; };
-  network.get = [](const std::string& url, const std::string& agent, Network::Reply done) {
-    cHttp::forceUserAgent = agent;
+  state().network.isNetReachable = [] { return cHttp::state().isNetReachable; };
+  state().network.get = [](const std::string& url, const std::string& agent, Network::Reply done) {
+    cHttp::state().forceUserAgent = agent;
     cHttp::get(url, std::move(done));
   };
   // Images come through the engine's downloader, which checks them and delivers on the loop.
-  network.loadRemoteImage = [](const std::string& url, const std::string& path, ImageReady ready) {
+  state().network.loadRemoteImage = [](const std::string& url, const std::string& path,
+                                       ImageReady ready) {
     kiln::Engine::current().net().downloadImage(url, path, [ready](const kiln::DownloadResult& r) {
       ready(r.ok ? pictureOf(r.path) : nullptr);
     });
   };
   if (!AppGlobals::exists()) return;
   kiln::Value url = AppGlobals::get().config.get(baseUrlKey);
-  if (url.isText()) baseUrl = url.asText();
+  if (url.isText()) state().baseUrl = url.asText();
 }
 
 std::string cInnerActive::encode(std::string_view value) {
@@ -85,8 +95,8 @@ std::string cInnerActive::encode(std::string_view value) {
 
 std::string cInnerActive::_buildUrl(const UrlRequest& request) {
   // Every value is encoded: the client id comes from the server's reply and must stay one value.
-  std::string url = baseUrl + "clientRequestAd?v=" + encode(version);
-  url += "&aid=" + encode(applicationID);
+  std::string url = state().baseUrl + "clientRequestAd?v=" + encode(version);
+  url += "&aid=" + encode(state().applicationID);
   if (request.w) url += "&w=" + encode(decimal(*request.w));
   if (request.h) url += "&h=" + encode(decimal(*request.h));
   if (utility::isSimulator()) url += "&test=1";
@@ -98,45 +108,45 @@ std::string cInnerActive::_buildUrl(const UrlRequest& request) {
 }
 
 void cInnerActive::showFullScreenAd(const std::string& applicationId, const kiln::GroupRef& group) {
-  applicationID = applicationId;
-  if (group) adGroup = group;
+  state().applicationID = applicationId;
+  if (group) state().adGroup = group;
   getFullScreenAd();
 }
 
 void cInnerActive::getFullScreenAd() {
-  if (!network.isNetReachable || !network.isNetReachable()) {
+  if (!state().network.isNetReachable || !state().network.isNetReachable()) {
     cDebug::print(DEBUG__INFO, "not displaying ads - net unreachable");
     return;
   }
   cDebug::print(DEBUG__INFO, "net reachable - displaying ad");
-  const cScreen& screen = utility::Screen;
-  double w = screen.w - 2 * adBorder;
-  double h = screen.h - 2 * adBorder;
+  const cScreen& screen = utility::Screen();
+  double w = screen.w - 2 * state().adBorder;
+  double h = screen.h - 2 * state().adBorder;
   cDebug::print(DEBUG__INFO, "about to get ad");
-  const std::uint64_t request = ++requests_;
+  const std::uint64_t request = ++state().requests_;
   prv__fetchAd(_buildUrl({.w = w, .h = h, .fullScreen = true}),
                [request](std::optional<cIaAdData> ad) {
-                 if (request != requests_) {
+                 if (request != state().requests_) {
                    cDebug::print(DEBUG__INFO, "advert reply of an older request dropped");
                    return;
                  }
-                 adData = std::move(ad);
-                 if (!adData) return;
+                 state().adData = std::move(ad);
+                 if (!state().adData) return;
                  cDebug::print(DEBUG__INFO, "about to load image");
-                 prv_download(adData->imageUrl, request,
+                 prv_download(state().adData->imageUrl, request,
                               [](kiln::PictureRef picture) { onLoadRemoteImage(picture); });
                });
 }
 
 void cInnerActive::prv__fetchAd(const std::string& url, AdReady done) {
-  if (!network.get) {
+  if (!state().network.get) {
     done(prv_readReply(std::nullopt));
     return;
   }
-  network.get(url, forceUserAgent,
-              [done = std::move(done)](const std::optional<std::string>& body) {
-                done(prv_readReply(body));
-              });
+  state().network.get(url, forceUserAgent,
+                      [done = std::move(done)](const std::optional<std::string>& body) {
+                        done(prv_readReply(body));
+                      });
 }
 
 std::optional<cIaAdData> cInnerActive::prv_readReply(const std::optional<std::string>& body) {
@@ -174,15 +184,15 @@ void cInnerActive::prv_download(const std::string& imageUrl, std::uint64_t reque
     return;
   }
   std::optional<std::string> folder = kiln::Engine::current().device().documentsFolder();
-  if (!folder || !network.loadRemoteImage) {
+  if (!folder || !state().network.loadRemoteImage) {
     cDebug::print(DEBUG__WARN, "advert image not loaded: no documents folder or no downloader");
     return;
   }
   std::string path = (std::filesystem::path(*folder) / remoteImageFile).string();
   // Only the newest advert's image is shown: an older one finishing late would bring back an
   // advert already replaced (in a file that the newer one has overwritten) or hidden.
-  network.loadRemoteImage(imageUrl, path, [request, ready](kiln::PictureRef picture) {
-    if (request != requests_) {
+  state().network.loadRemoteImage(imageUrl, path, [request, ready](kiln::PictureRef picture) {
+    if (request != state().requests_) {
       cDebug::print(DEBUG__INFO, "advert image of an older request dropped");
       return;
     }
@@ -195,7 +205,7 @@ void cInnerActive::onLoadRemoteImage(const kiln::PictureRef& picture) {
     cDebug::print(DEBUG__WARN, "advert image failed to load: nothing shown");
     return;
   }
-  if (fullScreenAd) {
+  if (state().fullScreenAd) {
     cDebug::print(DEBUG__INFO, "removing old ad");
     hide();
   }
@@ -204,15 +214,15 @@ void cInnerActive::onLoadRemoteImage(const kiln::PictureRef& picture) {
   image->setId(advertId);
   image->addEventListener("tap", [](kiln::TouchEvent&) { return tap(); });
   kiln::Engine& engine = kiln::Engine::current();
-  kiln::GroupRef group = adGroup.lock();
+  kiln::GroupRef group = state().adGroup.lock();
   (group ? group : engine.stage().root())->insert(image);
   utility::moveToScreenCentre(image);
-  fullScreenAd = image;
+  state().fullScreenAd = image;
   engine.trace().write("ad.show", kiln::Table{{"kind", "fullscreen"}});
 }
 
 bool cInnerActive::tap() {
-  std::string url = adData ? adData->clickUrl : "";
+  std::string url = state().adData ? state().adData->clickUrl : "";
   cDebug::print(DEBUG__INFO, "ad touched:", url);
   // The device opens web addresses only; anything else is refused there, logged and traced.
   if (!url.empty()) kiln::Engine::current().device().openUrl(url);
@@ -220,16 +230,17 @@ bool cInnerActive::tap() {
 }
 
 void cInnerActive::hide() {
-  ++requests_;  // what is still on its way is for an advert no longer wanted
-  if (!fullScreenAd) return;
-  fullScreenAd->removeSelf();  // its tap listener goes with it
-  fullScreenAd = nullptr;
+  ++state().requests_;  // what is still on its way is for an advert no longer wanted
+  if (!state().fullScreenAd) return;
+  state().fullScreenAd->removeSelf();  // its tap listener goes with it
+  state().fullScreenAd = nullptr;
   kiln::Engine::current().trace().write("ad.hide", kiln::Table{{"kind", "fullscreen"}});
 }
 
 kiln::BannerSource cInnerActive::bannerSource(kiln::BannerSource fallback) {
   return [fallback](const kiln::Table& options, kiln::BannerReady ready) {
-    if (!network.isNetReachable || !network.isNetReachable()) return fallback(options, ready);
+    if (!state().network.isNetReachable || !state().network.isNetReachable())
+      return fallback(options, ready);
     // The banner's own size; not full screen.
     const kiln::Stage& stage = kiln::Engine::current().stage();
     double w = std::min(stage.width(), stage.height());
@@ -238,26 +249,14 @@ kiln::BannerSource cInnerActive::bannerSource(kiln::BannerSource fallback) {
         _buildUrl({.w = w, .h = h}), [fallback, options, ready](std::optional<cIaAdData> ad) {
           if (!ad || !kiln::isOpenableUrl(ad->imageUrl)) return fallback(options, ready);
           std::optional<std::string> folder = kiln::Engine::current().device().documentsFolder();
-          if (!folder || !network.loadRemoteImage) return fallback(options, ready);
+          if (!folder || !state().network.loadRemoteImage) return fallback(options, ready);
           std::string path = (std::filesystem::path(*folder) / "bannerfile").string();
-          network.loadRemoteImage(ad->imageUrl, path,
-                                  [ready, click = ad->clickUrl](kiln::PictureRef p) {
-                                    if (p) ready({p, click});
-                                  });
+          state().network.loadRemoteImage(ad->imageUrl, path,
+                                          [ready, click = ad->clickUrl](kiln::PictureRef p) {
+                                            if (p) ready({p, click});
+                                          });
         });
   };
-}
-
-void cInnerActive::reset() {
-  if (fullScreenAd) fullScreenAd->removeSelf();  // quietly: the run ends, not the advert
-  fullScreenAd = nullptr;
-  applicationID = "not set";
-  adBorder = 0;
-  baseUrl.clear();
-  adGroup.reset();
-  adData.reset();
-  network = Network{};
-  requests_ = 0;
 }
 
 }  // namespace vexmap

@@ -31,18 +31,12 @@ class cInnerActive {
   static constexpr const char* baseUrlKey = "InnerActive_BASE_URL";  // configuration
   static constexpr const char* advertId = "advert";                  // automation id
 
-  static inline std::string applicationID = "not set";  // sent as "aid"
-  static inline double adBorder = 0;  // taken twice off each screen side for the advert size
-  static inline std::string baseUrl;  // ends in "simpleM2M/"; from the configuration
-  static inline std::string version = "Sm2m-1.5.3";
+  static inline const std::string version = "Sm2m-1.5.3";
   // The agent of every advert request.
-  static inline std::string forceUserAgent =
+  static inline const std::string forceUserAgent =
       "Mozilla/5.0 (Linux; U; Android 1.5; en-us; ADR6200 Build/CUPCAKE) AppleWebKit/528.5+ "
       "(KHTML, like Gecko) Version/3.1.2 Mobile Safari/525.20.1";
-  static inline std::string remoteImageFile = "adfile";     // in the documents folder
-  static inline std::weak_ptr<kiln::Group> adGroup;         // where advert images go
-  static inline std::optional<cIaAdData> adData;            // the advert last fetched
-  static inline std::shared_ptr<kiln::Image> fullScreenAd;  // the image on screen
+  static inline const std::string remoteImageFile = "adfile";  // in the documents folder
 
   // Delivers a downloaded picture on the run loop's thread; null when the download failed or
   // was not an image.
@@ -56,7 +50,25 @@ class cInnerActive {
     std::function<void(const std::string& url, const std::string& path, ImageReady ready)>
         loadRemoteImage;
   };
-  static inline Network network;
+  // The client's values for this run.
+  struct State {
+    Network network;
+    std::string applicationID = "not set";  // sent as "aid"
+    double adBorder = 0;                    // taken twice off each screen side for the advert size
+    std::string baseUrl;                    // ends in "simpleM2M/"; from the configuration
+    std::weak_ptr<kiln::Group> adGroup;     // where advert images go
+    std::optional<cIaAdData> adData;        // the advert last fetched
+    std::shared_ptr<kiln::Image> fullScreenAd;  // the image on screen
+    // The newest full-screen advert asked for; bumped by hide too, so that whatever is still on
+    // its way for an older one is dropped.
+    std::uint64_t requests_ = 0;
+
+    State() = default;
+    State(const State&) = delete;
+    State& operator=(const State&) = delete;
+    ~State();
+  };
+  static State& state();
 
   struct UrlRequest {
     std::optional<double> w, h;
@@ -87,15 +99,9 @@ class cInnerActive {
   // Percent-encodes everything but unreserved characters.
   static std::string encode(std::string_view value);
 
-  // Forgets every member's value and the network (tests).
-  static void reset();
-
  private:
   static void prv_keepClientId(const cIaAdData& ad);
   static void prv_download(const std::string& imageUrl, std::uint64_t request, ImageReady ready);
-  // The newest full-screen advert asked for; bumped by hide too, so that whatever is still on
-  // its way for an older one is dropped.
-  static inline std::uint64_t requests_ = 0;
 };
 
 }  // namespace vexmap

@@ -3,8 +3,8 @@
 #include <filesystem>
 
 #include "kiln/core/json.h"
-#include "kiln/device/files.h"
 #include "kiln/engine.h"
+#include "kiln/platform/files.h"
 #include "vexmap/lib/cDebug.h"
 
 namespace vexmap {

@@ -2,6 +2,7 @@
 
 #include "kiln/core/log.h"
 #include "kiln/engine.h"
+#include "vexmap/requires/run_state.h"
 
 namespace vexmap {
 
@@ -88,6 +89,10 @@ void deliver(const std::shared_ptr<detail::ListenerMap>& map, const kiln::Value&
 
 }  // namespace
 
+cLibEvents::State& cLibEvents::state() {
+  return runState<State>();
+}
+
 cMethod cReceiver::findMethod(std::string_view name) {
   auto it = own_.find(name);
   if (it != own_.end()) return it->second;
@@ -118,7 +123,7 @@ void cEventSource::notify(const kiln::Value& event) {
   if (event.isNil()) cDebug::throw_(".notify event called? - you meant :notify");
   if (!listeners_) cDebug::throw_("notify: object not instrumented");
   auto map = listeners_;
-  kiln::Engine::current().timers().after(cLibEvents::timerDelay,
+  kiln::Engine::current().timers().after(cLibEvents::state().timerDelay,
                                          [map, event] { deliver(map, event); });
 }
 

@@ -199,8 +199,12 @@ class cFunction : public kiln::Object, public cDumpable {
 
 class cLibEvents {
  public:
-  // The delay in ms of the timer that carries each delivery.
-  static inline double timerDelay = 0;
+  // The class value of this run.
+  struct State {
+    // The delay in ms of the timer that carries each delivery.
+    double timerDelay = 0;
+  };
+  static State& state();
 
   static void load();
   // Makes a source that was made uninstrumented into one; twice throws

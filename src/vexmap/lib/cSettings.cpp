@@ -8,6 +8,7 @@
 #include "kiln/platform/files.h"
 #include "vexmap/lib/cDebug.h"
 #include "vexmap/lib/cJson.h"
+#include "vexmap/requires/run_state.h"
 
 namespace vexmap {
 namespace {
@@ -20,8 +21,7 @@ struct SettingsState {
 };
 
 SettingsState& state() {
-  static SettingsState s;
-  return s;
+  return runState<SettingsState>();
 }
 
 void warn(const std::string& message) {
@@ -128,10 +128,6 @@ int cSettings::changed() {
 }
 bool cSettings::loaded() {
   return state().loaded;
-}
-
-void cSettings::reset() {
-  state() = SettingsState();
 }
 
 }  // namespace vexmap

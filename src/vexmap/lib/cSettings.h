@@ -53,8 +53,6 @@ class cSettings {
   static const kiln::Table& data();
   static int changed();
   static bool loaded();
-  // Forgets everything, as at process start (tests).
-  static void reset();
 
   // The settings that a file's text holds (the rules of `load`).
   static kiln::Table decode(std::string_view text);

@@ -4,8 +4,13 @@
 
 #include "kiln/engine.h"
 #include "vexmap/lib/cDebug.h"
+#include "vexmap/requires/run_state.h"
 
 namespace vexmap {
+
+cSoundPlayer::State& cSoundPlayer::state() {
+  return runState<State>();
+}
 
 cSoundPlayer::cSoundPlayer(std::vector<std::string> files, std::optional<cListener> listener,
                            bool looped)
@@ -34,13 +39,13 @@ void cSoundPlayer::playInSeq(int i) {
   // With no channel free nothing is heard: there is no start to tell.
   if (channel_ == 0) return;
   heard_ = handle_->file;
-  if (clipNotice.started) clipNotice.started(heard_);
+  if (state().clipNotice.started) state().clipNotice.started(heard_);
 }
 
 void cSoundPlayer::noticeEnd() {
   if (heard_.empty()) return;
   std::string file = std::exchange(heard_, {});
-  if (clipNotice.ended) clipNotice.ended(file);
+  if (state().clipNotice.ended) state().clipNotice.ended(file);
 }
 
 void cSoundPlayer::onComplete(const kiln::SoundEnd& end) {

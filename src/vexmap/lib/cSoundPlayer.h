@@ -28,7 +28,11 @@ class cSoundPlayer : public std::enable_shared_from_this<cSoundPlayer> {
     std::function<void(const std::string& file)> started;
     std::function<void(const std::string& file)> ended;
   };
-  static inline ClipNotice clipNotice;
+  // What this run's players tell.
+  struct State {
+    ClipNotice clipNotice;
+  };
+  static State& state();
 
   // Makes a player and starts the first file at once. The listener is a function of the
   // audio completion record, or an object whose `onComplete` operation is called with nothing.

@@ -10,18 +10,29 @@
 #include "kiln/engine.h"
 #include "kiln/services/advert.h"
 #include "kiln/sheet/sheet.h"
+#include "vexmap/requires/run_state.h"
 
 namespace vexmap {
 namespace {
 
 struct UtilityState {
   bool loaded = false;
-  std::vector<std::uint64_t> listeners;
+  std::vector<std::uint64_t> listeners;  // the gravity listeners, dropped with the run
+  cScreen screen;
+  kiln::Table globals;
+  std::mt19937 generator;
+
+  UtilityState() = default;
+  UtilityState(const UtilityState&) = delete;
+  UtilityState& operator=(const UtilityState&) = delete;
+  ~UtilityState() {
+    if (kiln::Engine::exists())
+      for (auto id : listeners) kiln::Engine::current().events().remove(id);
+  }
 };
 
 UtilityState& state() {
-  static UtilityState s;
-  return s;
+  return runState<UtilityState>();
 }
 
 constexpr const char* kSeparators = " \t\n\v\f\r;:,-.";
@@ -41,11 +52,12 @@ void setGravityFrom(double x, double y) {
 }  // namespace
 
 kiln::Table& globals() {
-  static kiln::Table g;
-  return g;
+  return state().globals;
 }
 
-cScreen utility::Screen;
+cScreen& utility::Screen() {
+  return state().screen;
+}
 
 const std::map<std::string, std::array<double, 2>, std::less<>> utility::OrientationGravity = {
     {"portrait", {0, -1}},
@@ -97,21 +109,12 @@ const cScreen& utility::init() {
   // The content is centred on the device's screen: on a screen taller (or wider) than the
   // content the origin lies above (or left of) the content's, and as far again lies beyond it.
   const kiln::Bounds& visible = stage.visible();
-  Screen.x = visible.xMin;
-  Screen.y = visible.yMin;
-  Screen.w = stage.width() - 2 * Screen.x;
-  Screen.h = stage.height() - 2 * Screen.y;
-  Screen.Centre = {Screen.x + Screen.w / 2, Screen.y + Screen.h / 2};
-  return Screen;
-}
-
-void utility::reset() {
-  auto& s = state();
-  if (kiln::Engine::exists())
-    for (auto id : s.listeners) kiln::Engine::current().events().remove(id);
-  s = UtilityState();
-  Screen = cScreen();
-  globals().erase("isSimulator");
+  Screen().x = visible.xMin;
+  Screen().y = visible.yMin;
+  Screen().w = stage.width() - 2 * Screen().x;
+  Screen().h = stage.height() - 2 * Screen().y;
+  Screen().Centre = {Screen().x + Screen().w / 2, Screen().y + Screen().h / 2};
+  return Screen();
 }
 
 std::optional<std::array<double, 2>> utility::gravityFor(std::string_view orientation) {
@@ -137,37 +140,38 @@ std::optional<std::array<double, 2>> utility::gravityOnScreen(std::string_view o
 }
 
 double utility::bannerBottom() {
-  return Screen.y + std::min(Screen.w, Screen.h) * kiln::AdvertService::kBannerAspect;
+  return Screen().y + std::min(Screen().w, Screen().h) * kiln::AdvertService::kBannerAspect;
 }
 
 void utility::moveToScreenCentre(const kiln::DisplayObjectRef& object) {
   object->setReferencePoint(kiln::ReferencePoint::Center);
-  object->setPosition(Screen.Centre.x, Screen.Centre.y);
+  object->setPosition(Screen().Centre.x, Screen().Centre.y);
 }
 
 void utility::FitToScreen(const kiln::DisplayObjectRef& object, double ratio) {
   double w = 0, h = 0;
   if (!displayedSize(object, &w, &h)) return;  // nothing to enlarge
-  double factor = std::min(Screen.w * ratio / w, Screen.h * ratio / h);
+  double factor = std::min(Screen().w * ratio / w, Screen().h * ratio / h);
   if (factor > 1) object->scaleBy(factor, factor);
 }
 
 void utility::ScaleToScreen(const kiln::DisplayObjectRef& object, double ratio) {
   double w = 0, h = 0;
   if (!displayedSize(object, &w, &h)) return;
-  double factor = std::max(Screen.w * ratio / w, Screen.h * ratio / h);
+  double factor = std::max(Screen().w * ratio / w, Screen().h * ratio / h);
   if (factor > 1) object->scaleBy(factor, factor);
 }
 
 void utility::scaleWidth(const kiln::DisplayObjectRef& object, double ratio) {
   if (object->width() <= 0) return;  // a scale from a zero width would be infinite
-  double factor = Screen.w * ratio / object->width();
+  double factor = Screen().w * ratio / object->width();
   object->scaleBy(factor, factor);
 }
 
 bool utility::isOffScreen(const kiln::DisplayObjectRef& object) {
-  return !pointInRect(object->x(), object->y(), Screen.x - object->width(),
-                      Screen.y - object->height(), Screen.x + Screen.w, Screen.y + Screen.h);
+  return !pointInRect(object->x(), object->y(), Screen().x - object->width(),
+                      Screen().y - object->height(), Screen().x + Screen().w,
+                      Screen().y + Screen().h);
 }
 
 bool utility::pointInRect(double x, double y, double left, double top, double right,
@@ -191,8 +195,7 @@ void utility::removeChildren(const kiln::GroupRef& group) {
 }
 
 std::mt19937& utility::random() {
-  static std::mt19937 generator;
-  return generator;
+  return state().generator;
 }
 
 std::size_t utility::randomIndex(std::size_t count) {

@@ -43,7 +43,8 @@ kiln::Table& globals();
 
 class utility {
  public:
-  static cScreen Screen;
+  // The visible screen of this run (utility::init computes it).
+  static cScreen& Screen();
   static constexpr double GravityStrength = 10;
   static const std::map<std::string, std::array<double, 2>, std::less<>> OrientationGravity;
   static const std::array<const char*, 20> sceneEffects;
@@ -51,8 +52,6 @@ class utility {
   // Computes Screen and subscribes the gravity listeners, once per engine.
   static void load();
   static const cScreen& init();
-  // Forgets Screen, the gravity listeners and the kept simulator answer (tests).
-  static void reset();
 
   static void moveToScreenCentre(const kiln::DisplayObjectRef& object);
   // The bottom edge of the banner's strip: it lies along the top from the screen's top-left

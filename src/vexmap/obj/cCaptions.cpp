@@ -5,6 +5,7 @@
 #include "vexmap/lib/cSettings.h"
 #include "vexmap/lib/cSoundPlayer.h"
 #include "vexmap/obj/cNagData.h"
+#include "vexmap/requires/run_state.h"
 
 namespace vexmap {
 namespace {
@@ -15,16 +16,15 @@ void traceCaption(const char* ev, const std::string& text) {
 
 }  // namespace
 
-void cCaptions::init() {
-  speaking_ = {};
-  strip_.reset();
-  cSoundPlayer::clipNotice = {.started = &cCaptions::clipStarted, .ended = &cCaptions::clipEnded};
+cCaptions::State& cCaptions::state() {
+  return runState<State>();
 }
 
-void cCaptions::reset() {
-  cSoundPlayer::clipNotice = {};
-  speaking_ = {};
-  strip_.reset();
+void cCaptions::init() {
+  state().speaking_ = {};
+  state().strip_.reset();
+  cSoundPlayer::state().clipNotice = {.started = &cCaptions::clipStarted,
+                                      .ended = &cCaptions::clipEnded};
 }
 
 bool cCaptions::enabled() {
@@ -53,37 +53,37 @@ std::string cCaptions::textOf(const std::string& file) {
 }
 
 void cCaptions::attach(const std::shared_ptr<cCaptionStrip>& strip) {
-  if (auto old = strip_.lock(); old && old != strip) detach(old);
-  strip_ = strip;
+  if (auto old = state().strip_.lock(); old && old != strip) detach(old);
+  state().strip_ = strip;
   refresh();
 }
 
 void cCaptions::detach(const std::shared_ptr<cCaptionStrip>& strip) {
-  if (!strip || strip_.lock() != strip) return;
+  if (!strip || state().strip_.lock() != strip) return;
   if (!strip->shownText().empty()) {
     traceCaption("caption.hide", strip->shownText());
     strip->hide();
   }
-  strip_.reset();
+  state().strip_.reset();
 }
 
 void cCaptions::clipStarted(const std::string& file) {
   std::string text = textOf(file);
   if (text.empty()) return;  // music, effects: nothing is said
-  speaking_ = {file, text};
+  state().speaking_ = {file, text};
   refresh();
 }
 
 void cCaptions::clipEnded(const std::string& file) {
-  if (speaking_.file != file) return;
-  speaking_ = {};
+  if (state().speaking_.file != file) return;
+  state().speaking_ = {};
   refresh();
 }
 
 void cCaptions::refresh() {
-  auto strip = strip_.lock();
+  auto strip = state().strip_.lock();
   if (!strip) return;
-  const std::string want = enabled() ? speaking_.text : "";
+  const std::string want = enabled() ? state().speaking_.text : "";
   if (strip->shownText() == want) return;
   if (!strip->shownText().empty()) {
     traceCaption("caption.hide", strip->shownText());

@@ -20,8 +20,6 @@ class cCaptions {
  public:
   // Starts following the clips that play (the sound players' clip notices), from nothing.
   static void init();
-  // Stops following them and forgets the strip and the clip (tests).
-  static void reset();
 
   // The stored choice, or the lack of a sound device where there is none.
   static bool enabled();
@@ -35,7 +33,7 @@ class cCaptions {
   static void detach(const std::shared_ptr<cCaptionStrip>& strip);
 
   // The words of the clip speaking now, or empty.
-  static const std::string& speaking() { return speaking_.text; }
+  static const std::string& speaking() { return state().speaking_.text; }
   // The catalogue's words of a clip (its path in the resource folder), or empty.
   static std::string textOf(const std::string& file);
 
@@ -49,8 +47,12 @@ class cCaptions {
   struct Clip {
     std::string file, text;
   };
-  static inline Clip speaking_;
-  static inline std::weak_ptr<cCaptionStrip> strip_;
+  // What this run's captions follow.
+  struct State {
+    Clip speaking_;
+    std::weak_ptr<cCaptionStrip> strip_;
+  };
+  static State& state();
 };
 
 }  // namespace vexmap

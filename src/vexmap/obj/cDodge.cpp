@@ -3,9 +3,14 @@
 #include "kiln/engine.h"
 #include "vexmap/lib/cAnimator.h"
 #include "vexmap/lib/cClass.h"
+#include "vexmap/requires/run_state.h"
 #include "vexmap/tex/dodge.h"
 
 namespace vexmap {
+
+cDodge::State& cDodge::state() {
+  return runState<State>();
+}
 
 const cObjParts& cDodge::car() {
   static const cObjParts parts{.image = "images/vexmap/dodge.png",
@@ -17,7 +22,7 @@ const cObjParts& cDodge::car() {
 std::shared_ptr<cDodge> cDodge::build() {
   auto built = cClass::createGroupInstance<cDodge>();
   built->assemble(car().image, car().frames, car().map);
-  constructedObj_ = built;
+  state().constructedObj_ = built;
   built->objs = {.bonnet = built->part("bonnet"),
                  .l_ind = built->part("l_ind"),
                  .r_ind = built->part("r_ind"),

@@ -52,7 +52,7 @@ class cDodge : public cObjMaker, public cEventSource, public cReceiver {
 
   // Assembles the car. The one car of the app is also kept as constructedObj().
   static std::shared_ptr<cDodge> build();
-  static std::shared_ptr<cDodge> constructedObj() { return constructedObj_.lock(); }
+  static std::shared_ptr<cDodge> constructedObj() { return state().constructedObj_.lock(); }
 
   void releaseHood();
   void open();
@@ -79,7 +79,11 @@ class cDodge : public cObjMaker, public cEventSource, public cReceiver {
   cMethod classMethod(std::string_view name) override;
 
  private:
-  static inline std::weak_ptr<cDodge> constructedObj_;
+  // The car built last in this run.
+  struct State {
+    std::weak_ptr<cDodge> constructedObj_;
+  };
+  static State& state();
 
   std::shared_ptr<cDodge> self();
   void moveBonnet(double y, const std::string& sound, const char* doneEvent);

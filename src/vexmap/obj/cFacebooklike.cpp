@@ -6,6 +6,7 @@
 #include "vexmap/lib/cSettings.h"
 #include "vexmap/lib/utility.h"
 #include "vexmap/requires/AppGlobals.h"
+#include "vexmap/requires/run_state.h"
 
 namespace vexmap {
 namespace {
@@ -16,8 +17,7 @@ struct FlowState {
 };
 
 FlowState& state() {
-  static FlowState s;
-  return s;
+  return runState<FlowState>();
 }
 
 // The text of a member of the answer, or nothing when it has none (or not as text).
@@ -81,10 +81,6 @@ void cFacebooklike::load() {
   client->addListener(client->requestEventName, cListener(s.object));
   client->addListener(client->errorEventName, cListener(s.object));
   s.registeredOn = client;
-}
-
-void cFacebooklike::reset() {
-  state() = FlowState();
 }
 
 cMethod cFacebooklike::classMethod(std::string_view name) {

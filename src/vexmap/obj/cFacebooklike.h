@@ -41,8 +41,6 @@ class cFacebooklike : public cEventSource,
   static const std::shared_ptr<cFacebooklike>& get();
   // Registers the flow as the listener of cFacebook's three events, once.
   static void load();
-  // Replaces the object with a fresh one, without listeners, not registered (tests).
-  static void reset();
 
   std::string errorEventName = "onFBLikeError";
   static constexpr const char* cancelledReason = "cancelled";

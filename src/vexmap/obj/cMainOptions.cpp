@@ -8,13 +8,17 @@
 #include "vexmap/lib/utility.h"
 #include "vexmap/obj/cCaptions.h"
 #include "vexmap/requires/AppGlobals.h"
+#include "vexmap/requires/run_state.h"
 
 namespace vexmap {
 namespace {
 
+struct MainOptionsInstance {
+  std::shared_ptr<cMainOptions> options;
+};
+
 std::shared_ptr<cMainOptions>& instance() {
-  static std::shared_ptr<cMainOptions> options;
-  return options;
+  return runState<MainOptionsInstance>().options;
 }
 
 // The veil over the advert banner; none before the advert service has started.
@@ -29,10 +33,6 @@ const std::shared_ptr<cMainOptions>& cMainOptions::get() {
   auto& options = instance();
   if (!options) options = std::make_shared<cMainOptions>();
   return options;
-}
-
-void cMainOptions::reset() {
-  instance().reset();
 }
 
 cMethod cMainOptions::classMethod(std::string_view name) {
@@ -57,7 +57,7 @@ std::shared_ptr<cButtonWidget> cMainOptions::makeButton(const char* image, const
 kiln::GroupRef cMainOptions::makeSwitch(const char* text, const char* id, int row,
                                         std::shared_ptr<kiln::Text>& state,
                                         void (cMainOptions::*onTap)()) {
-  const cScreen& screen = utility::Screen;
+  const cScreen& screen = utility::Screen();
   auto box = std::make_shared<kiln::Rect>(Motion::width, Motion::height, 12);
   box->setFill(kiln::Colour{0.15, 0.15, 0.15, 0.85});
   box->setStroke(kiln::Colour{1, 1, 1, 1}, 3);
@@ -119,7 +119,7 @@ void cMainOptions::onToggleMotion() {
 }
 
 kiln::GroupRef cMainOptions::buildOverlay() {
-  const cScreen& screen = utility::Screen;
+  const cScreen& screen = utility::Screen();
   objects = Objects{};
   objects.overlay = utility::makeOverlay();
 
@@ -172,7 +172,7 @@ void cMainOptions::show() {
   // Away, the options are large and transparent and lie over the back button: until they have
   // landed, a tap on them is nobody's choice.
   for (const auto& b : {objects.sounds, objects.facebook, objects.about}) b->pause();
-  const cScreen& screen = utility::Screen;
+  const cScreen& screen = utility::Screen();
   auto anim = cAnimator::create();
   anim->eventName = std::string("onOptionsOpened");
   anim->addListener("onOptionsOpened", shared_from_this());

@@ -59,7 +59,6 @@ class cMainOptions : public cEventSource,
 
   // The one overlay of the app.
   static const std::shared_ptr<cMainOptions>& get();
-  static void reset();  // tests
 
   // The display objects of the overlay being shown.
   struct Objects {

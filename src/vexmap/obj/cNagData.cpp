@@ -6,6 +6,7 @@
 #include "vexmap/lib/cDebug.h"
 #include "vexmap/lib/cJson.h"
 #include "vexmap/lib/utility.h"
+#include "vexmap/requires/run_state.h"
 
 namespace vexmap {
 namespace {
@@ -30,6 +31,10 @@ std::string checkClips(const kiln::Value& list, const std::string& kind, bool wi
 
 }  // namespace
 
+cNagData::State& cNagData::state() {
+  return runState<State>();
+}
+
 std::string cNagData::validate(const kiln::Value& catalogue) {
   if (!catalogue.isTable()) return "it is not a JSON object";
   const kiln::Value& folders = catalogue["folders"];
@@ -42,7 +47,7 @@ std::string cNagData::validate(const kiln::Value& catalogue) {
 }
 
 void cNagData::init(const std::string& fileName) {
-  if (initialised_) {
+  if (state().initialised_) {
     cDebug::print(DEBUG__ERROR, "nagdata previously initialised");
     return;
   }
@@ -52,57 +57,50 @@ void cNagData::init(const std::string& fileName) {
   // A catalogue the rest of the app cannot use stops start-up here, not at the first nag.
   if (auto fault = validate(*decoded); !fault.empty())
     cDebug::throw_("cNagData: bad catalogue", fileName + ":", fault);
-  data_ = *decoded;
+  state().data_ = *decoded;
   prv__initAvailNags();
   prv__initNagsByFrame();
-  initialised_ = true;
+  state().initialised_ = true;
 }
 
 void cNagData::prv__initAvailNags() {
-  available_nags_ = kiln::List();
-  for (const auto& nag : data_["nags"].asList()) available_nags_.push(nag);
+  state().available_nags_ = kiln::List();
+  for (const auto& nag : state().data_["nags"].asList()) state().available_nags_.push(nag);
 }
 
 void cNagData::prv__initNagsByFrame() {
-  frame_nags_.clear();
+  state().frame_nags_.clear();
   // Walked in file order: of two nags on one frame, the later owns it.
-  for (const auto& nag : data_["nags"].asList())
-    frame_nags_[static_cast<int>(nag["frame"].asNumber())] = nag.asTable();
+  for (const auto& nag : state().data_["nags"].asList())
+    state().frame_nags_[static_cast<int>(nag["frame"].asNumber())] = nag.asTable();
 }
 
 void cNagData::prv__check_initialised() {
-  if (!initialised_) cDebug::throw_("CNagData not initialised");
+  if (!state().initialised_) cDebug::throw_("CNagData not initialised");
 }
 
 std::string cNagData::nagFolder() {
   prv__check_initialised();
-  return data_["folders"]["nags"].asText();
+  return state().data_["folders"]["nags"].asText();
 }
 
 std::string cNagData::directionFolder() {
   prv__check_initialised();
-  return data_["folders"]["directions"].asText();
+  return state().data_["folders"]["directions"].asText();
 }
 
 kiln::Table cNagData::getRandomDirection() {
   prv__check_initialised();
-  return utility::getRandomItem(data_["directions"].asList()).asTable();
+  return utility::getRandomItem(state().data_["directions"].asList()).asTable();
 }
 
 kiln::Table cNagData::getRandomNag() {
   prv__check_initialised();
-  return utility::getRandomItem(available_nags_).asTable();
+  return utility::getRandomItem(state().available_nags_).asTable();
 }
 
 void cNagData::doAnalytics(const kiln::Table& nag) {
   cAnalytics::logEvent("playing Nag:" + nag.get("name").asText());
-}
-
-void cNagData::reset() {
-  initialised_ = false;
-  data_ = kiln::Value();
-  available_nags_ = kiln::List();
-  frame_nags_.clear();
 }
 
 }  // namespace vexmap

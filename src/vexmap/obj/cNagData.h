@@ -29,26 +29,28 @@ class cNagData {
   // Tells analytics that this nag is being played: "playing Nag:" followed by its name.
   static void doAnalytics(const kiln::Table& nag);
 
-  static bool initialised() { return initialised_; }
-  static const kiln::Value& data() { return data_; }
-  static const kiln::List& available_nags() { return available_nags_; }
+  static bool initialised() { return state().initialised_; }
+  static const kiln::Value& data() { return state().data_; }
+  static const kiln::List& available_nags() { return state().available_nags_; }
   // The nag of each road-sign picture, by frame number.
-  static const std::map<int, kiln::Table>& frame_nags() { return frame_nags_; }
+  static const std::map<int, kiln::Table>& frame_nags() { return state().frame_nags_; }
 
   // What is wrong with a decoded catalogue, or "" when it is one.
   static std::string validate(const kiln::Value& catalogue);
-
-  static void reset();  // tests
 
  private:
   static void prv__check_initialised();
   static void prv__initAvailNags();
   static void prv__initNagsByFrame();
 
-  static inline bool initialised_ = false;
-  static inline kiln::Value data_;
-  static inline kiln::List available_nags_;
-  static inline std::map<int, kiln::Table> frame_nags_;
+  // The catalogue as read in this run.
+  struct State {
+    bool initialised_ = false;
+    kiln::Value data_;
+    kiln::List available_nags_;
+    std::map<int, kiln::Table> frame_nags_;
+  };
+  static State& state();
 };
 
 }  // namespace vexmap

@@ -81,11 +81,11 @@ void cNagger::prv_addButtons() {
 
 double cNagger::prv_screenBottom() {
   // Below the content's own bottom on a screen taller than the content.
-  return utility::Screen.y + utility::Screen.h;
+  return utility::Screen().y + utility::Screen().h;
 }
 
 void cNagger::prv_placeDash() {
-  const cScreen& screen = utility::Screen;
+  const cScreen& screen = utility::Screen();
   auto panel = objs.dash->part("dash");
   auto wheel = objs.dash->part("wheel");
   double scale = 1;
@@ -103,7 +103,7 @@ void cNagger::prv_placeDash() {
 }
 
 void cNagger::prv_buildCar() {
-  const cScreen& screen = utility::Screen;
+  const cScreen& screen = utility::Screen();
   objs.car = cDodge::build();
   objs.car->addListener("onFinishedCarAnim", self());
   utility::scaleWidth(objs.car, (screen.w > screen.h ? sidewaysWidthPct : widthPct) / 100);
@@ -114,7 +114,7 @@ void cNagger::prv_buildCar() {
 // ---- moving the car ----
 
 double cNagger::raisedY() {
-  const cScreen& screen = utility::Screen;
+  const cScreen& screen = utility::Screen();
   if (screen.w <= screen.h) return screen.Centre.y;
   // Sideways the screen is too short for the car to clear the banner's strip from the middle:
   // it stands in the middle of what lies below the strip.

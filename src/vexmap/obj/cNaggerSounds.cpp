@@ -3,24 +3,31 @@
 #include "vexmap/lib/cClass.h"
 #include "vexmap/lib/cDebug.h"
 #include "vexmap/obj/cNagData.h"
+#include "vexmap/requires/run_state.h"
 
 namespace vexmap {
 namespace {
 
+struct NaggerSoundsInstance {
+  std::shared_ptr<cNaggerSounds> object = cClass::createInstance<cNaggerSounds>();
+
+  NaggerSoundsInstance() = default;
+  NaggerSoundsInstance(const NaggerSoundsInstance&) = delete;
+  NaggerSoundsInstance& operator=(const NaggerSoundsInstance&) = delete;
+  // A nag still playing ends with the run.
+  ~NaggerSoundsInstance() {
+    if (object && object->player) object->player->stop();
+  }
+};
+
 std::shared_ptr<cNaggerSounds>& instance() {
-  static std::shared_ptr<cNaggerSounds> object = cClass::createInstance<cNaggerSounds>();
-  return object;
+  return runState<NaggerSoundsInstance>().object;
 }
 
 }  // namespace
 
 const std::shared_ptr<cNaggerSounds>& cNaggerSounds::get() {
   return instance();
-}
-
-void cNaggerSounds::reset() {
-  if (instance()->player) instance()->player->stop();
-  instance() = cClass::createInstance<cNaggerSounds>();
 }
 
 cMethod cNaggerSounds::classMethod(std::string_view name) {

@@ -18,8 +18,6 @@ class cNaggerSounds : public cEventSource,
 
   // The global object.
   static const std::shared_ptr<cNaggerSounds>& get();
-  // Replaces it with a fresh one, without listeners (tests).
-  static void reset();
 
   // Starts a sequence and answers its player; answers nothing while one plays. The nag is
   // reported to analytics before the sounds start.

@@ -6,8 +6,13 @@
 #include "kiln/engine.h"
 #include "vexmap/lib/cDebug.h"
 #include "vexmap/lib/cSettings.h"
+#include "vexmap/requires/run_state.h"
 
 namespace vexmap {
+
+cSoundSwitch::State& cSoundSwitch::state() {
+  return runState<State>();
+}
 
 bool cSoundSwitch::muted() {
   return cSettings::get(cSettings::muteKey, false).asBool();
@@ -43,18 +48,14 @@ std::shared_ptr<cToggleWidget> cSoundSwitch::create() {
   widget->addListener("onToggle", cListener([](const kiln::Table& event) {
                         if (event.get("toggled").asBool() != muted()) toggle();
                       }));
-  std::erase_if(switches_, [](const auto& weak) { return weak.expired(); });
-  switches_.push_back(widget);
+  std::erase_if(state().switches_, [](const auto& weak) { return weak.expired(); });
+  state().switches_.push_back(widget);
   return widget;
 }
 
 void cSoundSwitch::showOnSwitches() {
-  for (const auto& weak : switches_)
+  for (const auto& weak : state().switches_)
     if (auto widget = weak.lock()) widget->toggle(muted());
-}
-
-void cSoundSwitch::reset() {
-  switches_.clear();
 }
 
 }  // namespace vexmap

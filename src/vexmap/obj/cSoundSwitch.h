@@ -29,11 +29,13 @@ class cSoundSwitch {
   // it changes.
   static std::shared_ptr<cToggleWidget> create();
 
-  static void reset();  // tests
-
  private:
   static void showOnSwitches();
-  static inline std::vector<std::weak_ptr<cToggleWidget>> switches_;
+  // The switches made in this run.
+  struct State {
+    std::vector<std::weak_ptr<cToggleWidget>> switches_;
+  };
+  static State& state();
 };
 
 }  // namespace vexmap

@@ -5,13 +5,17 @@
 #include "kiln/engine.h"
 #include "vexmap/lib/cDebug.h"
 #include "vexmap/lib/cJson.h"
+#include "vexmap/requires/run_state.h"
 
 namespace vexmap {
 namespace {
 
+struct AppGlobalsInstance {
+  std::unique_ptr<AppGlobals> globals;
+};
+
 std::unique_ptr<AppGlobals>& instance() {
-  static std::unique_ptr<AppGlobals> g;
-  return g;
+  return runState<AppGlobalsInstance>().globals;
 }
 
 // An account value of the configuration, as text (a number is written as a whole number).
@@ -65,10 +69,6 @@ const AppGlobals& AppGlobals::get() {
 
 bool AppGlobals::exists() {
   return instance() != nullptr;
-}
-
-void AppGlobals::reset() {
-  instance().reset();
 }
 
 }  // namespace vexmap

@@ -37,7 +37,6 @@ struct AppGlobals {
   // The record; throws when it has not been made yet.
   static const AppGlobals& get();
   static bool exists();
-  static void reset();  // tests
 
   // The configuration with the overrides applied (each override as text).
   static kiln::Table readConfig(const std::vector<std::pair<std::string, std::string>>& overrides);

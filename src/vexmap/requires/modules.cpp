@@ -1,24 +1,16 @@
 #include "vexmap/requires/modules.h"
 
-#include "kiln/core/log.h"
 #include "kiln/services/services.h"
-#include "vexmap/lib/cAds.h"
 #include "vexmap/lib/cAnalytics.h"
-#include "vexmap/lib/cCards.h"
 #include "vexmap/lib/cDebug.h"
 #include "vexmap/lib/cFacebook.h"
-#include "vexmap/lib/cHttp.h"
 #include "vexmap/lib/cInnerActive.h"
-#include "vexmap/lib/cLibEvents.h"
-#include "vexmap/lib/cSettings.h"
-#include "vexmap/lib/utility.h"
 #include "vexmap/obj/cCaptions.h"
 #include "vexmap/obj/cFacebooklike.h"
-#include "vexmap/obj/cMainOptions.h"
 #include "vexmap/obj/cNagData.h"
-#include "vexmap/obj/cNaggerSounds.h"
 #include "vexmap/obj/cSoundSwitch.h"
 #include "vexmap/requires/AppGlobals.h"
+#include "vexmap/requires/run_state.h"
 #include "vexmap/scene/about.h"
 #include "vexmap/scene/ad.h"
 #include "vexmap/scene/input.h"
@@ -30,7 +22,6 @@
 #include "vexmap/tex/diamondmap.h"
 #include "vexmap/widget/cBitmapFont.h"
 #include "vexmap/widget/cButtonWidget.h"
-#include "vexmap/widget/cScroller.h"
 
 namespace vexmap {
 namespace {
@@ -43,8 +34,7 @@ struct ModulesState {
 constexpr const char* diamondFontImage = "images/fonts/diamondfont.png";
 
 ModulesState& state() {
-  static ModulesState s;
-  return s;
+  return runState<ModulesState>();
 }
 
 }  // namespace
@@ -95,8 +85,8 @@ void loadEverything() {
   cAnalytics::init(globals.Flurry_APP_ID);
   cNagData::init(globals.nag_json_file);
   registerChrome();
-  DiamondFont = cBitmapFont::create(diamondFontImage, tex::diamondfont::getSpriteSheetData,
-                                    kiln::Value(tex::diamondmap::getCharMapping()));
+  DiamondFont() = cBitmapFont::create(diamondFontImage, tex::diamondfont::getSpriteSheetData,
+                                      kiln::Value(tex::diamondmap::getCharMapping()));
   // With the settings read: the player's mute holds from the first sound, and captions follow
   // the clips.
   cSoundSwitch::apply();
@@ -105,37 +95,11 @@ void loadEverything() {
 }
 
 void setClassValues() {
-  cButtonWidget::classDelay = AppGlobals::get().button_delay;
+  cButtonWidget::state().classDelay = AppGlobals::get().button_delay;
 }
 
 bool everythingLoaded() {
   return state().loaded;
-}
-
-void resetModules() {
-  state() = ModulesState();
-  AppGlobals::reset();
-  cNagData::reset();
-  cMainOptions::reset();
-  cNaggerSounds::reset();
-  cAds::reset();
-  cInnerActive::reset();
-  cHttp::reset();
-  cFacebooklike::reset();
-  cFacebook::reset();
-  DiamondFont = nullptr;
-  cButtonWidget::classDelay = cButtonWidget::defaultDelay;
-  cScroller::classBlankHeight = cScroller::defaultBlankHeight;
-  cScroller::classMaxMove = cScroller::defaultMaxMove;
-  cDraggable::dragObj.reset();
-  // Last, so that what the modules above let go can still log as it goes.
-  cDebug::reset();
-  cSettings::reset();
-  cCards::reset();
-  cAnalytics::reset();
-  utility::reset();
-  cLibEvents::timerDelay = 0;
-  kiln::setLogSink({});
 }
 
 }  // namespace vexmap

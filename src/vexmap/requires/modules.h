@@ -1,4 +1,5 @@
-// The module list: everything the app loads, in its fixed order, once per process.
+// The module list: everything the app loads, in its fixed order, once per run (the state of
+// every module lives in the run's RunState: a new one starts them all afresh).
 #pragma once
 
 #include <string>
@@ -21,9 +22,5 @@ void setClassValues();
 void registerChrome();
 
 bool everythingLoaded();
-// Every module's state as at process start, in one call: the configuration, the debug log,
-// settings, scenes, services' wrappers, class values and the log sink. Each run of a test starts
-// and ends with it (while its engine is still there: pending timers and listeners are dropped).
-void resetModules();
 
 }  // namespace vexmap

@@ -72,8 +72,8 @@ kiln::DisplayObjectRef makeTextRow(const std::string& text, double size) {
 }
 
 kiln::DisplayObjectRef makeNameRow(const kiln::Value& text) {
-  if (!DiamondFont) cDebug::throw_("oAboutScene: the diamond lettering is not built");
-  auto name = DiamondFont->newText(text);
+  if (!DiamondFont()) cDebug::throw_("oAboutScene: the diamond lettering is not built");
+  auto name = DiamondFont()->newText(text);
   name->setScale(cAboutScene::Scale::diamond, cAboutScene::Scale::diamond);
   return name;
 }
@@ -88,7 +88,7 @@ kiln::DisplayObjectRef makePicture(const std::string& file, double scale) {
 
 // The width a row may take: the screen's less a margin at either side.
 double rowRoom() {
-  return utility::Screen.w - 2 * cAboutScene::sideMargin;
+  return utility::Screen().w - 2 * cAboutScene::sideMargin;
 }
 
 // How much a row must shrink to fit across the room; 1 when it fits. Rows of a kind share a
@@ -123,7 +123,7 @@ kiln::DisplayObjectRef makeRow(const kiln::Table& row) {
     return makeHeading(text.asText(), row.get("spacing").asNumber(0),
                        row.get("scale").asNumber(cAboutScene::Scale::chrome));
   if (kind == "text")
-    return makeTextRow(text.asText(), row.get("size").asNumber(textSizeFor(utility::Screen)));
+    return makeTextRow(text.asText(), row.get("size").asNumber(textSizeFor(utility::Screen())));
   if (kind == "name") return makeNameRow(text);
   return nullptr;
 }
@@ -172,7 +172,7 @@ double cAboutScene::prv_bandHeight() const {
 }
 
 void cAboutScene::prv_createButtons() {
-  const cScreen& screen = utility::Screen;
+  const cScreen& screen = utility::Screen();
   objs.back = cButtonWidget::create(button);
   objs.back->eventName = "onButtonPress";
   objs.back->addListener("onButtonPress", shared_from_this());

@@ -26,7 +26,7 @@ cMethod cAdScene::classMethod(std::string_view name) {
 }
 
 void cAdScene::createView() {
-  const cScreen& screen = utility::Screen;
+  const cScreen& screen = utility::Screen();
   auto page = std::make_shared<kiln::Rect>(screen.w, screen.h);
   page->setFill(kiln::Colour{1, 1, 1, 1});
   page->setPosition(screen.Centre.x, screen.Centre.y);

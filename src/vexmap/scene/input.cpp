@@ -33,7 +33,7 @@ cMethod cInputScene::classMethod(std::string_view name) {
 }
 
 void cInputScene::createView() {
-  const cScreen& screen = utility::Screen;
+  const cScreen& screen = utility::Screen();
   background_ = ccBackground::create(Background_portrait, Background_landscape);
   view->insert(background_);
   std::weak_ptr<cReceiver> self = weak_from_this();
@@ -74,7 +74,7 @@ void cInputScene::enterScene() {
 }
 
 kiln::DisplayObjectRef cInputScene::prv_makeTextBox() const {
-  const cScreen& screen = utility::Screen;
+  const cScreen& screen = utility::Screen();
   kiln::TextBoxDef def = kiln::defaultTextBoxDef();
   def.width = screen.w;
   def.height = native.maxHeight;
@@ -88,7 +88,7 @@ kiln::DisplayObjectRef cInputScene::prv_makeTextBox() const {
 }
 
 kiln::DisplayObjectRef cInputScene::prv_makeSubstitute() const {
-  const cScreen& screen = utility::Screen;
+  const cScreen& screen = utility::Screen();
   auto shown = cMultiLineText::create(cMultiLineText::Props{
       .text = simulatorNotice + text,
       .maxWidth = screen.w,

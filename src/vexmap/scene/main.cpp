@@ -54,11 +54,11 @@ void cMainScene::createView() {
   view->insert(objects.sound);
   // In the screen's top-left corner, which lies beyond the content's on a taller or wider phone.
   cAds::init("inneractive", "banner",
-             kiln::Table{{"x", utility::Screen.x}, {"y", utility::Screen.y}, {"interval", 60}});
+             kiln::Table{{"x", utility::Screen().x}, {"y", utility::Screen().y}, {"interval", 60}});
   // Left for the house advert only at rest: a nag, the car or the overlay under way would play
   // on over the soundboard or be left half done.
   std::weak_ptr<cMainScene> self = shared_from_this();
-  cAds::houseTapReady = [self] {
+  cAds::state().houseTapReady = [self] {
     auto main = self.lock();
     if (!main || main->inAnim || main->optionsOpen) return false;
     const auto& nagger = main->objects.nagger;
@@ -67,7 +67,7 @@ void cMainScene::createView() {
 }
 
 void cMainScene::prv_placeSoundAndCaption() {
-  const cScreen& screen = utility::Screen;
+  const cScreen& screen = utility::Screen();
   const double margin = cSoundSwitch::margin;
   const double bannerBottom = utility::bannerBottom();
   const bool sideways = screen.w > screen.h;

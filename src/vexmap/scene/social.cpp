@@ -47,7 +47,7 @@ void cSocialScene::createScene() {
 // ---- Layout
 
 void cSocialScene::createView() {
-  const cScreen& screen = utility::Screen;
+  const cScreen& screen = utility::Screen();
   background_ = ccBackground::create(Background_portrait, Background_landscape);
   view->insert(background_);
 
@@ -80,7 +80,7 @@ void cSocialScene::createView() {
 }
 
 std::shared_ptr<cWidgetDecorator> cSocialScene::prv_makeInvitation() const {
-  double width = utility::Screen.w - sideMargin;
+  double width = utility::Screen().w - sideMargin;
   auto words = cMultiLineText::create(cMultiLineText::Props{
       .text = inviteText,
       .maxWidth = width,
@@ -100,7 +100,7 @@ std::shared_ptr<cWidgetDecorator> cSocialScene::prv_makeInvitation() const {
 }
 
 std::shared_ptr<cWidgetDecorator> cSocialScene::prv_makeField() {
-  double width = utility::Screen.w - sideMargin;
+  double width = utility::Screen().w - sideMargin;
   inputField = cMultiLineText::create(cMultiLineText::Props{
       .text = text,
       .maxWidth = width,
@@ -130,7 +130,7 @@ std::shared_ptr<cWidgetDecorator> cSocialScene::prv_makeField() {
 // Invitation, field and post button, each centred across the screen, the column centred on it.
 // A decorator's background reaches its padding beyond the widget's origin to the left and above.
 void cSocialScene::prv_layOutColumn() {
-  const cScreen& screen = utility::Screen;
+  const cScreen& screen = utility::Screen();
   double total =
       invitation->bgHeight + columnGap + field->bgHeight + columnGap + postButton->height();
   double top = screen.Centre.y - total / 2;

@@ -50,7 +50,7 @@ cMethod cSoundboardScene::classMethod(std::string_view name) {
 }
 
 void cSoundboardScene::createView() {
-  const cScreen& screen = utility::Screen;
+  const cScreen& screen = utility::Screen();
   background = ccBackground::create(Background_portrait, Background_landscape);
 
   backButton = cButtonWidget::create(backImage);
@@ -74,7 +74,7 @@ void cSoundboardScene::createView() {
 }
 
 void cSoundboardScene::prv_addSoundControls(double bandHeight) {
-  const cScreen& screen = utility::Screen;
+  const cScreen& screen = utility::Screen();
   const double bottom = screen.y + screen.h - buttonMargin;
   stopButton = cButtonWidget::create(stopImage);
   stopButton->eventName = "onStopPress";
@@ -104,7 +104,7 @@ void cSoundboardScene::prv_addSoundControls(double bandHeight) {
 }
 
 void cSoundboardScene::prv_placeCaption(cCaptionStrip& strip) const {
-  const cScreen& screen = utility::Screen;
+  const cScreen& screen = utility::Screen();
   double listTop = screen.y;
   double listBottom = screen.y + screen.h - (scroller ? scroller->botMargin : 0);
   // A tile swells about its middle: the strip takes the other half of the list.
@@ -123,7 +123,7 @@ void cSoundboardScene::prv_buildList(double bottomMargin) {
   scroller->blankHeight = spacing;
   spritegen = cSpriteGenerator::create(sheetImage, tileSize, tileSize, tileCount);
 
-  Layout layout = layoutFor(utility::Screen.w);
+  Layout layout = layoutFor(utility::Screen().w);
   std::weak_ptr<cReceiver> self = weak_from_this();
   auto tapListener = cLibEvents::makeWeakEventClosure(self, "tap").touch();
   kiln::GroupRef row;

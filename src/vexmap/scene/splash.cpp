@@ -25,8 +25,8 @@ std::shared_ptr<kiln::Image> makeImage(const char* file) {
 std::shared_ptr<kiln::Image> makeTitle(const char* file) {
   if (auto title = makeImage(file)) return title;
   auto standIn = std::make_shared<kiln::Image>(nullptr);
-  standIn->setWidth(utility::Screen.w);
-  standIn->setHeight(utility::Screen.h);
+  standIn->setWidth(utility::Screen().w);
+  standIn->setHeight(utility::Screen().h);
   return standIn;
 }
 

@@ -6,12 +6,15 @@
 #include "kiln/display/image.h"
 #include "kiln/display/shapes.h"
 #include "vexmap/lib/cDebug.h"
+#include "vexmap/requires/run_state.h"
 
 namespace vexmap {
 
-std::shared_ptr<cBitmapFont> DiamondFont;
-
 namespace {
+
+struct DiamondFontSlot {
+  std::shared_ptr<cBitmapFont> font;
+};
 
 constexpr double kOutlineWidth = 4;
 
@@ -26,6 +29,14 @@ constexpr Member kMembers[] = {{"ref", kiln::Kind::Text},
                                {"dy", kiln::Kind::Number}};
 
 }  // namespace
+
+std::shared_ptr<cBitmapFont>& DiamondFont() {
+  return runState<DiamondFontSlot>().font;
+}
+
+cBitmapFont::State& cBitmapFont::state() {
+  return runState<State>();
+}
 
 kiln::Bounds cBitmapText::geometry() const {
   kiln::Bounds letters = Group::geometry();

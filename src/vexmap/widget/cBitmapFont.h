@@ -44,9 +44,13 @@ class cBitmapFont {
   static constexpr const char* className = "cBitmapFont";
 
   // Class values, read by every font that has not set its own.
-  static inline double classCharSpacing = 5;         // after every drawn letter
-  static inline double classSpaceWidthFactor = 0.5;  // of the average frame width
-  static inline bool classDebug = false;             // outline every text's box in red
+  static inline const double classCharSpacing = 5;         // after every drawn letter
+  static inline const double classSpaceWidthFactor = 0.5;  // of the average frame width
+  // The class value of this run.
+  struct State {
+    bool classDebug = false;  // outline every text's box in red
+  };
+  static State& state();
 
   // A new font. Throws, in this order: "no sprite file" (empty image path), "no sprite data"
   // (no frame-list module), "no character mapping" (none given), "no Spritesheetdata" (an
@@ -68,7 +72,7 @@ class cBitmapFont {
 
   cShared<double> charSpacing{classCharSpacing};
   cShared<double> spaceWidthFactor{classSpaceWidthFactor};
-  cShared<bool> debug{classDebug};
+  cShared<bool> debug{state().classDebug};
 
   std::map<std::string, cSpriteSet> spriteSets;  // by frame name
   double maxHeight = 0;                          // the tallest untrimmed frame
@@ -81,7 +85,7 @@ class cBitmapFont {
 };
 
 // The diamond lettering of the About screen's names, built at the end of start-up; null
-// before.
-extern std::shared_ptr<cBitmapFont> DiamondFont;
+// before. One per run.
+std::shared_ptr<cBitmapFont>& DiamondFont();
 
 }  // namespace vexmap

@@ -3,8 +3,13 @@
 #include "kiln/engine.h"
 #include "vexmap/lib/cClass.h"
 #include "vexmap/lib/cDebug.h"
+#include "vexmap/requires/run_state.h"
 
 namespace vexmap {
+
+cButtonWidget::State& cButtonWidget::state() {
+  return runState<State>();
+}
 
 std::shared_ptr<cButtonWidget> cButtonWidget::create(const std::string& imageFile) {
   auto button = cClass::createGroupInstance<cButtonWidget>();

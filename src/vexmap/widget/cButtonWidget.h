@@ -17,10 +17,14 @@ class cButtonWidget : public cToggleWidget {
  public:
   static constexpr const char* className = "cButtonWidget";
   // Class values, copied by each button when it is made: a later change does not reach
-  // existing buttons. Start-up sets classDelay to AppGlobals::button_delay.
+  // existing buttons. Start-up sets this run's classDelay to AppGlobals::button_delay.
   static constexpr double defaultDelay = 150;
-  static inline double classDelay = defaultDelay;
-  static inline std::string classEventName = "onPress";
+  struct State {
+    double classDelay = defaultDelay;
+  };
+  static State& state();
+
+  static inline const std::string classEventName = "onPress";
 
   // A new button in the stacked layout, at rest.
   static std::shared_ptr<cButtonWidget> create(const std::string& imageFile);
@@ -31,7 +35,7 @@ class cButtonWidget : public cToggleWidget {
   // The press timer: back to rest, report the press, accept taps again.
   void timer();
 
-  double delay = classDelay;  // ms the pressed picture shows before the press is reported
+  double delay = state().classDelay;  // ms the pressed picture shows before the press is reported
   std::string eventName = classEventName;
 
  protected:

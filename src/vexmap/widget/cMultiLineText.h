@@ -25,9 +25,9 @@ class cMultiLineText : public kiln::Group {
   struct alignMode {
     static constexpr int left = 1, middle = 2, right = 3;
   };
-  static inline std::string defaultFont = "native.systemFont";
-  static inline double defaultFontSize = 16;
-  static inline int defaultAlign = alignMode::left;
+  static inline const std::string defaultFont = "native.systemFont";
+  static inline const double defaultFontSize = 16;
+  static inline const int defaultAlign = alignMode::left;
 
   struct Props {
     std::optional<std::string> text{};

@@ -33,7 +33,7 @@ cMethod cPopup::classMethod(std::string_view name) {
 }
 
 void cPopup::prv_open(const kiln::GroupRef& sign, std::optional<std::string> traceText) {
-  const cScreen& screen = utility::Screen;
+  const cScreen& screen = utility::Screen();
   // The veil starts small; until it covers the screen the catcher takes the taps.
   auto catcher = std::make_shared<kiln::Rect>(screen.w, screen.h);
   catcher->setPosition(screen.Centre.x, screen.Centre.y);
@@ -82,7 +82,7 @@ void cPopup::prv_setCloseEvent(const std::string& classEventName,
 }
 
 double cPopup::prv_belowScreen() const {
-  const cScreen& screen = utility::Screen;
+  const cScreen& screen = utility::Screen();
   return screen.y + screen.h + objects.sign->height() * objects.sign->yScale();
 }
 
@@ -95,7 +95,7 @@ std::shared_ptr<cAnimator> cPopup::prv_animator(const char* eventName) {
 
 void cPopup::prv_addSlideIn(cAnimator& anim, double bgTime, double signTime,
                             const std::string& sound) {
-  const cScreen& screen = utility::Screen;
+  const cScreen& screen = utility::Screen();
   anim.add(objects.overlay, {.x = screen.Centre.x, .y = screen.Centre.y, .alpha = 0},
            cAnimOptions{.isSetup = true});
   anim.add(objects.sign, {.x = screen.Centre.x, .y = prv_belowScreen()},

@@ -8,13 +8,14 @@
 #include "vexmap/lib/cColours.h"
 #include "vexmap/lib/cDebug.h"
 #include "vexmap/lib/utility.h"
+#include "vexmap/requires/run_state.h"
 
 namespace vexmap {
 namespace {
 
 // A filled band across the screen, its top edge at `top`.
 std::shared_ptr<kiln::Rect> makeBand(double top, double height, const cRGB& rgb) {
-  const cScreen& screen = utility::Screen;
+  const cScreen& screen = utility::Screen();
   auto band = std::make_shared<kiln::Rect>(screen.w, height);
   band->setFill(rgb.toColour());
   band->setPosition(screen.x + screen.w / 2, top + height / 2);
@@ -28,10 +29,14 @@ kiln::Bounds boxInParent(const kiln::DisplayObject& object) {
 
 }  // namespace
 
+cScroller::State& cScroller::state() {
+  return runState<State>();
+}
+
 std::shared_ptr<cScroller> cScroller::create(double topMargin, double botMargin,
                                              std::string_view colour, double speed, double dy) {
   auto scroller = cClass::createGroupInstance<cScroller>();
-  const cScreen& screen = utility::Screen;
+  const cScreen& screen = utility::Screen();
   scroller->topMargin = topMargin;
   scroller->botMargin = botMargin;
   scroller->speed = speed;
@@ -94,7 +99,7 @@ void cScroller::prv_addRow(const kiln::DisplayObjectRef& object, int placement) 
   kiln::Bounds box = boxInParent(*object);
   Row row{object, box.empty() ? 0 : box.yMin - object->y(), box.height()};
 
-  const cScreen& screen = utility::Screen;
+  const cScreen& screen = utility::Screen();
   double left = box.empty() ? object->x() : box.xMin;
   double wantLeft = screen.Centre.x - box.width() / 2;
   if (placement == l) wantLeft = screen.x + sideMargin;

@@ -45,8 +45,12 @@ class cScroller : public kiln::Group, public cReceiver {
   // Class values, copied by each scroller when it is made.
   static constexpr double defaultBlankHeight = 20;
   static constexpr double defaultMaxMove = 10;
-  static inline double classBlankHeight = defaultBlankHeight;
-  static inline double classMaxMove = defaultMaxMove;
+  // The class values of this run.
+  struct State {
+    double classBlankHeight = defaultBlankHeight;
+    double classMaxMove = defaultMaxMove;
+  };
+  static State& state();
 
   // A new, empty list: bands of `topMargin` and `botMargin` in the named colour (an unknown
   // name throws, as cColours does), an automatic step of `dy` units every `speed` ms.
@@ -88,8 +92,8 @@ class cScroller : public kiln::Group, public cReceiver {
   // The top edge and height of a row as the list sees them (measured once, when inserted).
   double rowTop(const kiln::DisplayObject& row) const;
 
-  double blankHeight = classBlankHeight;
-  double maxMove = classMaxMove;
+  double blankHeight = state().classBlankHeight;
+  double maxMove = state().classMaxMove;
   double topMargin = 0;
   double botMargin = 0;
   double sideMargin = 0;  // between a row placed left or right and its edge of the screen

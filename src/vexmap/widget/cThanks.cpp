@@ -22,7 +22,7 @@ std::shared_ptr<cThanks> cThanks::show(const std::string&,
   auto anim = popup->prv_animator("prv__onShow");
   popup->prv_addSlideIn(*anim, bgTime, signTime, "");
   // Held in place while the sound starts, so that it plays as the sign lands.
-  anim->add(sign, {.y = utility::Screen.Centre.y, .time = landTime},
+  anim->add(sign, {.y = utility::Screen().Centre.y, .time = landTime},
             cAnimOptions{.wait = true, .sfx = sound});
   anim->go();
   return popup;

@@ -46,7 +46,7 @@ cMethod cTumblingSprite::classMethod(std::string_view name) {
 }
 
 void cTumblingSprite::prv_start() {
-  const cScreen& screen = utility::Screen;
+  const cScreen& screen = utility::Screen();
   // Anywhere on the screen, which starts above and left of the content on a taller or wider one.
   sprite->setPosition(screen.x + randomWhole(static_cast<int>(screen.w)),
                       screen.y + randomWhole(static_cast<int>(screen.h)));

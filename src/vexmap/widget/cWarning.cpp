@@ -34,7 +34,7 @@ std::shared_ptr<cWarning> cWarning::show(const std::string& text,
   // A screen too low for the sign and its caption between the rows of buttons that screens keep
   // at their top and bottom (a turned phone) gets the whole sign smaller: the caption would lie
   // over a button.
-  double room = utility::Screen.h - 2 * buttonRows;
+  double room = utility::Screen().h - 2 * buttonRows;
   double tall = sign->height();
   if (tall > room && room > 0) sign->setScale(room / tall, room / tall);
   popup->prv_open(sign, text);

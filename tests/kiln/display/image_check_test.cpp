@@ -7,6 +7,7 @@
 
 #include "../../support/files.h"
 #include "../../support/picture_files.h"
+#include "kiln/display/image_decode.h"
 #include "kiln/display/image_probe.h"
 
 namespace kiln {
@@ -104,6 +105,30 @@ TEST_F(ImageCheckTest, AFileThatDoesNotDecodeWholeIsRefused) {
     EXPECT_EQ(checkImageFile(path, &error).has_value(), c.ok) << c.name << ": " << error;
     if (!c.ok) {
       EXPECT_NE(error.find("does not decode"), std::string::npos) << c.name << ": " << error;
+    }
+  }
+}
+
+// The check reads the file whole into memory, up to what a download may bring: a good picture
+// padded to the limit passes, one byte more is refused unread.
+TEST_F(ImageCheckTest, AFileUpToTheByteLimitIsReadAndOneByteMoreIsRefused) {
+  const std::string good = png(16, 16);
+  std::string jpegPath = file("good.jpg");
+  testing::writeJpeg(jpegPath, 16, 16);
+  const std::string jpeg = testing::readFile(jpegPath);
+  for (const auto* picture : {&good, &jpeg}) {
+    for (std::size_t size : {kMaxPictureFileBytes, kMaxPictureFileBytes + 1}) {
+      std::string bytes = *picture;
+      bytes.resize(size, '\0');  // after the picture's end: never read as part of it
+      std::string path = file("padded.img");
+      testing::writeFile(path, bytes);
+      std::string error;
+      const bool ok = size <= kMaxPictureFileBytes;
+      EXPECT_EQ(checkImageFile(path, &error).has_value(), ok) << size << ": " << error;
+      if (!ok) {
+        EXPECT_NE(error.find("cannot be read: it is larger than 4194304 bytes"), std::string::npos)
+            << error;
+      }
     }
   }
 }

@@ -11,9 +11,9 @@
 #include "kiln/backend/headless/headless_backend.h"
 #include "kiln/core/log.h"
 #include "kiln/core/trace.h"
-#include "kiln/device/files.h"
 #include "kiln/display/picture.h"
 #include "kiln/engine.h"
+#include "kiln/platform/files.h"
 #include "support/files.h"
 #include "support/local_server.h"
 

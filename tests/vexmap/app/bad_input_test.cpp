@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "kiln/device/files.h"
+#include "kiln/platform/files.h"
 #include "startup_fixture.h"
 #include "vexmap/app.h"
 #include "vexmap/lib/cDebug.h"

@@ -62,11 +62,9 @@ class ContentScaleTest : public AppTest {
  protected:
   void SetUp() override {
     AppTest::SetUp();
-    AppGlobals::reset();
     resetModules();
   }
   void TearDown() override {
-    AppGlobals::reset();
     resetModules();
     AppTest::TearDown();
   }

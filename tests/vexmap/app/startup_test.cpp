@@ -44,6 +44,17 @@ class StartupTest : public testing::StartupTest {
   }
 };
 
+// The run's state goes before its engine (as at the end of a run): the engine's messages no
+// longer lead to the debug log that went with it, and a line kiln logs then is kiln's alone.
+TEST_F(StartupTest, WhenTheRunsStateGoesTheEnginesMessagesNoLongerReachTheDebugLog) {
+  copySoundboardAssets();
+  ASSERT_TRUE(start(/*simulator=*/true)) << error;
+  modules.reset();
+  trace.lines.clear();
+  EXPECT_NO_THROW(kiln::log(kiln::LogLevel::Warn, "after the run's state"));
+  EXPECT_TRUE(trace.of("log").empty());
+}
+
 TEST_F(StartupTest, TheDevelopmentPathLoadsEverythingAndOpensOnTheSoundboard) {
   copySoundboardAssets();
   ASSERT_TRUE(start(/*simulator=*/true)) << error;

@@ -63,7 +63,7 @@ void PrintTo(const QuestionCase& c, std::ostream* os) {
 class AdsQuestionTest : public AdsTest, public ::testing::WithParamInterface<QuestionCase> {};
 
 TEST_P(AdsQuestionTest, EveryThresholdthQuestionIsAYes) {
-  cAds::adEventThreshold = GetParam().threshold;
+  cAds::state().adEventThreshold = GetParam().threshold;
   std::vector<bool> answers;
   for (std::size_t i = 0; i < GetParam().answers.size(); ++i)
     answers.push_back(cAds::yesNoFullScreenAd());
@@ -87,25 +87,25 @@ TEST_F(AdsTest, TheMainScreenAndTheSoundboardShareOneCount) {
   EXPECT_FALSE(mainScreenAsks());
   EXPECT_FALSE(soundboardAsks());
   EXPECT_TRUE(soundboardAsks());
-  EXPECT_EQ(cAds::adEvents, 0);
+  EXPECT_EQ(cAds::state().adEvents, 0);
 }
 
 TEST_F(AdsTest, ALoweredThresholdAnswersYesAtTheNextQuestion) {
   cAds::yesNoFullScreenAd();
   cAds::yesNoFullScreenAd();
-  cAds::adEventThreshold = 2;  // the count already stands past it
+  cAds::state().adEventThreshold = 2;  // the count already stands past it
   EXPECT_TRUE(cAds::yesNoFullScreenAd());
-  EXPECT_EQ(cAds::adEvents, 0);
+  EXPECT_EQ(cAds::state().adEvents, 0);
 }
 
 TEST_F(AdsTest, InitShowsTheBannerAtOnceAboveTheScenes) {
   kiln::Table options = mainOptions();
   cAds::init("inneractive", "banner", options);
-  EXPECT_EQ(cAds::sType, "banner");
-  ASSERT_TRUE(cAds::aArgs);
-  EXPECT_TRUE(cAds::aArgs->sameAs(options));
-  EXPECT_FALSE(cAds::paused);
-  EXPECT_NE(cAds::otimer, 0u);
+  EXPECT_EQ(cAds::state().sType, "banner");
+  ASSERT_TRUE(cAds::state().aArgs);
+  EXPECT_TRUE(cAds::state().aArgs->sameAs(options));
+  EXPECT_FALSE(cAds::state().paused);
+  EXPECT_NE(cAds::state().otimer, 0u);
   auto banner = engine->stage().findById(kiln::AdvertService::kBannerId);
   ASSERT_TRUE(banner);
   EXPECT_EQ(banner->parent(), engine->stage().layer(kiln::Stage::kAdvertLayer));
@@ -141,7 +141,7 @@ TEST_F(AdsTest, ResumeTwiceLeavesOneTimerAndHidesTwentySecondsAfterTheSecond) {
   runTo(5000);
   cAds::resume();  // the scene's entry
   EXPECT_EQ(pendingTimers(), 1u);
-  EXPECT_TRUE(engine->timers().isPending(cAds::otimer));
+  EXPECT_TRUE(engine->timers().isPending(cAds::state().otimer));
   runTo(24999);
   EXPECT_TRUE(bannerShown());
   runTo(25000);
@@ -177,8 +177,8 @@ TEST_F(AdsTest, PauseWhileHiddenCancelsThePendingShowUntilTheNextResume) {
   cAds::init("inneractive", "banner", mainOptions());
   runTo(25000);  // hidden since 20 s, to be shown at 30 s
   cAds::pause();
-  EXPECT_TRUE(cAds::paused);
-  EXPECT_EQ(cAds::otimer, 0u);
+  EXPECT_TRUE(cAds::state().paused);
+  EXPECT_EQ(cAds::state().otimer, 0u);
   EXPECT_EQ(pendingTimers(), 0u);
   runTo(90000);
   EXPECT_FALSE(bannerShown());
@@ -236,7 +236,7 @@ TEST_P(AdsIdTest, TheDeploymentsIdComesFromTheConfiguration) {
     AppGlobals::create({});
   }
   cAds::init("inneractive", "banner", mainOptions());
-  EXPECT_EQ(cAds::applicationID, GetParam().expected);
+  EXPECT_EQ(cAds::state().applicationID, GetParam().expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(Ads, AdsIdTest,

@@ -282,7 +282,7 @@ TEST_P(DebugFileTest, FirstLineMakesTheFolderAndLaterRunsAppend) {
   // In the file as soon as it is said: the line before a crash is the one that matters.
   ASSERT_NE(readFile(file).find("first run\n"), std::string::npos);
 
-  cDebug::reset();  // as a new process: the file is opened again
+  resetModules();  // as a new process: the file is opened again
   cDebug::setConsole([this](const std::string& line) { console.push_back(line); });
   cDebug::setLevel(DEBUG__INFO);
   cDebug::setWriteToFile(true);
@@ -331,8 +331,7 @@ TEST_F(DebugTest, StateIsSavedInTheSettingsAndRestored) {
   cDebug::saveState();
   EXPECT_EQ(cSettings::changed(), 0);
 
-  cDebug::reset();
-  cSettings::reset();
+  resetModules();
   cDebug::load();
   EXPECT_EQ(cDebug::level(), DEBUG__DEBUG);
   EXPECT_TRUE(cDebug::writeToFile());
@@ -340,8 +339,7 @@ TEST_F(DebugTest, StateIsSavedInTheSettingsAndRestored) {
 
 TEST_F(DebugTest, SavedStateOfTheWrongKindGivesTheDefaults) {
   writeFile(documents() / "kiln_settings.json", R"({"duckl": 9, "duckwife": "yes"})");
-  cDebug::reset();
-  cSettings::reset();
+  resetModules();
   cDebug::load();
   EXPECT_EQ(cDebug::level(), DEBUG__NONE);
   EXPECT_FALSE(cDebug::writeToFile());

@@ -22,7 +22,7 @@ class DraggableTest : public AppTest {
     engine->physics().start();
   }
   void TearDown() override {
-    cDraggable::dragObj.reset();
+    cDraggable::state().dragObj.reset();
     AppTest::TearDown();
   }
   // A 60 x 60 sign at (x, y) with a body and a handler whose "onDrag" events are kept.
@@ -131,7 +131,7 @@ TEST_F(DraggableTest, ATouchEndingOverAnotherObjectMovesAndReleasesTheSignItBega
   touch("ended", 300, 100);
   EXPECT_TRUE(physics().hasBody(*a));
   EXPECT_FALSE(physics().hasBody(*b));
-  EXPECT_TRUE(cDraggable::dragObj.expired());
+  EXPECT_TRUE(cDraggable::state().dragObj.expired());
 }
 
 // A flick: each move lands far past the sign, over nothing that listens, and the finger lifts
@@ -145,7 +145,7 @@ TEST_F(DraggableTest, AHeldSignFollowsAFingerFasterThanItAndFallsWhenLetGo) {
   EXPECT_DOUBLE_EQ(a->y(), 700);
   touch("ended", 20, 20);  // a lift away from the sign still lets it go
   ASSERT_TRUE(physics().hasBody(*a));
-  EXPECT_TRUE(cDraggable::dragObj.expired());
+  EXPECT_TRUE(cDraggable::state().dragObj.expired());
   engine->loop().runFor(500);
   EXPECT_GT(a->y(), 700);
 }

@@ -230,7 +230,9 @@ TEST_F(FacebookClientTest, EachServiceRecordBecomesOneEvent) {
       {"no type", R"({"phase":"login"})", "", "", "unknown event type:nil"},
   };
   for (const auto& c : cases) {
-    cFacebook::reset();
+    resetModules();
+    cDebug::load();
+    cDebug::setLevel(DEBUG__EXTRA_DEBUG);
     fb = cFacebook::get();
     std::vector<kiln::Table> seen;
     for (const char* name : {"onFBLogin", "onFBRequest", "onFBError"})

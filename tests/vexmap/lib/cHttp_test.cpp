@@ -109,7 +109,7 @@ class HttpTest : public AppTest {
 
 TEST_F(HttpTest, SendsTheHeadersAndAForcedAgentForOneRequestOnly) {
   startApp(false);
-  cHttp::forceUserAgent = "advert-agent/1";
+  cHttp::state().forceUserAgent = "advert-agent/1";
   EXPECT_EQ(fetched(server.url("/ad")), "<ad/>");
   EXPECT_EQ(fetched(server.url("/ad")), "<ad/>");
   EXPECT_EQ(seenHeader(0, "Accept"),
@@ -123,8 +123,8 @@ TEST_F(HttpTest, SendsTheHeadersAndAForcedAgentForOneRequestOnly) {
       ") AppleWebKit/533.17.9 (KHTML, like Gecko) Version/5.0.2 Mobile/8J2 "
       "Safari/6533.18.5";
   EXPECT_EQ(seenHeader(1, "User-Agent"), computed);
-  EXPECT_EQ(cHttp::userAgent, computed);
-  EXPECT_FALSE(cHttp::forceUserAgent.has_value());
+  EXPECT_EQ(cHttp::state().userAgent, computed);
+  EXPECT_FALSE(cHttp::state().forceUserAgent.has_value());
   auto info = messages("INFO");
   EXPECT_EQ(info[0], "cHttp: URL:" + server.url("/ad"));
   EXPECT_EQ(info[1], "cHttp: forced useragent=advert-agent/1");
@@ -224,10 +224,10 @@ TEST_F(HttpTest, UserAgentsByPlatform) {
       {"Linux", false, false, "Mozilla/5.0 (Linux; U; Android 2.2; M Build/9" + tail},
   };
   for (const auto& c : cases) {
-    cHttp::testMode = c.testMode;
+    cHttp::state().testMode = c.testMode;
     EXPECT_EQ(cHttp::prv_buildUserAgent(c.platform, "9", "M", c.simulator), c.agent) << c.platform;
   }
-  cHttp::testMode = false;
+  cHttp::state().testMode = false;
   EXPECT_EQ(thrown([] { cHttp::prv_buildUserAgent("Plan 9", "4", "M", true); }),
             "unknown environment for simulator: Plan 9");
 }
@@ -240,12 +240,12 @@ TEST_F(HttpTest, TheSimulatorOnThisPlatformSendsItsDesktopAgent) {
 
 TEST_F(HttpTest, CheckConnectivityCountsAnyReply) {
   startApp(false);
-  cHttp::reachableDomain = server.host();  // "/" answers 503: still a reply
+  cHttp::state().reachableDomain = server.host();  // "/" answers 503: still a reply
   EXPECT_TRUE(connectivity());
-  EXPECT_TRUE(cHttp::isNetReachable);
-  cHttp::reachableDomain = kiln::testing::closedPortHost();
+  EXPECT_TRUE(cHttp::state().isNetReachable);
+  cHttp::state().reachableDomain = kiln::testing::closedPortHost();
   EXPECT_FALSE(connectivity());
-  cHttp::reachableDomain = "example.com/@evil";
+  cHttp::state().reachableDomain = "example.com/@evil";
   EXPECT_FALSE(connectivity());
   EXPECT_EQ(trace.of("http").size(), 2u);  // the last one was never sent
   auto info = messages("INFO");
@@ -255,16 +255,16 @@ TEST_F(HttpTest, CheckConnectivityCountsAnyReply) {
 TEST_F(HttpTest, ReachabilityReportsFollowTheEnginesMonitor) {
   startApp(false);
   cHttp::load();  // returns at once: the probe runs on its own thread
-  EXPECT_EQ(cHttp::reachableDomain, server.host());
-  EXPECT_FALSE(cHttp::isNetReachable);
+  EXPECT_EQ(cHttp::state().reachableDomain, server.host());
+  EXPECT_FALSE(cHttp::state().isNetReachable);
   engine->loop().runFor(0);
-  EXPECT_TRUE(cHttp::isNetReachable);
+  EXPECT_TRUE(cHttp::state().isNetReachable);
   ASSERT_GE(console.size(), 2u);
   EXPECT_EQ(console[console.size() - 2], "table[{isReachable:{boolean}true}{name:networkStatus}]");
   EXPECT_EQ(console.back(), "network is reachable true");
   server.stop();  // the next probe, 30 s on, finds nothing
   engine->loop().runFor(30000);
-  EXPECT_FALSE(cHttp::isNetReachable);
+  EXPECT_FALSE(cHttp::state().isNetReachable);
   EXPECT_EQ(console.back(), "network is reachable false");
 }
 

@@ -34,19 +34,20 @@ class InnerActiveTest : public AppTest {
                        testing::readFile(fs::path(VEXMAP_ASSETS_DIR) / "images/ads/house.png"));
     start(false);
   }
+  // A new run (the simulator answer of the last engine goes with the last run's state).
   void start(bool simulator) {
+    resetModules();
     makeEngine(simulator);
     cDebug::load();
     cDebug::setLevel(DEBUG__INFO);
     if (!cSettings::loaded()) cSettings::load();
-    utility::reset();  // the simulator answer of the last engine
     utility::load();
-    cInnerActive::baseUrl = "http://ads.test/simpleM2M/";
-    cInnerActive::network.isNetReachable = [this] { return reachable; };
+    cInnerActive::state().baseUrl = "http://ads.test/simpleM2M/";
+    cInnerActive::state().network.isNetReachable = [this] { return reachable; };
     // The server answers at once (a later turn makes no difference here; see the ad scene's
     // tests for a reply that takes its time).
-    cInnerActive::network.get = [this](const std::string& url, const std::string& agent,
-                                       cInnerActive::Network::Reply done) {
+    cInnerActive::state().network.get = [this](const std::string& url, const std::string& agent,
+                                               cInnerActive::Network::Reply done) {
       urls.push_back(url);
       agents.push_back(agent);
       if (holdReplies) {
@@ -55,12 +56,12 @@ class InnerActiveTest : public AppTest {
         done(body);
       }
     };
-    cInnerActive::network.loadRemoteImage = [this](const std::string& url, const std::string& path,
-                                                   cInnerActive::ImageReady ready) {
-      images.push_back(url);
-      paths.push_back(path);
-      pending.push_back(ready);
-    };
+    cInnerActive::state().network.loadRemoteImage =
+        [this](const std::string& url, const std::string& path, cInnerActive::ImageReady ready) {
+          images.push_back(url);
+          paths.push_back(path);
+          pending.push_back(ready);
+        };
     group = std::make_shared<kiln::Group>();
     engine->stage().root()->insert(group);
   }
@@ -105,7 +106,7 @@ TEST_F(InnerActiveTest, TheClientIdIsSentFromTheSecondRequestOnAndAfterARestart)
   cInnerActive::showFullScreenAd("app", group);
   EXPECT_NE(query(1).find("&cid=C1&hid="), std::string::npos);
   // A new run reads the settings file again.
-  cSettings::reset();
+  resetModules();
   start(false);
   cInnerActive::showFullScreenAd("app", group);
   EXPECT_NE(query(2).find("&cid=C1&hid="), std::string::npos);
@@ -140,8 +141,8 @@ TEST_F(InnerActiveTest, NamesAreMatchedWithoutRegardToCase) {
       "<TNS:RESPONSE><tns:client id=\"low\"/><TNS:URL>http://a.test/x</TNS:URL>"
       "<Tns:Image>http://a.test/i.png</Tns:Image></TNS:RESPONSE>";
   cInnerActive::showFullScreenAd("app", group);
-  ASSERT_TRUE(cInnerActive::adData);
-  EXPECT_EQ(cInnerActive::adData->clickUrl, "http://a.test/x");
+  ASSERT_TRUE(cInnerActive::state().adData);
+  EXPECT_EQ(cInnerActive::state().adData->clickUrl, "http://a.test/x");
   EXPECT_EQ(images, std::vector<std::string>{"http://a.test/i.png"});
   EXPECT_EQ(cSettings::get(cInnerActive::cidKey).asText(), "low");
 }
@@ -190,7 +191,7 @@ TEST_F(InnerActiveTest, TheImageIsCentredInTheGroupAndOnlyTheNewestDownloadIsSho
   ASSERT_EQ(group->numChildren(), 1u);
   auto shown = engine->stage().findById("advert");
   ASSERT_TRUE(shown);
-  EXPECT_EQ(shown, cInnerActive::fullScreenAd);
+  EXPECT_EQ(shown, cInnerActive::state().fullScreenAd);
   EXPECT_DOUBLE_EQ(shown->x(), 240);
   EXPECT_DOUBLE_EQ(shown->y(), 400);
   EXPECT_EQ(trace.of("ad.show").size(), 1u);
@@ -211,15 +212,15 @@ TEST_F(InnerActiveTest, AReplyToAnOlderRequestComingLateIsDropped) {
   held[1](reply("C2", "http://ads.test/new", "http://ads.test/new.png"));
   held[0](reply("C1", "http://ads.test/old", "http://ads.test/old.png"));
   EXPECT_EQ(images, std::vector<std::string>{"http://ads.test/new.png"});
-  ASSERT_TRUE(cInnerActive::adData);
-  EXPECT_EQ(cInnerActive::adData->imageUrl, "http://ads.test/new.png");
+  ASSERT_TRUE(cInnerActive::state().adData);
+  EXPECT_EQ(cInnerActive::state().adData->imageUrl, "http://ads.test/new.png");
 }
 
 TEST_F(InnerActiveTest, AFailedDownloadShowsNothing) {
   cInnerActive::showFullScreenAd("app", group);
   deliver(0, false);
   EXPECT_EQ(group->numChildren(), 0u);
-  EXPECT_FALSE(cInnerActive::fullScreenAd);
+  EXPECT_FALSE(cInnerActive::state().fullScreenAd);
 }
 
 TEST_F(InnerActiveTest, ATapOpensOnlyAWebAddress) {
@@ -254,6 +255,7 @@ TEST_F(InnerActiveTest, HideTakesTheImageAwayAndWithNothingShownDoesNothing) {
 }
 
 TEST(XmlReader, FindNodeSearchesDepthFirstInDocumentOrderAndRequiredThrows) {
+  RunState run;  // the debug log it writes to
   auto doc = cXml::parse("<a><b><c n='1'/></b><c n='2'/></a>");
   ASSERT_TRUE(doc);
   pugi::xml_node root = doc->document_element();
@@ -277,6 +279,7 @@ TEST(XmlReader, FindNodeSearchesDepthFirstInDocumentOrderAndRequiredThrows) {
 }
 
 TEST(XmlReader, EntitiesInTextAreDecoded) {
+  RunState run;  // the debug log it writes to
   auto ad = cIaAdData::fromReply(
       "<r><tns:Url>http://a.test/?x=1&amp;y=2</tns:Url><tns:Image>i</tns:Image></r>");
   ASSERT_TRUE(ad);

@@ -28,7 +28,7 @@ class SettingsTest : public AppTest {
   fs::path file() const { return documents() / "kiln_settings.json"; }
   // As the next start of the app: the file is read again.
   void restart() {
-    cSettings::reset();
+    resetModules();
     cSettings::load();
   }
   std::vector<std::string> filesInDocuments() const {
@@ -165,8 +165,7 @@ TEST_F(SettingsTest, AFileThatCannotBeUsedIsKeptAsideAtTheFirstCommitAndWhereIsL
       case Unusable::LinkToZero: fs::create_symlink("/dev/zero", file()); break;
       case Unusable::Folder: fs::create_directory(file()); break;
     }
-    cDebug::reset();
-    cSettings::reset();
+    resetModules();
     cDebug::load();  // reads the settings, as at start
     cDebug::setLevel(DEBUG__WARN);
     trace.lines.clear();

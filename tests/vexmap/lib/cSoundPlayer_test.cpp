@@ -119,7 +119,7 @@ TEST_F(SoundTest, AStopAfterThePlayerIsDoneLeavesTheNextSoundOnItsChannelAlone) 
 // trace's sound lines.
 TEST_F(SoundTest, EachFilesStartAndEndAreToldOnceAsTheyHappen) {
   std::vector<Line> told;
-  cSoundPlayer::clipNotice = {
+  cSoundPlayer::state().clipNotice = {
       .started = [&](const std::string& f) { told.emplace_back(engine->now(), "started", f); },
       .ended = [&](const std::string& f) { told.emplace_back(engine->now(), "ended", f); }};
   double a = duration(kShort);
@@ -128,7 +128,7 @@ TEST_F(SoundTest, EachFilesStartAndEndAreToldOnceAsTheyHappen) {
   auto stopped = cSoundPlayer::play({kHorn});
   stopped->stop();
   run(5000);
-  cSoundPlayer::clipNotice = {};
+  cSoundPlayer::state().clipNotice = {};
   double b = duration(kLong);
   EXPECT_EQ(told, (std::vector<Line>{{0, "started", kShort},
                                      {a, "ended", kShort},

@@ -24,6 +24,7 @@ class UtilityTest : public AppTest {
 };
 
 TEST(SplitString, PiecesEndWithTheirSeparator) {
+  RunState run;  // the debug log it writes to
   struct Case {
     const char* text;
     std::vector<std::string> pieces;
@@ -77,10 +78,10 @@ TEST(TextHelpers, FindNoCaseAndDefaultValue) {
 
 TEST_F(UtilityTest, ScreenIsTheWholeDevice) {
   start();
-  EXPECT_EQ(utility::Screen.w, 480);
-  EXPECT_EQ(utility::Screen.h, 800);
-  EXPECT_EQ(utility::Screen.Centre.x, 240);
-  EXPECT_EQ(utility::Screen.Centre.y, 400);
+  EXPECT_EQ(utility::Screen().w, 480);
+  EXPECT_EQ(utility::Screen().h, 800);
+  EXPECT_EQ(utility::Screen().Centre.x, 240);
+  EXPECT_EQ(utility::Screen().Centre.y, 400);
 }
 
 TEST_F(UtilityTest, FittingAndCoveringOnlyEverEnlarge) {
@@ -197,6 +198,27 @@ TEST_F(UtilityTest, RandomChoicesReachEveryItem) {
   EXPECT_NE(std::find(utility::sceneEffects.begin(), utility::sceneEffects.end(), effect),
             utility::sceneEffects.end());
   EXPECT_THROW(utility::getRandomItem(kiln::List()), cError);
+}
+
+// A new run starts from what a process starts with: the same random draws (a test after one
+// that drew sees the draws a test run alone sees), and a global record without the last run's
+// values; the screen is computed again.
+TEST_F(UtilityTest, ANewRunStartsTheDrawsTheRecordAndTheScreenAfresh) {
+  auto draws = [] {
+    std::vector<std::uint32_t> out;
+    for (int i = 0; i < 8; ++i) out.push_back(utility::random()());
+    return out;
+  };
+  start();
+  const auto first = draws();
+  globals().set("left", "behind");
+  ASSERT_EQ(utility::Screen().w, 480);
+  resetModules();
+  EXPECT_EQ(draws(), first);
+  EXPECT_FALSE(globals().has("left"));
+  EXPECT_EQ(utility::Screen().w, 0);
+  start();
+  EXPECT_EQ(utility::Screen().w, 480);
 }
 
 TEST_F(UtilityTest, FontsAreNativeOrResourceFiles) {

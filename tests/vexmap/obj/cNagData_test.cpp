@@ -101,7 +101,8 @@ TEST_F(NagDataTest, ACatalogueThatCannotServeStopsStartUpNamingTheFileAndTheFaul
        bad + "directions entry 1 has no name"},
   };
   for (const auto& c : cases) {
-    cNagData::reset();
+    resetModules();
+    startLog(DEBUG__DEBUG);
     std::filesystem::remove(root / "resources" / "nags.json");
     if (c.text) catalogue(c.text);
     std::string message = thrown([] { cNagData::init("nags.json"); });
@@ -119,7 +120,8 @@ TEST_F(NagDataTest, FrameNumbersLoadAtTheirLimitsAndNotOnePast) {
   } cases[] = {{"1", true},   {"1000000000", true},  {"0", false},
                {"-1", false}, {"1000000001", false}, {"0.999", false}};
   for (const auto& c : cases) {
-    cNagData::reset();
+    resetModules();
+    startLog(DEBUG__DEBUG);
     catalogue(std::string(R"({"folders": {"nags": "n/", "directions": "d/"},
         "directions": [{"name": "a"}], "nags": [{"name": "b", "frame": )") +
               c.frame + "}]}");

@@ -50,8 +50,8 @@ class NaggerTest : public testing::NagAppTest {
   double carY() const { return car()->y(); }  // the car's centre while it moves
   double dashY() const { return nagger->objs.dash->y(); }
   double restY() const { return nagger->objs.dashY; }
-  double bottom() const { return utility::Screen.h; }
-  double middle() const { return utility::Screen.Centre.y; }
+  double bottom() const { return utility::Screen().h; }
+  double middle() const { return utility::Screen().Centre.y; }
 
   struct Event {
     double t;
@@ -72,8 +72,12 @@ TEST_F(NaggerTest, TheDashboardAndTheCarArePlacedForTheScreen) {
   } cases[] = {{480, 800}, {800, 480}, {320, 480}, {1024, 768}};
   for (const auto& c : cases) {
     SCOPED_TRACE(std::to_string(int(c.w)) + "x" + std::to_string(int(c.h)));
-    utility::Screen = {.w = c.w, .h = c.h, .Centre = {c.w / 2, c.h / 2}};
-    cNaggerSounds::reset();
+    // A new run for each screen: one nagger listens to the run's nag sounds.
+    nagger.reset();
+    resetModules();
+    startLog(DEBUG__INFO);
+    loadModules();
+    utility::Screen() = {.w = c.w, .h = c.h, .Centre = {c.w / 2, c.h / 2}};
     auto made = makeNagger();
     const auto& o = made->objs;
     double scale = std::min(1.0, c.w / 607);

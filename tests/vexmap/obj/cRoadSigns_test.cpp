@@ -17,7 +17,7 @@ class RoadSignsTest : public AppTest {
  protected:
   void TearDown() override {
     signs.reset();
-    cDraggable::dragObj.reset();
+    cDraggable::state().dragObj.reset();
     AppTest::TearDown();
   }
 
@@ -140,7 +140,7 @@ TEST_F(RoadSignsTest, ASignLeavingAtTheBottomIsReplacedByANewOneOnTheScreen) {
   ASSERT_EQ(before.size(), 10u);
   int made = signs->made;
   auto sign = before.begin()->second;
-  sign->setPosition(200, utility::Screen.h + 1);
+  sign->setPosition(200, utility::Screen().h + 1);
   turn();  // the frame finds it off the screen
   while (signs->numChildren() == 10) turn();
   EXPECT_TRUE(sign->isRemoved());
@@ -155,8 +155,8 @@ TEST_F(RoadSignsTest, ASignLeavingAtTheBottomIsReplacedByANewOneOnTheScreen) {
   ASSERT_TRUE(after.count(fresh)) << "the ids go on counting";
   // Somewhere on the screen (give or take the one step it may have made since).
   const auto& placed = *after[fresh];
-  EXPECT_TRUE(placed.x() > -5 && placed.x() < utility::Screen.w + 5) << placed.x();
-  EXPECT_TRUE(placed.y() > -5 && placed.y() < utility::Screen.h + 5) << placed.y();
+  EXPECT_TRUE(placed.x() > -5 && placed.x() < utility::Screen().w + 5) << placed.x();
+  EXPECT_TRUE(placed.y() > -5 && placed.y() < utility::Screen().h + 5) << placed.y();
   EXPECT_EQ(engine->physics().bodyCount(), 10u);
   EXPECT_EQ(signs->signs().size(), 10u);
 }
@@ -239,7 +239,7 @@ TEST_F(RoadSignsTest, AHeldSignStopsFallingAndIsDroppedFromRestWithoutItsSpin) {
   turn();
   kiln::Point at{sign->x(), sign->y()};
   engine->touch("began", at.x, at.y);
-  auto held = cDraggable::dragObj.lock()->thing.lock();
+  auto held = cDraggable::state().dragObj.lock()->thing.lock();
   ASSERT_EQ(held, sign);
   EXPECT_FALSE(engine->physics().hasBody(*held));
   double y = held->y();
@@ -272,7 +272,7 @@ TEST_F(RoadSignsTest, PausedItMakesNoSignsSilencesTheSoundAndLeavesSignsWhereThe
   EXPECT_EQ(soundEvents().back().first, "sound.stop");
   EXPECT_EQ(messages("DEBUG").size(), 0u) << "onPause logs at DEBUG, below INFO";
   auto sign = live().begin()->second;
-  sign->setPosition(200, utility::Screen.h + 50);
+  sign->setPosition(200, utility::Screen().h + 50);
   run(2000);
   EXPECT_EQ(signs->made, made) << "no sign made while paused";
   EXPECT_FALSE(sign->isRemoved()) << "nor any removed";
@@ -312,7 +312,7 @@ TEST_F(RoadSignsTest, RemovedFromTheDisplayAndDroppedItLeavesNothingRunning) {
 TEST_F(RoadSignsTest, ADroppedEmitterWithASignBeingRemovedAndOneBeingMadeIsSafe) {
   start();
   run(1000);
-  live().begin()->second->setPosition(200, utility::Screen.h + 10);
+  live().begin()->second->setPosition(200, utility::Screen().h + 10);
   turn();  // the removal is now due on the next tick, and the next creation may be pending
   signs->removeSelf();
   std::weak_ptr<cRoadSigns> weak = signs;

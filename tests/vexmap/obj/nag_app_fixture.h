@@ -20,6 +20,10 @@ class NagAppTest : public RealAssetsTest {
  protected:
   void SetUp() override {
     RealAssetsTest::SetUp();
+    loadModules();
+  }
+  // Every module loaded as at start-up, on the engine there is.
+  void loadModules() {
     utility::load();
     setConfigOverrides(loopbackServices());
     loadEverything();

@@ -95,23 +95,23 @@ TEST_F(AppGlobalsTest, LoadingEverythingRunsOnce) {
   loadEverything();
   EXPECT_TRUE(everythingLoaded());
   EXPECT_EQ(AppGlobals::get().Flurry_APP_ID, "ONCE");
-  ASSERT_TRUE(DiamondFont);
-  EXPECT_EQ(DiamondFont->maxHeight, 99);
+  ASSERT_TRUE(DiamondFont());
+  EXPECT_EQ(DiamondFont()->maxHeight, 99);
   auto info = messages("INFO");
   EXPECT_EQ(std::count(info.begin(), info.end(), "loading modules"), 1);
 }
 
-// A test, like a new run, starts from one call: whatever the last one left in any module (the
-// configuration, the log, settings, scenes, the advert count, analytics, class values, the log
-// sink) is as at process start afterwards.
+// A test, like a new run, starts from a new run's state: whatever the last one left in any
+// module (the configuration, the log, settings, scenes, the advert count, analytics, class
+// values, the log sink) is as at process start afterwards.
 TEST_F(AppGlobalsTest, OneResetTakesEveryModuleBackToItsStart) {
   config(kConfig);
   setConfigOverrides({{"Flurry_APP_ID", "ONCE"}});
   loadEverything();
   cSettings::load();
   ASSERT_TRUE(cCards::getScene("main"));  // registered as the scenes load
-  cAds::adEvents = 2;
-  cLibEvents::timerDelay = 5;
+  cAds::state().adEvents = 2;
+  cLibEvents::state().timerDelay = 5;
   cDebug::setLevel(DEBUG__ERROR);
   int sunk = 0;
   kiln::setLogSink([&sunk](kiln::LogLevel, const std::string&) { ++sunk; });
@@ -123,9 +123,9 @@ TEST_F(AppGlobalsTest, OneResetTakesEveryModuleBackToItsStart) {
   EXPECT_FALSE(cSettings::loaded());
   EXPECT_FALSE(cCards::getScene("main"));
   EXPECT_FALSE(cNagData::initialised());
-  EXPECT_FALSE(DiamondFont);
-  EXPECT_EQ(cAds::adEvents, 0);
-  EXPECT_EQ(cLibEvents::timerDelay, 0);
+  EXPECT_FALSE(DiamondFont());
+  EXPECT_EQ(cAds::state().adEvents, 0);
+  EXPECT_EQ(cLibEvents::state().timerDelay, 0);
   kiln::log(kiln::LogLevel::Warn, "after the reset");
   EXPECT_EQ(sunk, 0);
   trace.lines.clear();

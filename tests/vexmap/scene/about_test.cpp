@@ -10,9 +10,9 @@
 #include <ostream>
 
 #include "kiln/core/json.h"
-#include "kiln/device/files.h"
 #include "kiln/display/image.h"
 #include "kiln/display/text.h"
+#include "kiln/platform/files.h"
 #include "kiln/services/bitmap_text.h"
 #include "startup_fixture.h"
 #include "vexmap/lib/cDraggable.h"
@@ -94,7 +94,7 @@ class AboutTest : public testing::StartupTest {
     for (const auto& sign : about->objs.signs->signs()) {
       if (!sign->sprite) continue;
       kiln::Point c = sign->sprite->contentBounds().centre();
-      if (c.x > 100 && c.x < utility::Screen.w - 100 && c.y > 100 &&
+      if (c.x > 100 && c.x < utility::Screen().w - 100 && c.y > 100 &&
           c.y < about->objs.scroller->itemGroupHeight - 100)
         return sign->sprite;
     }
@@ -213,7 +213,7 @@ TEST_F(AboutTest, TheCreditsRiseFromAnEmptyWindowInTheirOrderAndSides) {
     return t && t->characterSet() == "chrome" ? row->xScale() : 0.0;
   };
   ASSERT_GE(list.size(), 10u);
-  const double w = utility::Screen.w, m = cAboutScene::sideMargin;
+  const double w = utility::Screen().w, m = cAboutScene::sideMargin;
   EXPECT_EQ(text(list[0]), "CREDITS");
   EXPECT_EQ(text(list[1]), "BROUGHT TO YOU BY");
   EXPECT_TRUE(std::dynamic_pointer_cast<kiln::Image>(list[2]));
@@ -354,7 +354,7 @@ class AboutLayoutTest : public AboutTest, public ::testing::WithParamInterface<P
     visit();
   }
   static bool onScreen(const kiln::Bounds& box) {
-    const cScreen& screen = utility::Screen;
+    const cScreen& screen = utility::Screen();
     return box.xMin >= screen.x - 0.01 && box.xMax <= screen.x + screen.w + 0.01 &&
            box.yMin >= screen.y - 0.01 && box.yMax <= screen.y + screen.h + 0.01;
   }
@@ -366,9 +366,9 @@ TEST_P(AboutLayoutTest, TheButtonsAreWholeAndTheCreditsKeepTheirMarginsAndSizes)
   EXPECT_TRUE(onScreen(about->objs.back->contentBounds()));
   // Both stand inside the band, which is all below the credits' window.
   EXPECT_GE(about->objs.toggle->contentBounds().yMin,
-            utility::Screen.y + about->objs.scroller->itemGroupHeight - 0.01);
+            utility::Screen().y + about->objs.scroller->itemGroupHeight - 0.01);
 
-  const double m = cAboutScene::sideMargin, w = utility::Screen.w;
+  const double m = cAboutScene::sideMargin, w = utility::Screen().w;
   std::map<double, int> textScales;
   int texts = 0;
   for (const auto& row : rows()) {
@@ -504,7 +504,7 @@ TEST_F(AboutTest, AHeldSignFollowsAQuickFlickAndFallsWhenLetGo) {
   auto sprite = signInTheOpen();
   ASSERT_TRUE(sprite);
   kiln::Point from = sprite->contentBounds().centre();
-  kiln::Point to{utility::Screen.Centre.x, 150};
+  kiln::Point to{utility::Screen().Centre.x, 150};
   kiln::Point mid{(from.x + to.x) / 2 + 120, (from.y + to.y) / 2};
   finger(from, {mid, to}, to);
   kiln::Point at = sprite->contentBounds().centre();
@@ -534,7 +534,7 @@ TEST_F(AboutTest, ASignCarriedOffTheScreenWhileHeldIsLetGoCleanly) {
   engine->touch("ended", off.x, off.y);
   run(500);
   EXPECT_FALSE(engine->physics().hasBody(*sprite));
-  EXPECT_TRUE(cDraggable::dragObj.expired());
+  EXPECT_TRUE(cDraggable::state().dragObj.expired());
   for (const auto& warning : messages("WARN"))
     EXPECT_EQ(warning.find("physics body"), std::string::npos) << warning;
 }

@@ -236,7 +236,7 @@ TEST_F(AdServerTest, WithTheNetworkDownNothingIsRequestedAndTheBreakStillRuns) {
   thirdNagOnMain();
   script("wait 5000\ntap-id skip\nexpect-scene main\n");
   EXPECT_TRUE(all().empty());
-  EXPECT_FALSE(cHttp::isNetReachable);
+  EXPECT_FALSE(cHttp::state().isNetReachable);
   EXPECT_EQ(fullScreenShows(), 0u);
   auto info = messages("INFO");
   EXPECT_NE(std::find(info.begin(), info.end(), "not displaying ads - net unreachable"),

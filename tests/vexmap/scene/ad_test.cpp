@@ -44,15 +44,15 @@ class AdSceneTest : public testing::StartupTest {
   // The advert server as a stand-in: the reply waits in `reply` until answer(), the image in
   // `ready`.
   void useServer() {
-    cInnerActive::network.isNetReachable = [] { return true; };
+    cInnerActive::state().network.isNetReachable = [] { return true; };
     // The main screen's banner asks too: it gets no advert (and shows the house one).
-    cInnerActive::network.get = [this](const std::string& url, const std::string&,
-                                       cInnerActive::Network::Reply done) {
+    cInnerActive::state().network.get = [this](const std::string& url, const std::string&,
+                                               cInnerActive::Network::Reply done) {
       if (url.find("&fs=true") == std::string::npos) return done(std::nullopt);
       reply = done;
     };
-    cInnerActive::network.loadRemoteImage = [this](const std::string&, const std::string&,
-                                                   cInnerActive::ImageReady r) { ready = r; };
+    cInnerActive::state().network.loadRemoteImage =
+        [this](const std::string&, const std::string&, cInnerActive::ImageReady r) { ready = r; };
   }
   void answer() {
     ASSERT_TRUE(reply);

@@ -37,9 +37,7 @@ class CaptionsTest : public testing::StartupTest {
   // Starts the app afresh (the documents folder stays), on a machine with or without a sound
   // device, and waits for its first screen.
   void begin(bool soundDevice, bool simulator = false, double w = 480, double h = 800) {
-    AppGlobals::reset();
     resetModules();
-    cSoundSwitch::reset();
     makeEngine(simulator, w, h);
     auto* audio = dynamic_cast<kiln::TimedAudio*>(&engine->audio());
     ASSERT_TRUE(audio);
@@ -138,7 +136,7 @@ TEST_F(CaptionsTest, TheCaptionAndTheCarLeaveEachOtherAndTheControlsClear) {
   for (const auto& c : cases) {
     SCOPED_TRACE(std::to_string(int(c.w)) + "x" + std::to_string(int(c.h)));
     begin(/*soundDevice=*/false, /*simulator=*/false, c.w, c.h);
-    const cScreen& screen = utility::Screen;
+    const cScreen& screen = utility::Screen();
     auto box = [&](const std::string& id) {
       auto object = engine->stage().findById(id);
       EXPECT_TRUE(object) << id;

@@ -77,7 +77,7 @@ TEST_F(InputTest, ABackgroundTapHidesTheKeyboardAndTheVisitGoesOn) {
   script("tap-id nagField\nwait 100\ntap-id textBox\ntype !\n");
   ASSERT_TRUE(engine->keyboard().textInputActive());
   // Below Done, on the background alone.
-  double y = (input->doneButton->contentBounds().yMax + utility::Screen.h) / 2;
+  double y = (input->doneButton->contentBounds().yMax + utility::Screen().h) / 2;
   script("tap 240 " + std::to_string(y) + "\nwait 500\nexpect-scene input\n");
   EXPECT_FALSE(engine->keyboard().focus());
   EXPECT_FALSE(engine->keyboard().textInputActive());
@@ -133,7 +133,7 @@ TEST_F(InputTest, OnTheSimulatorEachDoneMarksTheText) {
   auto words = std::dynamic_pointer_cast<cMultiLineText>(shown->widget);
   ASSERT_TRUE(words);
   EXPECT_EQ(words->text, std::string(cInputScene::simulatorNotice) + "abc-*-*");
-  double y = (input->doneButton->contentBounds().yMax + utility::Screen.h) / 2;
+  double y = (input->doneButton->contentBounds().yMax + utility::Screen().h) / 2;
   script("tap 240 " + std::to_string(y) + "\nwait 100\nexpect-scene input\n");
   auto warnings = messages("WARN");
   EXPECT_NE(std::find(warnings.begin(), warnings.end(),

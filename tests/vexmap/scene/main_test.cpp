@@ -194,9 +194,10 @@ TEST_F(MainSceneTest, WithMotionReducedTheOptionsVeilAppearsAtFullSizeWithoutGro
     ASSERT_TRUE(veil);
     EXPECT_GT(veil->alpha(), 0);
     EXPECT_LT(veil->alpha(), 0.6);  // fading in
-    EXPECT_EQ(veil->width() == utility::Screen.w, reduced) << veil->width();
+    EXPECT_EQ(veil->width() == utility::Screen().w, reduced) << veil->width();
     script("wait 2000\nkey back\nwait 700\n");  // the options lift, then the veil goes
-    EXPECT_EQ(veil->width() == utility::Screen.w && veil->height() == utility::Screen.h, reduced)
+    EXPECT_EQ(veil->width() == utility::Screen().w && veil->height() == utility::Screen().h,
+              reduced)
         << veil->width();
   }
 }

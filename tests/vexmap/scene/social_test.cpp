@@ -167,7 +167,7 @@ TEST_F(SocialDeviceTest, AWarningLeftOpenGoesWithTheScreenOnTheBackKey) {
   EXPECT_EQ(cPopup::layer()->numChildren(), 0u);
   EXPECT_EQ(trace.of("popup.close").size(), trace.of("popup.show").size());
   for (const auto& hit :
-       engine->stage().hitList({utility::Screen.Centre.x, utility::Screen.Centre.y}))
+       engine->stage().hitList({utility::Screen().Centre.x, utility::Screen().Centre.y}))
     EXPECT_FALSE(std::dynamic_pointer_cast<cPopup>(hit));
 }
 

@@ -237,7 +237,6 @@ TEST_F(SoundboardTest, DuringANagTheListStandsStillTheTileSwellsAndOtherTapsAreI
 TEST_F(SoundboardTest, StopOrSpaceEndsTheNagAtOnceAndFreesTheBoard) {
   for (const char* stop : {"tap-id stop", "key space"}) {
     SCOPED_TRACE(stop);
-    AppGlobals::reset();
     resetModules();
     startOn(/*simulator=*/true);
     cCaptions::setEnabled(true);
@@ -278,7 +277,6 @@ TEST_F(SoundboardTest, TheBandsControlsStandApartInsideTheBand) {
   } cases[] = {{480, 800}, {320, 800}, {800, 480}, {1080, 1920}};
   for (const auto& c : cases) {
     SCOPED_TRACE(std::to_string(int(c.w)) + "x" + std::to_string(int(c.h)));
-    AppGlobals::reset();
     resetModules();
     startOn(/*simulator=*/true, c.w, c.h);
     double bandTop = board->scroller->itemGroupHeight;
@@ -287,7 +285,7 @@ TEST_F(SoundboardTest, TheBandsControlsStandApartInsideTheBand) {
       auto object = engine->stage().findById(id);
       ASSERT_TRUE(object) << id;
       kiln::Bounds b = object->contentBounds();
-      const cScreen& screen = utility::Screen;
+      const cScreen& screen = utility::Screen();
       EXPECT_GE(b.yMin, bandTop) << id;
       EXPECT_LE(b.yMax, screen.y + screen.h) << id;
       EXPECT_GE(b.xMin, screen.x) << id;
@@ -310,7 +308,7 @@ TEST_F(SoundboardTest, TheCaptionStaysClearOfTheTileBeingPlayed) {
     kiln::Bounds at = tile->contentBounds();
     if (at.yMin < 0 || at.yMax > board->scroller->itemGroupHeight) continue;
     SCOPED_TRACE(tile->id());
-    cAds::adEvents = 0;  // no advert break comes between the taps
+    cAds::state().adEvents = 0;  // no advert break comes between the taps
     script("tap-id " + tile->id() + "\nwait 300\n");
     ASSERT_TRUE(board->inTap);
     // Twice the tile, about its middle: its fullest swell.
@@ -352,7 +350,7 @@ TEST_F(SoundboardTest, WhileTheMainScreensNagPlaysATapIsIgnoredAndNotCounted) {
   tapShownTile();
   run(300);
   EXPECT_TRUE(nagsPlayed().empty());
-  EXPECT_EQ(cAds::adEvents, 0);
+  EXPECT_EQ(cAds::state().adEvents, 0);
   cNaggerSounds::get()->playing = false;
   tapShownTile();
   run(300);
@@ -481,7 +479,8 @@ TEST_F(SoundboardTest, ATileLeftBeforeItsNagBeginsNeverPlaysIt) {
 // board's taps until it ends (one nag at a time).
 TEST_F(SoundboardTest, ABackTakenAsPartOfTheLastChangeLeavesTheTilesNagInCharge) {
   startFromMain();
-  cAds::adEvents = cAds::adEventThreshold - 1;  // the next tap brings the advert break
+  cAds::state().adEvents =
+      cAds::state().adEventThreshold - 1;  // the next tap brings the advert break
   tapShownTile();
   ASSERT_EQ(cCards::getCurrentSceneName(), "ad");
   script("key back\n");
@@ -548,7 +547,8 @@ TEST_F(SoundboardTest, AFingerLiftedFromSkipStaysOnTheSoundboardAtEveryScreenSiz
     SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
     resetModules();
     startFromMain(c.width, c.height);
-    cAds::adEvents = cAds::adEventThreshold - 1;  // the next tap brings the advert break
+    cAds::state().adEvents =
+        cAds::state().adEventThreshold - 1;  // the next tap brings the advert break
     tapShownTile();
     ASSERT_EQ(cCards::getCurrentSceneName(), "ad");
     run(5000);  // the countdown is over

@@ -23,7 +23,7 @@ TEST_F(ButtonDelayTest, AButtonMadeAfterStartUpShowsItsPressedPictureForTheButto
     TearDown();
     SetUp();
     start(simulator);  // the development path then fails for want of the soundboard
-    EXPECT_EQ(cButtonWidget::classDelay, 300);
+    EXPECT_EQ(cButtonWidget::state().classDelay, 300);
     auto b = cButtonWidget::create(testing::kStacked);
     engine->stage().root()->insert(b);
     b->setPosition(100, 100);

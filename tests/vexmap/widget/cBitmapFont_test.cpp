@@ -29,10 +29,10 @@ class BitmapFontTest : public testing::WidgetTest {
   void SetUp() override {
     WidgetTest::SetUp();
     copyAssets({kDiamond});
-    savedDebug_ = cBitmapFont::classDebug;
+    savedDebug_ = cBitmapFont::state().classDebug;
   }
   void TearDown() override {
-    cBitmapFont::classDebug = savedDebug_;
+    cBitmapFont::state().classDebug = savedDebug_;
     WidgetTest::TearDown();
   }
   std::shared_ptr<cBitmapFont> diamond() {
@@ -127,7 +127,7 @@ TEST_F(BitmapFontTest, CharactersTheFontCannotDrawAreLoggedAndLeftOut) {
 TEST_F(BitmapFontTest, InDebugEveryTextIsOutlinedInRed) {
   auto font = diamond();
   EXPECT_EQ(font->newText("AB")->numChildren(), 2u);
-  cBitmapFont::classDebug = true;  // read when the text is made
+  cBitmapFont::state().classDebug = true;  // read when the text is made
   auto text = font->newText("AB");
   ASSERT_EQ(text->numChildren(), 3u);
   auto outline = std::dynamic_pointer_cast<kiln::Rect>(text->child(2));

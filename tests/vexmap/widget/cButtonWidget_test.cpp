@@ -42,7 +42,7 @@ class ButtonTest : public testing::WidgetTest {
 };
 
 TEST_F(ButtonTest, ATapShowsThePressedPictureForTheDelayThenThePressArrivesAtRest) {
-  cButtonWidget::classDelay = 300;
+  cButtonWidget::state().classDelay = 300;
   auto b = button(100, 100);
   EXPECT_EQ(b->eventName, "onPress");
   EXPECT_EQ(thrown([&] { b->addListener("onToggle", recorder()); }),
@@ -67,7 +67,7 @@ TEST_F(ButtonTest, ATapShowsThePressedPictureForTheDelayThenThePressArrivesAtRes
 }
 
 TEST_F(ButtonTest, TapsWhileThePressedPictureShowsGiveNoFurtherPress) {
-  cButtonWidget::classDelay = 300;
+  cButtonWidget::state().classDelay = 300;
   auto b = button(100, 100);
   double t0 = engine->now();
   tapOn(b);
@@ -87,9 +87,9 @@ TEST_F(ButtonTest, TapsWhileThePressedPictureShowsGiveNoFurtherPress) {
 }
 
 TEST_F(ButtonTest, AButtonKeepsTheDelayItCopiedWhenMadeAndMayHaveItsOwn) {
-  cButtonWidget::classDelay = 150;
+  cButtonWidget::state().classDelay = 150;
   auto early = button(0, 0, "onEarly");
-  cButtonWidget::classDelay = 300;
+  cButtonWidget::state().classDelay = 300;
   auto late = button(0, 200, "onLate");
   auto own = button(0, 400, "onOwn");
   own->delay = 50;

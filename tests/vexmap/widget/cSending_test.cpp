@@ -14,7 +14,7 @@ using testing::thrown;
 class SendingTest : public testing::PopupTest {};
 
 TEST_F(SendingTest, SlidesInWithTheWordAndARowOfDotsRightAlignedUnderIt) {
-  const cScreen& screen = utility::Screen;
+  const cScreen& screen = utility::Screen();
   auto popup = cSending::create();
   EXPECT_EQ(engine->stage().findById("popup"), popup);
   EXPECT_EQ(popupLines(), (std::vector<std::string>{"popup.show sending -"}));

@@ -30,7 +30,7 @@ TEST_F(ThanksTest, ShowsThePictureAndCaptionOnlyAndSoundsAsTheSignLands) {
   EXPECT_TRUE(popup->inAnim);
   runTo(901);
   EXPECT_FALSE(popup->inAnim);
-  EXPECT_NEAR(centreY(popup->objects.sign), utility::Screen.Centre.y, 1e-6);
+  EXPECT_NEAR(centreY(popup->objects.sign), utility::Screen().Centre.y, 1e-6);
   EXPECT_EQ(linesOf({"displayed"}), (std::vector<std::string>{"displayed thanks"}));
 
   engine->tap(5, 5);

@@ -52,8 +52,8 @@ TEST_F(TumblingSpriteTest, StartsAtARandomPlaceAndTurnWithASpinAndPushInTheirRan
   for (int i = 0; i < 400; ++i) {
     auto s = sign();
     const auto& sprite = *s->sprite;
-    ASSERT_TRUE(wholeIn(sprite.x(), 1, utility::Screen.w)) << sprite.x();
-    ASSERT_TRUE(wholeIn(sprite.y(), 1, utility::Screen.h)) << sprite.y();
+    ASSERT_TRUE(wholeIn(sprite.x(), 1, utility::Screen().w)) << sprite.x();
+    ASSERT_TRUE(wholeIn(sprite.y(), 1, utility::Screen().h)) << sprite.y();
     ASSERT_TRUE(wholeIn(sprite.rotation(), 1, 359)) << sprite.rotation();
     kiln::Point v = *engine->physics().linearVelocity(sprite);
     double spin = *engine->physics().angularVelocity(sprite);
@@ -78,8 +78,8 @@ TEST_F(TumblingSpriteTest, StartsAtARandomPlaceAndTurnWithASpinAndPushInTheirRan
 // On a phone taller than the content, the screen starts above the content's top: the signs
 // start anywhere on it, and none below its bottom edge, where it would be gone at once.
 TEST_F(TumblingSpriteTest, OnATallScreenSignsStartAnywhereOnItAboveTheContentToo) {
-  utility::Screen.y = -120;
-  utility::Screen.h = 1040;
+  utility::Screen().y = -120;
+  utility::Screen().h = 1040;
   double minY = 1e9, maxY = -1e9;
   for (int i = 0; i < 400; ++i) {
     auto s = sign();

@@ -18,7 +18,7 @@ constexpr double kClosed = 1600;
 class WarningTest : public testing::PopupTest {};
 
 TEST_F(WarningTest, SlidesInOverTheSceneWithTheMessageOnTheSignAndTheCaptionBelow) {
-  const cScreen& screen = utility::Screen;
+  const cScreen& screen = utility::Screen();
   auto popup = cWarning::show("Mind the gap between your ears");
   ASSERT_EQ(popups()->numChildren(), 1u);
   EXPECT_EQ(popups()->child(0), popup);
@@ -74,7 +74,7 @@ TEST_F(WarningTest, OnALowScreenTheSignAndItsCaptionKeepClearOfTheButtonRows) {
   for (const Case& c :
        {Case{{0, 0, 480, 800, {240, 400}}, false}, Case{{0, 0, 800, 480, {400, 240}}, true}}) {
     SCOPED_TRACE(c.screen.w);
-    utility::Screen = c.screen;
+    utility::Screen() = c.screen;
     auto popup = cWarning::show("The default nag is not the one to post to facebook !!");
     runTo(engine->now() + kArrived + 1);
     const auto& sign = *popup->objects.sign;

@@ -44,8 +44,8 @@ class BackgroundTest : public testing::WidgetTest {
     EXPECT_FALSE(other->isVisible());
     EXPECT_EQ(current->rotation(), rotation);
     kiln::Bounds box = current->contentBounds();
-    EXPECT_NEAR((box.xMin + box.xMax) / 2, utility::Screen.Centre.x, 1e-6);
-    EXPECT_NEAR((box.yMin + box.yMax) / 2, utility::Screen.Centre.y, 1e-6);
+    EXPECT_NEAR((box.xMin + box.xMax) / 2, utility::Screen().Centre.x, 1e-6);
+    EXPECT_NEAR((box.yMin + box.yMax) / 2, utility::Screen().Centre.y, 1e-6);
   }
 };
 
@@ -101,7 +101,7 @@ TEST_F(BackgroundTest, AfterAStartSidewaysEachTurnIsTakenFromTheStartOrientation
       {"portraitUpsideDown", "p", 90}, {"landscapeRight", "l", 0},
   };
   auto bg = make();
-  const auto& screen = utility::Screen;
+  const auto& screen = utility::Screen();
   for (const auto& s : steps) {
     engine->orient(s.orientation);
     expectShowing(*bg, s.letter, s.rotation, s.orientation);
@@ -182,7 +182,7 @@ TEST_F(BackgroundTest, PausedItMissesTurnsAndResumedItShowsTheOldPictureUntilThe
 
 TEST_F(BackgroundTest, APictureSmallerThanTheScreenIsEnlargedOnceToCoverIt) {
   auto bg = make(kSmallPortrait, kSmallLandscape);
-  const auto& screen = utility::Screen;
+  const auto& screen = utility::Screen();
   auto covers = [&](const kiln::DisplayObjectRef& picture) {
     kiln::Bounds box = picture->contentBounds();
     const double e = 1e-6;

@@ -24,15 +24,15 @@ class PopupTest : public WidgetTest {
     copyFontAssets();
     registerChrome();
     utility::init();
-    scene = std::make_shared<kiln::Rect>(utility::Screen.w, utility::Screen.h);
-    place(scene, utility::Screen.Centre.x, utility::Screen.Centre.y);
+    scene = std::make_shared<kiln::Rect>(utility::Screen().w, utility::Screen().h);
+    place(scene, utility::Screen().Centre.x, utility::Screen().Centre.y);
     scene->addEventListener("tap", [this](kiln::TouchEvent&) { return ++sceneTaps, true; });
     scene->addEventListener("touch", [this](kiln::TouchEvent&) { return ++sceneTouches, true; });
   }
 
   // Taps at the screen's centre and at a corner the veil covers only once it has grown.
   void tapCentreAndCorner() {
-    engine->tap(utility::Screen.Centre.x, utility::Screen.Centre.y);
+    engine->tap(utility::Screen().Centre.x, utility::Screen().Centre.y);
     engine->tap(5, 5);
   }
   kiln::GroupRef popups() const { return cPopup::layer(); }

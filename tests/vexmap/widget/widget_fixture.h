@@ -21,10 +21,10 @@ class WidgetTest : public AppTest {
     AppTest::SetUp();
     copyAssets({kStacked, kSideBySide});
     startLog(DEBUG__EXTRA_DEBUG);
-    savedDelay_ = cButtonWidget::classDelay;
+    savedDelay_ = cButtonWidget::state().classDelay;
   }
   void TearDown() override {
-    cButtonWidget::classDelay = savedDelay_;
+    cButtonWidget::state().classDelay = savedDelay_;
     AppTest::TearDown();
   }
 

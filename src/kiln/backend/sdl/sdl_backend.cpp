@@ -14,14 +14,15 @@
 #include "kiln/core/log.h"
 #include "kiln/display/image_probe.h"
 #include "kiln/engine.h"
+#include "kiln/platform/files.h"
 
 namespace kiln {
 namespace {
 
 bool hasDisplay() {
   for (const char* var : {"DISPLAY", "WAYLAND_DISPLAY"}) {
-    const char* v = std::getenv(var);
-    if (v && *v) return true;
+    auto v = environmentVariable(var);
+    if (v && !v->empty()) return true;
   }
   return false;
 }
@@ -56,8 +57,7 @@ SdlBackend::SdlBackend(BackendChoice choice, std::unique_ptr<SdlHost> host)
     : choice_(std::move(choice)),
       host_(host ? std::move(host) : std::make_unique<SdlHost>()),
       virtual_(choice_.clock == "virtual" && choice_.offscreen) {
-  const char* full = std::getenv("KILN_FULL_REDRAW");
-  fullRedraw_ = full && std::string(full) == "1";
+  fullRedraw_ = environmentVariable("KILN_FULL_REDRAW") == "1";
 }
 
 SdlBackend::~SdlBackend() {

@@ -309,6 +309,35 @@ bool replaceFile(const std::string& path, const std::string& text, std::string* 
   return temp.ok() && temp.write(text, error) && temp.commit(error);
 }
 
+InputFile::~InputFile() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+bool InputFile::open(const std::string& path, std::size_t maxBytes, std::string* error) {
+  if (fd_ >= 0) ::close(fd_);
+  readError_.clear();
+  // Not blocking: opening a FIFO for reading would wait for a writer.
+  int raw = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  std::string why = raw < 0 ? std::strerror(errno) : refusal(raw, maxBytes);
+  if (!why.empty()) {
+    if (raw >= 0) ::close(raw);
+    fd_ = -1;
+    if (error) *error = why;
+    return false;
+  }
+  fd_ = raw;
+  return true;
+}
+
+std::size_t InputFile::read(char* out, std::size_t size) {
+  if (fd_ < 0) return 0;
+  ssize_t n;
+  do n = ::read(fd_, out, size);
+  while (n < 0 && errno == EINTR);
+  if (n < 0) readError_ = std::strerror(errno);
+  return n > 0 ? static_cast<std::size_t>(n) : 0;
+}
+
 OutputFile::~OutputFile() {
   close();
 }
