@@ -163,6 +163,22 @@ TEST_F(NaggerTest, ATapRaisesTheCarAndThenPlaysADirectionAndANagWhileTheLampsFla
   EXPECT_EQ(linesOf("analytics").size(), 1u);
 }
 
+TEST_F(NaggerTest, TurnsThatRunLateDelayTheFirstStepOnlyByTheLastOnesLateness) {
+  // On the real clock each timer runs a little after it was due; each step of the nag counts
+  // from when the step before it was due, so the lateness does not add up along the way.
+  auto& clock = static_cast<kiln::VirtualClock&>(engine->clock());
+  constexpr double kLate = 2;
+  double t = tapId("nagButton");
+  while (linesOf("sound.play").empty() && engine->now() < t + 2000) {
+    auto due = engine->timers().nextDue();
+    ASSERT_TRUE(due);
+    clock.advanceTo(*due + kLate);
+    engine->loop().turn();
+  }
+  ASSERT_FALSE(linesOf("sound.play").empty());
+  EXPECT_EQ(linesOf("sound.play")[0].t, t + kDelay + 300 + kLate);
+}
+
 TEST_F(NaggerTest, AfterTheNagTheCarSinksInAHundredAndFiftyMsAndTheDashboardReturnsInTwoHundred) {
   double t = tapId("nagButton");
   runTo(t + 1000);
