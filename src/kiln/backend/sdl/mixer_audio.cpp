@@ -117,11 +117,16 @@ MixerAudio::~MixerAudio() {
   }
   // Opened on the other thread but not yet heard of on the loop: it is open all the same.
   if (!deviceOpen_) return;
-  Mix_ChannelFinished(nullptr);
-  Mix_HaltChannel(-1);
+  // A resting device is closed already: the mixer's channels are gone with it, and halting
+  // them would reach into freed memory.
+  const bool open = !resting();
+  if (open) {
+    Mix_ChannelFinished(nullptr);
+    Mix_HaltChannel(-1);
+  }
   for (int c = 1; c <= kChannels; ++c) channel(c).stream.reset();
   cache_.clear();
-  Mix_CloseAudio();
+  if (open) Mix_CloseAudio();
   SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
