@@ -51,6 +51,7 @@ SdlBackend::SdlBackend(BackendChoice choice)
 }
 
 SdlBackend::~SdlBackend() {
+  if (stopSignals_) stopSignals_->setWake(nullptr);  // no wake reaches SDL once it goes
   mixer_ = nullptr;
   audio_.reset();  // before SDL goes: the mixer closes its device
   scene_.reset();
@@ -115,6 +116,8 @@ bool SdlBackend::openVideo(Engine& engine, std::string* error) {
     return false;
   }
   wakeEvent_ = SDL_RegisterEvents(1);
+  // A stop signal ends the wait for input as a post does: the loop sees it at once.
+  stopSignals_->setWake(waker());
 
   int w = 0, h = 0;
   Presentation::windowSize(deviceW_, deviceH_, 0, &w, &h);
