@@ -281,6 +281,9 @@ void SdlBackend::openSensors() {
   for (int i = 0; i < SDL_NumSensors(); ++i)
     if (SDL_SensorGetDeviceType(i) == SDL_SENSOR_ACCEL)
       if (SDL_Sensor* s = SDL_SensorOpen(i)) sensors_.push_back(s);
+  // While the sensors are up, SDL's wait for events wakes every 3 s to poll them: without an
+  // accelerometer (a desktop) they go.
+  if (sensors_.empty()) SDL_QuitSubSystem(SDL_INIT_SENSOR);
 }
 
 DisplayServices SdlBackend::displayServices(Engine& engine) {
