@@ -1,6 +1,8 @@
 #include "kiln/core/run_loop.h"
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 
 #include "kiln/core/log.h"
 
@@ -153,6 +155,8 @@ void RunLoop::runFor(double ms) {
   }
   while (!quitting_ && clock_.nowMs() < target) {
     turn();
+    // A turn that ended the run waits for nothing more: the wait may have no end.
+    if (quitting_) break;
     if (hasWorkNow()) continue;
     // With no frame work the next frame slot is no reason to wake: whatever starts some comes
     // from a timer, input or posted work, and its frame then runs at once.
@@ -161,16 +165,20 @@ void RunLoop::runFor(double ms) {
     if (wait <= 0) continue;
     if (hooks_.waitForInput) {
       hooks_.waitForInput(wait);
-    } else {
+    } else if (std::isfinite(wait)) {
       std::unique_lock lock(postMutex_);
       postSignal_.wait_for(lock, std::chrono::duration<double, std::milli>(wait),
                            [this] { return !posted_.empty(); });
+    } else {
+      std::unique_lock lock(postMutex_);
+      postSignal_.wait(lock, [this] { return !posted_.empty(); });
     }
   }
 }
 
 void RunLoop::run() {
-  while (!quitting_) runFor(1000);
+  // With nothing due the wait has no end: input, posted work or a stop signal ends it.
+  while (!quitting_) runFor(std::numeric_limits<double>::infinity());
 }
 
 void RunLoop::quit(int status) {

@@ -38,7 +38,8 @@ using FrameListener = std::function<void(const FrameInfo&)>;
 struct TurnHooks {
   std::function<void()> pollInput;
   std::function<void()> draw;
-  // Blocks until input arrives or `timeoutMs` passes (real clock only).
+  // Blocks until input arrives or `timeoutMs` passes (real clock only); an infinite timeout
+  // waits for input (or a wake) alone.
   std::function<void(double timeoutMs)> waitForInput;
 };
 
@@ -85,7 +86,8 @@ class RunLoop {
   // Virtual clock: runs turns, moving time from event to event, until `ms` later.
   // Real clock: runs turns for `ms` of real time, waiting for input in between.
   void runFor(double ms);
-  // Real clock: runs until quit().
+  // Real clock: runs until quit(). Nothing wakes it but timers, frames, input and posts: it
+  // hands the backend a wait without end (infinity) when nothing is due.
   void run();
 
   // Ends the run; the first status asked for is the one the run ends with.

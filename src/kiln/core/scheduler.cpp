@@ -15,14 +15,18 @@ TimerId Scheduler::insert(double due, Callback fn, double interval, int remainin
   return id;
 }
 
+double Scheduler::stepTime() const {
+  return running_.value_or(clock_.nowMs());
+}
+
 TimerId Scheduler::after(double delayMs, Callback fn) {
-  double due = clock_.nowMs() + std::max(0.0, delayMs);
+  double due = stepTime() + std::max(0.0, delayMs);
   return insert(due, std::move(fn), 0, 0, nextId_++, nextSeq_++);
 }
 
 TimerId Scheduler::every(double intervalMs, Callback fn, int count) {
   double interval = std::max(1.0, intervalMs);
-  return insert(clock_.nowMs() + interval, std::move(fn), interval, std::max(0, count), nextId_++,
+  return insert(stepTime() + interval, std::move(fn), interval, std::max(0, count), nextId_++,
                 nextSeq_++);
 }
 
@@ -75,11 +79,15 @@ void Scheduler::runDue() {
     } else {
       index_.erase(entry.id);
     }
+    // Saved and put back: a callback may run a turn of its own.
+    const std::optional<double> outer = running_;
+    running_ = now - cursor->due <= kCatchUpMs ? cursor->due : now;
     try {
       entry.fn();
     } catch (...) {
       onError_(std::current_exception());
     }
+    running_ = outer;
     // A repeat cancelled from its own callback (or from one it called) stays out.
     if (again && index_.count(entry.id) != 0) timers_.insert(std::move(node));
   }

@@ -3,6 +3,14 @@
 // Timers due at one moment run in the order of their due time, then of their creation. A timer
 // posted during a turn never runs in that same turn: a zero-delay timer runs on a later turn,
 // after the code that posted it has returned.
+//
+// A timer set from a timer's callback counts from the moment that timer was due, not from the
+// moment its callback ran, when it ran at most kCatchUpMs late. On the real clock a timer runs a
+// little late (its wait ends on a whole millisecond; the turn before it may have drawn a frame),
+// and a sequence of steps, each set off by the end of the one before (a press, a drop, a rise,
+// a sound), would otherwise add up every step's lateness. Later than that the loop was held up
+// (a shot being saved, a machine stopped): the step counts from now, and nothing bursts.
+// On the virtual clock timers run on their due times, and this changes nothing.
 #pragma once
 
 #include <cstdint>
@@ -22,12 +30,18 @@ using ErrorHandler = std::function<void(std::exception_ptr)>;
 
 class Scheduler {
  public:
+  static constexpr double kCatchUpMs = 20;
+
   Scheduler(const Clock& clock, ErrorHandler onError);
 
-  // Runs `fn` once, `delayMs` from now (a negative delay counts as zero).
+  // Runs `fn` once, `delayMs` from stepTime() (a negative delay counts as zero).
   TimerId after(double delayMs, Callback fn);
-  // Runs `fn` every `intervalMs` (at least 1 ms), `count` times, or until cancelled when 0.
+  // Runs `fn` every `intervalMs` (at least 1 ms) from stepTime(), `count` times, or until
+  // cancelled when 0.
   TimerId every(double intervalMs, Callback fn, int count = 0);
+  // The moment a step taken now counts from: in a timer's callback, the time that timer was due
+  // (unless it ran more than kCatchUpMs late), elsewhere the clock's time.
+  double stepTime() const;
   // Runs `fn` on a later turn, as soon as possible.
   TimerId defer(Callback fn) { return after(0, std::move(fn)); }
 
@@ -69,6 +83,7 @@ class Scheduler {
   std::uint64_t nextSeq_ = 1;
   TimerId nextId_ = 1;
   std::uint64_t turn_ = 0;
+  std::optional<double> running_;  // the due time of the callback running, as steps count it
 };
 
 }  // namespace kiln

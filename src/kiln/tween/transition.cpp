@@ -57,7 +57,8 @@ void Transitions::begin(TransitionId id) {
   if (it == running_.end()) return;
   Running& r = it->second;
   r.started = true;
-  r.start = loop_.now();
+  // Where the step before it ended, as its end timer counts: the tween keeps its whole length.
+  r.start = loop_.timers().stepTime();
   for (Property p : kAll)
     if (auto v = r.targets[p]) r.tracks.push_back({p, r.target->get(p), *v});
   r.timer = loop_.timers().after(r.duration, [this, id] { finish(id); });

@@ -161,6 +161,7 @@ void cNagger::onNagRequest() {
   dropped = false;
   objs.button->pause();
   showCar("onHoodReleasePlay");
+  oNagSounds->prepare();  // the clips load while the car rises
 }
 
 void cNagger::onHoodReleasePlay() {

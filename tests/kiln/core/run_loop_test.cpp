@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <thread>
 
 #include "kiln/core/log.h"
@@ -122,6 +123,27 @@ TEST(RealTimeLoop, WithoutFrameWorkItSleepsUntilTheNextTimer) {
       EXPECT_GE(frames, 55u) << k.what;
     }
   }
+}
+
+TEST(RealTimeLoop, RunningWithNothingDueWaitsOnceWithoutEnd) {
+  WaitedClock clock;
+  RunLoop loop(clock);
+  std::vector<double> waits;
+  loop.setHooks({.pollInput = nullptr, .draw = nullptr, .waitForInput = [&](double ms) {
+                   waits.push_back(ms);
+                   if (waits.size() > 1) {
+                     clock.now += ms;
+                     return;
+                   }
+                   clock.now += 5000;  // input came after five seconds: a timer for later
+                   loop.timers().after(250, [&] { loop.quit(); });
+                 }});
+  loop.run();
+  // No wake-up a second to look for a reason to end: one wait until the input, one to the timer,
+  // and none once the timer has asked the loop to end.
+  ASSERT_EQ(waits.size(), 2u);
+  EXPECT_TRUE(std::isinf(waits[0]));
+  EXPECT_EQ(waits[1], 250);
 }
 
 TEST_F(RunLoopTest, AHandlerThatThrowsIsLoggedAndTheLoopCarriesOn) {

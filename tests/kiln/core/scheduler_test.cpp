@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -129,6 +130,61 @@ TEST_F(SchedulerTest, ARepeatWhoseCallbackThrowsStillRepeats) {
   EXPECT_EQ(calls, 3);
   EXPECT_EQ(errors.size(), 3u);
   EXPECT_EQ(timers.pendingCount(), 1u);
+}
+
+// A step set off by a timer counts from when that timer was due, so late turns do not add up
+// along a sequence; past the catch-up bound it counts from when it ran.
+TEST_F(SchedulerTest, AStepSetFromALateTimerCountsFromItsDueTimeWithinTheCatchUpBound) {
+  struct Case {
+    const char* what;
+    double late;  // how late the first timer runs
+    double next;  // when the step it sets 100 ms on is due
+  };
+  const Case cases[] = {
+      {"on time", 0, 200},
+      {"a millisecond late", 1, 200},
+      {"at the bound", Scheduler::kCatchUpMs, 200},
+      {"past the bound: held up, not made up", Scheduler::kCatchUpMs + 1,
+       200 + Scheduler::kCatchUpMs + 1},
+  };
+  for (const Case& k : cases) {
+    VirtualClock at;
+    Scheduler own(at, [](std::exception_ptr) {});
+    std::optional<double> due, inside;
+    own.after(100, [&] {
+      inside = own.stepTime();
+      own.after(100, [] {});
+      due = own.nextDue();
+    });
+    at.advanceTo(100 + k.late);
+    own.runDue();
+    ASSERT_TRUE(due) << k.what;
+    EXPECT_EQ(*due, k.next) << k.what;
+    EXPECT_EQ(*inside, k.next - 100) << k.what;
+    EXPECT_EQ(own.stepTime(), 100 + k.late) << k.what << ": outside a callback, the clock";
+  }
+}
+
+TEST_F(SchedulerTest, AStepChainRunLateAtEveryTurnEndsLateOnlyByItsLastTurn) {
+  // Four steps of 100 ms, each run 3 ms late, the last one a repeat and a deferral.
+  std::vector<double> ran;
+  timers.after(100, [&] {
+    ran.push_back(clock.nowMs());
+    timers.after(100, [&] {
+      ran.push_back(clock.nowMs());
+      timers.every(
+          100, [&] { ran.push_back(clock.nowMs()); }, 2);
+    });
+  });
+  for (int turn = 0; turn < 10 && timers.nextDue(); ++turn) runAt(*timers.nextDue() + 3);
+  EXPECT_EQ(ran, (std::vector<double>{103, 203, 303, 403}));
+  // A deferral from a late callback still waits for a later turn.
+  timers.after(10, [&] { timers.defer([&] { log.push_back("deferred"); }); });
+  clock.advanceTo(clock.nowMs() + 15);
+  timers.runDue();
+  EXPECT_TRUE(log.empty());
+  timers.runDue();
+  EXPECT_EQ(log, std::vector<std::string>{"deferred"});
 }
 
 }  // namespace

@@ -36,6 +36,25 @@ TEST_F(TransitionTest, EndsExactlyAtItsDurationOnItsTargets) {
   EXPECT_EQ(rect->rotation(), 90);
 }
 
+TEST_F(TransitionTest, BegunByALateTimerItKeepsItsLengthFromWhenThatTimerWasDue) {
+  auto& clock = static_cast<VirtualClock&>(engine->clock());
+  double doneAt = -1;
+  engine->timers().after(100, [&] {
+    TweenParams p;
+    p.to.x = 100;
+    p.time = 100;
+    p.onComplete = [&](const DisplayObjectRef&) { doneAt = engine->now(); };
+    engine->transitions().to(rect, p);
+  });
+  clock.advanceTo(110);  // the turn that runs the timer comes 10 ms late, as on the real clock
+  engine->loop().turn();
+  engine->loop().runFor(40);
+  EXPECT_NEAR(rect->x(), 50, 1e-9);  // half way at the frame of 150 ms
+  engine->loop().runFor(50);
+  EXPECT_EQ(doneAt, 200);
+  EXPECT_EQ(rect->x(), 100);
+}
+
 TEST_F(TransitionTest, IsLinearAndTakesFiveHundredMillisecondsWithoutATime) {
   double doneAt = -1;
   TweenParams p;

@@ -81,5 +81,38 @@ TEST_F(NaggerSoundsTest, AStoppedSequenceEndsAtOnceWithoutItsEvent) {
   EXPECT_TRUE(sounds->playRandom());
 }
 
+TEST_F(NaggerSoundsTest, APreparedSequenceIsLoadedAheadAndIsTheOneNextPlayed) {
+  // The seeded draws play the same sequence whether it was prepared or not.
+  utility::random().seed(7);
+  sounds->playRandom();
+  run(20000);
+  auto unprepared = linesOf("sound.play");
+  ASSERT_EQ(unprepared.size(), 2u);
+  trace.lines.clear();
+
+  utility::random().seed(7);
+  sounds->prepare();
+  ASSERT_TRUE(sounds->next);
+  const std::vector<kiln::StreamRef> loaded = sounds->next->loaded;
+  ASSERT_EQ(loaded.size(), 2u);
+  EXPECT_EQ(loaded[0]->file, unprepared[0].file);
+  EXPECT_EQ(loaded[1]->file, unprepared[1].file);
+  for (const auto& clip : loaded) EXPECT_TRUE(clip->playable) << clip->file;
+  sounds->prepare();  // one is drawn already: it stays
+  EXPECT_EQ(sounds->next->loaded, loaded);
+  EXPECT_TRUE(soundsAndAnalytics().empty());  // loading is neither a play nor a report
+  sounds->stop();                             // stopped before it played, it is kept
+  ASSERT_TRUE(sounds->playRandom());
+  EXPECT_FALSE(sounds->next);
+  sounds->prepare();  // while a sequence plays, nothing is drawn
+  EXPECT_FALSE(sounds->next);
+  run(20000);
+  auto prepared = linesOf("sound.play");
+  ASSERT_EQ(prepared.size(), 2u);
+  EXPECT_EQ(prepared[0].file, unprepared[0].file);
+  EXPECT_EQ(prepared[1].file, unprepared[1].file);
+  EXPECT_EQ(linesOf("analytics").size(), 1u);
+}
+
 }  // namespace
 }  // namespace vexmap

@@ -132,6 +132,10 @@ TEST_F(NaggerTest, ATapRaisesTheCarAndThenPlaysADirectionAndANagWhileTheLampsFla
   EXPECT_EQ(events, (std::vector<Event>{{t + kDelay, "onStartedNag", false}}));
   EXPECT_TRUE(car()->isVisible());
   EXPECT_EQ(carY(), bottom() + 300);
+  // The clips load as the car begins to rise, not at the first step.
+  ASSERT_TRUE(nagger->oNagSounds->next);
+  ASSERT_EQ(nagger->oNagSounds->next->loaded.size(), 2u);
+  const std::string direction = nagger->oNagSounds->next->loaded[0]->file;
   runTo(t + kDelay + 50);
   EXPECT_GT(dashY(), restY());
   EXPECT_LT(dashY(), restY() + 300);
@@ -150,7 +154,8 @@ TEST_F(NaggerTest, ATapRaisesTheCarAndThenPlaysADirectionAndANagWhileTheLampsFla
   EXPECT_EQ(lines[0].file.rfind("playing Nag:", 0), 0u);
   EXPECT_EQ(lines[1].ev, "sound.play");
   EXPECT_EQ(lines[1].t, t + kDelay + 300);
-  EXPECT_EQ(lines[1].file.rfind("audio/directions/", 0), 0u);
+  EXPECT_EQ(lines[1].file, direction);
+  EXPECT_FALSE(nagger->oNagSounds->next);
   std::string nag = "audio/nags/" + lines[0].file.substr(std::string("playing Nag:").size());
   runTo(t + kDelay + 300 + 300);
   EXPECT_TRUE(car()->objs.l_dip->isVisible());
@@ -160,6 +165,22 @@ TEST_F(NaggerTest, ATapRaisesTheCarAndThenPlaysADirectionAndANagWhileTheLampsFla
   EXPECT_EQ(linesOf("sound.play").back().file, nag);
   EXPECT_EQ(soundAt("sound.play", "audio/nags/"), soundAt("sound.end", "audio/directions/"));
   EXPECT_EQ(linesOf("analytics").size(), 1u);
+}
+
+TEST_F(NaggerTest, TurnsThatRunLateDelayTheFirstStepOnlyByTheLastOnesLateness) {
+  // On the real clock each timer runs a little after it was due; each step of the nag counts
+  // from when the step before it was due, so the lateness does not add up along the way.
+  auto& clock = static_cast<kiln::VirtualClock&>(engine->clock());
+  constexpr double kLate = 2;
+  double t = tapId("nagButton");
+  while (linesOf("sound.play").empty() && engine->now() < t + 2000) {
+    auto due = engine->timers().nextDue();
+    ASSERT_TRUE(due);
+    clock.advanceTo(*due + kLate);
+    engine->loop().turn();
+  }
+  ASSERT_FALSE(linesOf("sound.play").empty());
+  EXPECT_EQ(linesOf("sound.play")[0].t, t + kDelay + 300 + kLate);
 }
 
 TEST_F(NaggerTest, AfterTheNagTheCarSinksInAHundredAndFiftyMsAndTheDashboardReturnsInTwoHundred) {
@@ -225,6 +246,25 @@ TEST_F(NaggerTest, PausedDuringTheRiseTheNagStillPlaysAndTheCarSinksButNoEndIsSe
   EXPECT_EQ(dashY(), restY());
   EXPECT_TRUE(nagger->paused);
   EXPECT_EQ(events, (std::vector<Event>{{t + kDelay, "onStartedNag", false}}));
+}
+
+TEST_F(NaggerTest, ANagDroppedDuringTheRiseLeavesItsClipsForTheNextOne) {
+  double t = tapId("nagButton");
+  runTo(t + kDelay + 150);
+  ASSERT_TRUE(nagger->oNagSounds->next);
+  const auto loaded = nagger->oNagSounds->next->loaded;
+  nagger->dropNag();  // the options overlay came up
+  runTo(t + 2000);
+  EXPECT_TRUE(linesOf("sound.play").empty());
+  nagger->resume();
+  double again = tapId("nagButton");
+  runTo(again + kDelay);
+  ASSERT_TRUE(nagger->oNagSounds->next);
+  EXPECT_EQ(nagger->oNagSounds->next->loaded, loaded);
+  runTo(again + kDelay + 300);
+  ASSERT_EQ(linesOf("sound.play").size(), 1u);
+  EXPECT_EQ(linesOf("sound.play")[0].t, again + kDelay + 300);
+  EXPECT_EQ(linesOf("sound.play")[0].file, loaded[0]->file);
 }
 
 TEST_F(NaggerTest, PausedDuringTheClipsTheSoundStopsAtOnceAndResumeLetsTheNextNagBringAllBack) {

@@ -61,6 +61,7 @@ SdlBackend::SdlBackend(BackendChoice choice, std::unique_ptr<SdlHost> host)
 }
 
 SdlBackend::~SdlBackend() {
+  if (stopSignals_) stopSignals_->setWake(nullptr);  // no wake reaches SDL once it goes
   mixer_ = nullptr;
   audio_.reset();  // before SDL goes: the mixer closes its device
   scene_.reset();
@@ -132,6 +133,8 @@ bool SdlBackend::openVideo(Engine& engine, std::string* error) {
     return false;
   }
   wakeEvent_ = SDL_RegisterEvents(1);
+  // A stop signal ends the wait for input as a post does: the loop sees it at once.
+  stopSignals_->setWake(waker());
 
   int w = 0, h = 0;
   Presentation::windowSize(deviceW_, deviceH_, 0, &w, &h);
@@ -305,6 +308,9 @@ void SdlBackend::openSensors() {
   for (int i = 0; i < SDL_NumSensors(); ++i)
     if (SDL_SensorGetDeviceType(i) == SDL_SENSOR_ACCEL)
       if (SDL_Sensor* s = SDL_SensorOpen(i)) sensors_.push_back(s);
+  // While the sensors are up, SDL's wait for events wakes every 3 s to poll them: without an
+  // accelerometer (a desktop) they go.
+  if (sensors_.empty()) SDL_QuitSubSystem(SDL_INIT_SENSOR);
 }
 
 DisplayServices SdlBackend::displayServices(Engine& engine) {

@@ -18,7 +18,7 @@
 #include "kiln/backend/sdl/scene_renderer.h"
 #include "kiln/backend/sdl/sdl_factory.h"
 #include "kiln/backend/sdl/sdl_host.h"
-#include "kiln/backend/sdl/stop_signals.h"
+#include "kiln/platform/stop_signals.h"
 #include "kiln/backend/sdl/wakeable_wait.h"
 #include "kiln/platform/native_platform.h"
 

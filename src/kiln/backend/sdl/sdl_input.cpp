@@ -1,4 +1,5 @@
 // The SDL backend's input: SDL events become the engine's touches, keys, turns and tilts.
+#include <climits>
 #include <cmath>
 
 #include "kiln/backend/sdl/key_names.h"
@@ -34,9 +35,10 @@ void SdlBackend::waitForInput(double ms) {
     offscreenWait_->wait(ms);
     return;
   }
-  // SDL waits in whole milliseconds; an event (input, a sound that ended, or the wake that
-  // work posted to the loop pushes) ends the wait.
-  SDL_WaitEventTimeout(nullptr, static_cast<int>(std::ceil(std::max(0.0, ms))));
+  // SDL waits in whole milliseconds, or for ever; an event (input, a sound that ended, or the
+  // wake that work posted to the loop or a stop signal pushes) ends the wait.
+  const double whole = std::ceil(std::max(0.0, ms));
+  SDL_WaitEventTimeout(nullptr, whole < INT_MAX ? static_cast<int>(whole) : -1);
 }
 
 void SdlBackend::pointer(Engine& engine, const char* phase, double x, double y, std::uint64_t id) {

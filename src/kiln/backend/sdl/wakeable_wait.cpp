@@ -12,9 +12,11 @@ void WakeableWait::wait(double ms) {
       lock.unlock();
       sleep_(ms);
       lock.lock();
-    } else {
+    } else if (ms < kForeverMs) {
       woken_.wait_for(lock, std::chrono::duration<double, std::milli>(ms),
                       [this] { return pending_; });
+    } else {
+      woken_.wait(lock, [this] { return pending_; });
     }
   }
   pending_ = false;

@@ -1,7 +1,7 @@
 // A wait that ends when its time is up or when another thread wakes it: one sleep for the whole
 // time. Offscreen, SDL has no way to sleep until an event comes and polls every millisecond
 // instead; the offscreen backend on the real clock waits here, woken by what ends SDL's wait
-// (work posted to the loop, a sound that ended).
+// (work posted to the loop, a sound that ended, a stop signal).
 #pragma once
 
 #include <condition_variable>
@@ -19,6 +19,9 @@ class WakeableWait {
 
   WakeableWait() = default;
   explicit WakeableWait(Sleep sleep) : sleep_(std::move(sleep)) {}
+
+  // A wait this long or longer (infinity among them) lasts until woken.
+  static constexpr double kForeverMs = 1e12;
 
   // Returns at once when woken since the last wait.
   void wait(double ms);

@@ -90,6 +90,10 @@ struct ListScreen {
 
 // Draws the screen both ways, frame after frame, and compares each pair.
 void expectShiftedFramesAreWholeFrames(bool window) {
+  // Two engines share SDL's one sound device here, the second without a mixer: where the
+  // machine has no sound card, the first one's fall-back device could not close under the
+  // second one's SDL_Quit and the run hung at its end. These frames need no sound.
+  ::setenv("SDL_AUDIODRIVER", "dummy", 1);
   ListScreen shifted(false, window), whole(true, window);
   ASSERT_TRUE(shifted.sdl.started()) << shifted.sdl.error();
   ASSERT_TRUE(whole.sdl.started()) << whole.sdl.error();

@@ -78,5 +78,22 @@ TEST(SdlLifecycle, AStopSignalEndsTheAppAndIsKept) {
   }
 }
 
+// However long the wait for input was to be (a script's `wait`, or nothing due at all), a stop
+// signal ends it at once: it wakes the wait as work posted to the loop does.
+TEST(SdlLifecycle, AStopSignalEndsALongWaitForInput) {
+  // On the virtual clock no mixer opens, whose own wake would end the wait as well.
+  testing::SdlEngine sdl(480, 800, "software", false, "virtual");
+  ASSERT_TRUE(sdl.started()) << sdl.error();
+  const Uint32 wake = sdl.backend().wakeEventType();
+  sdl.engine().loop().turn();  // takes in whatever start-up queued
+  ASSERT_EQ(SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, wake, wake), 0);
+  std::raise(SIGTERM);
+  // Without the signal's wake this would sleep for the whole minute.
+  sdl.backend().waitForInput(60000);
+  EXPECT_EQ(sdl.backend().stopSignal(), SIGTERM);
+  // A window's wait ends on the event the wake pushes.
+  EXPECT_EQ(SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, wake, wake), 1);
+}
+
 }  // namespace
 }  // namespace kiln

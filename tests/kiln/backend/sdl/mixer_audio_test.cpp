@@ -104,14 +104,23 @@ TEST_F(MixerAudioTest, TheDeviceClosesWhileNothingPlaysAndOpensAgainForTheNextSo
 }
 
 // A run that ends a while after its last sound ends with the device resting: closed already.
-TEST_F(MixerAudioTest, AMixerWhoseDeviceRestsGoesWithoutTouchingTheClosedDevice) {
-  audio->play(audio->loadStream("short.mp3"), record());
+TEST_F(MixerAudioTest, AMixerWhoseDeviceRestsClosesWithoutTouchingIt) {
+  auto stream = audio->loadStream("short.mp3");
+  audio->play(stream, record());
   runUntil([&] { return audio->resting(); });
   ASSERT_TRUE(audio->resting());
-  audio.reset();
+  stream.reset();
+  audio.reset();  // halting the channels of the closed device crashed here
   int freq = 0, channels = 0;
   Uint16 format = 0;
   EXPECT_FALSE(Mix_QuerySpec(&freq, &format, &channels));
+  EXPECT_FALSE(SDL_WasInit(SDL_INIT_AUDIO));
+  // A mixer opens again afterwards.
+  std::string error;
+  audio = MixerAudio::open(loop, traceOut, resolve, nullptr, &error);
+  ASSERT_TRUE(audio) << error;
+  runUntil([&] { return audio->settled(); });
+  EXPECT_TRUE(audio->settled());
 }
 
 TEST_F(MixerAudioTest, ASoundFirstLoadedWhileTheDeviceRestsIsDecodedAndPlaysWhole) {

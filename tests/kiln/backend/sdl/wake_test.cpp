@@ -52,5 +52,12 @@ TEST(SdlWake, OffscreenTheWaitSleepsOnceAndAPostEndsIt) {
   EXPECT_EQ(backend.offscreenWaitSleeps() - before, 1u);
 }
 
+TEST(SdlWake, WithoutAnAccelerometerTheSensorsAreNotKeptUp) {
+  testing::SdlEngine sdl(480, 800, "software", false, "virtual");
+  ASSERT_TRUE(sdl.started()) << sdl.error();
+  // Kept up, they would make SDL's wait for events wake every 3 s to poll them.
+  EXPECT_FALSE(SDL_WasInit(SDL_INIT_SENSOR));
+}
+
 }  // namespace
 }  // namespace kiln

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <thread>
 #include <vector>
 
@@ -41,6 +42,16 @@ TEST(WakeableWait, AWakeIsTakenByOneWaitOnly) {
   wait.wait(100);
   wait.wait(200);
   EXPECT_EQ(slept, std::vector<double>{200});
+}
+
+TEST(WakeableWait, AWaitWithoutEndLastsUntilWoken) {
+  for (double forever : {WakeableWait::kForeverMs, std::numeric_limits<double>::infinity()}) {
+    WakeableWait wait;
+    std::thread waker([&] { wait.wake(); });
+    wait.wait(forever);
+    waker.join();
+    EXPECT_LE(wait.sleeps(), 1u);
+  }
 }
 
 TEST(WakeableWait, AWakeFromAnotherThreadEndsATenMinuteSleep) {
