@@ -83,7 +83,14 @@ async function main() {
   row('assets', assets);
   for (const f of parts.assets) row(`  ${f.name}`, f.gzip);
   row('page', total(parts.page));
-  row('whole site', all, GOALS.site);
+  row('whole site, every package', all);
+  // A page fetches the common package and the one package of its picture scale only: what a
+  // visitor downloads is that, held to the goal at each scale.
+  const common = parts.assets.filter((f) => f.name === 'assets-common.data');
+  for (const f of parts.assets.filter((f) => /^assets-\d+x\.data$/.test(f.name))) {
+    const scale = f.name.slice(7, -5);
+    row(`a page at ${scale}`, code + total(parts.page) + total(common) + f.gzip, GOALS.site);
+  }
 
   const server = await h.serve([site]);
   const browser = await h.launch();
