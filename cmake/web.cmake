@@ -2,15 +2,8 @@
 # scripts/web-libs keeps in its cache folder, linked by their paths (emcc would go looking for
 # its own ports, offline, for a library named with -l). No tests, benchmarks or desktop files:
 # the site in build-web/site is the product.
-# The same folder as scripts/web-libs picks: VEXMAP_WEB_CACHE, else the person's cache folder.
-if(DEFINED ENV{VEXMAP_WEB_CACHE})
-  set(web_cache "$ENV{VEXMAP_WEB_CACHE}")
-elseif(DEFINED ENV{XDG_CACHE_HOME})
-  set(web_cache "$ENV{XDG_CACHE_HOME}/vexmap-web")
-else()
-  set(web_cache "$ENV{HOME}/.cache/vexmap-web")
-endif()
-set(VEXMAP_WEB_PREFIX "${web_cache}/prefix" CACHE PATH
+include(${CMAKE_CURRENT_LIST_DIR}/web_cache.cmake)
+set(VEXMAP_WEB_PREFIX "${VEXMAP_WEB_CACHE_DIR}/prefix" CACHE PATH
     "Where scripts/web-libs installed the browser build's libraries")
 if(NOT EXISTS "${VEXMAP_WEB_PREFIX}/lib/libSDL2.a")
   message(FATAL_ERROR "no web libraries in ${VEXMAP_WEB_PREFIX}: run scripts/web-libs")
