@@ -47,6 +47,10 @@ bool cDraggable::touch(const kiln::Table& event) {
       kiln::Engine::current().stage().setFocus(object, touchIdOf(event));
     }
     state().dragObj = shared_from_this();
+    auto& held = state().held[touchIdOf(event)];
+    double began = event.get("time").asNumber();
+    if (held.began != began) held = {began, {}};
+    held.handlers.push_back(weak_from_this());
   } else if (phase == "moved") {
     auto current = state().dragObj.lock();
     auto object = current ? current->thing.lock() : nullptr;
@@ -63,12 +67,33 @@ bool cDraggable::touch(const kiln::Table& event) {
     if (current) current->prv_restoreBody();
     if (current.get() != this) prv_restoreBody();
     state().dragObj.reset();
+    prv_notify(event);
+    prv_endOthers(event);
+    return false;
   }
+  prv_notify(event);
+  return false;
+}
+
+void cDraggable::prv_notify(const kiln::Table& event) {
   kiln::Table record = event;
   record.set("name", "onDrag");
   record.set("source", kiln::Value(std::static_pointer_cast<kiln::Object>(shared_from_this())));
   notify(kiln::Value(record));
-  return false;
+}
+
+void cDraggable::prv_endOthers(const kiln::Table& event) {
+  auto& held = state().held;
+  auto it = held.find(touchIdOf(event));
+  if (it == held.end()) return;
+  std::vector<std::weak_ptr<cDraggable>> others = std::move(it->second.handlers);
+  held.erase(it);
+  for (const auto& weak : others) {
+    auto other = weak.lock();
+    if (!other || other.get() == this) continue;
+    other->prv_restoreBody();
+    other->prv_notify(event);
+  }
 }
 
 void cDraggable::prv_suspendBody() {

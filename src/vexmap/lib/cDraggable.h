@@ -6,14 +6,20 @@
 // touch began. That object takes the touch's focus, so the rest of the touch comes to it however
 // fast the finger moves or wherever it lifts. Should a later phase reach another handler all the
 // same (the object holding the focus is gone), it moves and releases the current drag, not that
-// handler's object.
+// handler's object. A touch that began on several handlers at once (a sign lying under a
+// scrolling list: touches pass through) gives its focus to the last of them, so the end reaches
+// that one alone: it ends the touch for every handler it began on, each sending its own
+// "ended" and giving its body back.
 //
 // With `usePhysics`, the object's physics body is taken away while it is held, and a new one
 // (the default material, at rest) is given when the drag ends. Touches are never consumed.
 #pragma once
 
+#include <cstdint>
+#include <map>
 #include <memory>
 #include <string_view>
+#include <vector>
 
 #include "kiln/core/object.h"
 #include "kiln/display/display_object.h"
@@ -32,6 +38,14 @@ class cDraggable : public kiln::Object,
   struct State {
     // The current drag, or none.
     std::weak_ptr<cDraggable> dragObj;
+    // The handlers each touch still held began on, by touch id, in the order they had it, and
+    // when it began: a began at another time is a new touch (the end of the one before may
+    // have reached no handler, its object gone).
+    struct Held {
+      double began = 0;
+      std::vector<std::weak_ptr<cDraggable>> handlers;
+    };
+    std::map<std::uint64_t, Held> held;
   };
   static State& state();
 
@@ -58,6 +72,9 @@ class cDraggable : public kiln::Object,
  private:
   void prv_suspendBody();
   void prv_restoreBody();
+  void prv_notify(const kiln::Table& event);
+  // The touch has ended: the other handlers it began on end it too.
+  void prv_endOthers(const kiln::Table& event);
 };
 
 }  // namespace vexmap

@@ -134,6 +134,37 @@ TEST_F(DraggableTest, ATouchEndingOverAnotherObjectMovesAndReleasesTheSignItBega
   EXPECT_TRUE(cDraggable::state().dragObj.expired());
 }
 
+// A list's handler over a sign's (touches pass through): the touch begins on both, and its
+// focus goes to the last, the sign's. The lift reaches the sign alone, yet both end: the list
+// gets its "ended" (a paused list starts again), the sign its body.
+TEST_F(DraggableTest, ATouchThatBeganOnTwoHandlersEndsOnBoth) {
+  auto below = sign(100, 100);
+  auto list = std::make_shared<kiln::Rect>(200, 200);
+  list->setPosition(100, 100);
+  engine->stage().root()->insert(list);
+  auto listHandler = cDraggable::create(list);
+  listHandler->usePhysics = false;
+  std::vector<std::string> listPhases;
+  listHandler->addListener(
+      "onDrag", [&](const kiln::Table& e) { listPhases.push_back(e.get("phase").asText()); });
+  for (const char* end : {"ended", "cancelled"}) {
+    SCOPED_TRACE(end);
+    listPhases.clear();
+    touch("began", 100, 100);
+    EXPECT_FALSE(physics().hasBody(*below));
+    touch(end, 100, 100);
+    EXPECT_EQ(listPhases, (std::vector<std::string>{"began", end}));
+    EXPECT_TRUE(physics().hasBody(*below));
+    EXPECT_TRUE(cDraggable::state().held.empty());
+  }
+  // A touch whose end reached no handler is forgotten when the next one begins.
+  cDraggable::state().held[0] = {-1, {listHandler}};
+  listPhases.clear();
+  touch("began", 100, 100);
+  touch("ended", 100, 100);
+  EXPECT_EQ(listPhases, (std::vector<std::string>{"began", "ended"}));
+}
+
 // A flick: each move lands far past the sign, over nothing that listens, and the finger lifts
 // there. The sign takes the touch's focus as the finger goes down, so it follows and then falls.
 TEST_F(DraggableTest, AHeldSignFollowsAFingerFasterThanItAndFallsWhenLetGo) {
