@@ -91,8 +91,9 @@ kiln::DisplayObjectRef cInputScene::prv_makeSubstitute() const {
   const cScreen& screen = utility::Screen();
   auto shown = cMultiLineText::create(cMultiLineText::Props{
       .text = simulatorNotice + text,
-      .maxWidth = screen.w,
-      .maxHeight = native.maxHeight,
+      // Inside the frame, which is inset by its padding on each side.
+      .maxWidth = screen.w - 2 * substitutePadding,
+      .maxHeight = native.maxHeight - 2 * substitutePadding,
       .fontsize = substituteFontSize,
       .align = cMultiLineText::alignMode::left,
       .colour = cColours::getRGB("darkblue"),

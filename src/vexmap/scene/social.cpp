@@ -81,9 +81,10 @@ void cSocialScene::createView() {
 
 std::shared_ptr<cWidgetDecorator> cSocialScene::prv_makeInvitation() const {
   double width = utility::Screen().w - sideMargin;
+  // The frame is `width` wide with the text inset by its padding: the text wraps inside it.
   auto words = cMultiLineText::create(cMultiLineText::Props{
       .text = inviteText,
-      .maxWidth = width,
+      .maxWidth = width - 2 * framePadding,
       .maxHeight = textHeight,
       .fontsize = fontSize,
       .align = cMultiLineText::alignMode::left,
@@ -101,10 +102,12 @@ std::shared_ptr<cWidgetDecorator> cSocialScene::prv_makeInvitation() const {
 
 std::shared_ptr<cWidgetDecorator> cSocialScene::prv_makeField() {
   double width = utility::Screen().w - sideMargin;
+  // What is typed stays inside the frame, which is `width` by `textHeight` with the text inset
+  // by its padding: a nag as wide as the frame once ran over its right edge.
   inputField = cMultiLineText::create(cMultiLineText::Props{
       .text = text,
-      .maxWidth = width,
-      .maxHeight = textHeight,
+      .maxWidth = width - 2 * framePadding,
+      .maxHeight = textHeight - 2 * framePadding,
       .fontsize = fontSize,
       .align = cMultiLineText::alignMode::left,
       .colour = cColours::getRGB("darkcyan"),

@@ -215,6 +215,34 @@ TEST_F(SocialSimulatorTest, OnlyTheExactDefaultTextIsRefused) {
   }
 }
 
+// What is typed stays inside the field's frame, its padding clear on every side: a line as
+// wide as the frame, words that wrap, more lines than fit, a word too long to break.
+TEST_F(SocialSimulatorTest, TheNagStaysInsideItsFrame) {
+  for (std::string text :
+       {"\"Left at the cows then right\"", "Turn left at the big cows!",
+        "Mind the sheep. Sheep! SHEEP! Mind the sheep!",
+        "Left right left right left right left right left right left right left right left",
+        "\"Recalculating...\"", "Supercalifragilisticexpialidocious"}) {
+    SCOPED_TRACE(text);
+    setNag(text);
+    run(100);
+    kiln::Bounds frame = social->field->decorGrp->contentBounds();
+    double inset = cSocialScene::framePadding - 0.5;  // half a unit for the rasterised text
+    ASSERT_FALSE(social->inputField->children().empty());
+    for (const auto& line : social->inputField->children()) {
+      kiln::Bounds b = line->contentBounds();
+      if (b.empty()) continue;
+      EXPECT_GE(b.xMin, frame.xMin + inset);
+      EXPECT_GE(b.yMin, frame.yMin + inset);
+      EXPECT_LE(b.yMax, frame.yMax - inset);
+      // A single word wider than the frame stands alone and may not fit; any other line does.
+      if (text.find(' ') != std::string::npos) {
+        EXPECT_LE(b.xMax, frame.xMax - inset);
+      }
+    }
+  }
+}
+
 TEST_F(SocialSimulatorTest, DuringAPostTheFieldBackAndKeysDoNothing) {
   setNag(kHonk);
   social->onFbLikePress({});
