@@ -103,15 +103,14 @@ TEST_F(BackDepthTest, EachBackTheDepthCountsTakesTheAppOneStepBackToMainWithNoth
 }
 
 TEST_F(BackDepthTest, TheOverlayCountsFromItsOpeningToItsClosing) {
-  startAt({"main", false, "wait 7100\ntap-id hoodRelease\nwait 100", 0});
+  startAt({"main", false, "wait 7100\nkey menu\nwait 100", 0});
   if (HasFatalFailure()) return;
   EXPECT_EQ(engine->events().backDepth(), 1) << "opening";
   engine->loop().runFor(2500);
   EXPECT_EQ(engine->events().backDepth(), 1) << "open";
-  auto result = kiln::runScript(*engine, kiln::parseScript("tap-id optBack\nwait 100").commands,
-                                scriptHooks());
-  ASSERT_EQ(result.status, 0) << result.message;
-  EXPECT_EQ(engine->events().backDepth(), 0) << "closing: its BACK took the back";
+  EXPECT_TRUE(engine->key("back"));
+  engine->loop().runFor(100);
+  EXPECT_EQ(engine->events().backDepth(), 0) << "closing: it took the back";
 }
 
 }  // namespace
