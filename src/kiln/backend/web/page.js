@@ -47,13 +47,15 @@ Module['kilnPage'] = (function () {
   };
 
   // The history: each entry of the app's holds its depth, how many backs lead from it down to
-  // the page's own entry (0). An entry that holds none is not the app's: -1.
+  // the page's own entry (0). An entry that holds none is not the app's: -1; so is one whose
+  // depth would not pass to the program whole (the program holds depths to far fewer).
   var DEPTH = 'kilnDepth';
+  var MOST_DEPTH = 1 << 20;
   var MOST_LANDINGS = 64;
 
   function depthOf(state) {
     var d = state && state[DEPTH];
-    return typeof d === 'number' && Number.isInteger(d) && d >= 0 ? d : -1;
+    return typeof d === 'number' && Number.isInteger(d) && d >= 0 && d <= MOST_DEPTH ? d : -1;
   }
 
   function entry(depth) {
