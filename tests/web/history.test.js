@@ -76,6 +76,11 @@ function depth(app) {
   return app.page.evaluate(() => (history.state ? history.state.kilnDepth : undefined));
 }
 
+// The entries of the tab's history: the page before, the page's own and the app's.
+function entries(app) {
+  return app.page.evaluate(() => history.length);
+}
+
 async function untilDepth(app, want) {
   await until(app, async () => (await depth(app)) === want, `history entry of depth ${want}`);
 }
@@ -102,8 +107,13 @@ async function expectLeaves(app) {
 test('main, options, soundboard: two backs land on main, and one more leaves the page',
      async () => {
        const app = await open('history-soundboard.txt');
+       const lengths = [];
+       await until(app, () => count(app, 'main') === 1, 'main');
+       lengths.push(await entries(app));
        await until(app, () => count(app, 'soundboard') === 1, 'soundboard');
        await untilDepth(app, 2);
+       lengths.push(await entries(app));
+       assert.equal(lengths[1], lengths[0] + 2, 'one entry for the options, one for the soundboard');
        await app.page.goBack();
        await until(app, () => count(app, 'main') === 2, 'main again after the first back');
        assert.ok(onApp(app), app.page.url());
