@@ -8,6 +8,7 @@
 
 #include <deque>
 #include <optional>
+#include <random>
 #include <vector>
 
 namespace kiln {
@@ -286,6 +287,31 @@ TEST_F(PageHistoryTest, ATraversalThatNeverLandsIsGivenUpAfterItsTurns) {
   EXPECT_FALSE(history.waiting());
   EXPECT_EQ(given.mark, 0) << "the entry it stands on is the one of the app's depth now";
   EXPECT_EQ(given.go, 0);
+}
+
+// Any mix of the app going forward and back by itself and the person going back, forward and
+// several at once settles in step, each back the person took given to the app as one key.
+TEST_F(PageHistoryTest, AnyMixOfMovesSettlesInStep) {
+  std::mt19937 random(7);
+  turn();
+  for (int move = 0; move < 2000 && !browser.left; ++move) {
+    int keys = app.keys;
+    int at = browser.current;
+    switch (random() % 6) {
+      case 0: app.depth = std::min(app.depth + 1 + static_cast<int>(random() % 2), 6); break;
+      case 1: app.depth = std::max(app.depth - 1, 0); break;
+      case 2: app.acts = static_cast<int>(random() % 3); break;
+      case 3: browser.personGoes(app.depth > 0 ? -1 : +1); break;
+      case 4: browser.personGoes(app.depth > 1 ? -2 : +1); break;
+      case 5: browser.personGoes(+1); break;
+    }
+    int wentBack = std::max(0, at - browser.current);
+    turns(6);
+    ASSERT_EQ(app.keys - keys, wentBack) << "move " << move;
+    expectInStep();
+    if (HasFailure()) return;
+    app.acts = 1000;
+  }
 }
 
 TEST(PageHistoryLimits, DepthsPastTheMostAreNotTheAppsOrAreHeldToIt) {
