@@ -13,6 +13,7 @@
 #include "vexmap/obj/cSoundSwitch.h"
 #include "vexmap/requires/modules.h"
 #include "vexmap/requires/run_state.h"
+#include "vexmap/scene/main.h"
 #include "vexmap/scene/splash.h"
 
 namespace vexmap {
@@ -66,6 +67,32 @@ std::vector<std::pair<kiln::LogLevel, std::string>> takeHeldMessages() {
   return std::exchange(held().lines, {});
 }
 
+// Whether main's options overlay takes a back: open, or opening (a back then waits for it to
+// open). Closing, it has taken its back already.
+bool overlayTakesBack() {
+  auto main = std::dynamic_pointer_cast<cMainScene>(cCards::getScene("main"));
+  return main && (main->inAnim ? !main->optionsOpen : main->optionsOpen);
+}
+
+// How many backs in a row the back key takes from the screen shown before it has nowhere to
+// go: one for each scene gone forward into since main, each leaving for the scene before it,
+// and one for main's overlay. Main's own back leaves the app. A scene with no scene to return
+// to stays where it is on a back, but for the soundboard, which goes to main.
+int backDepth() {
+  const auto& history = cCards::history();
+  int backs = 0;
+  for (std::size_t i = history.size(); i-- > 0;) {
+    const std::string& name = history[i];
+    if (name == "main") return backs + (overlayTakesBack() ? 1 : 0);
+    cSceneRef scene = cCards::getScene(name);
+    if (!scene || scene->showOnce) break;
+    cSceneRef before = i > 0 ? cCards::getScene(history[i - 1]) : nullptr;
+    if (!before || before->showOnce) return backs + (name == "soundboard" ? 1 : 0);
+    ++backs;
+  }
+  return backs;
+}
+
 void runEntrySequence(kiln::Engine& engine, const Options& options) {
   if (options.seed) utility::random().seed(*options.seed);
   utility::load();
@@ -75,6 +102,7 @@ void runEntrySequence(kiln::Engine& engine, const Options& options) {
   engine.events().onKey([](const kiln::KeyEvent& event) {
     return cSoundSwitch::key(event.keyName, event.phase == "down");
   });
+  engine.events().setBackDepth(backDepth);
   // Every run logs at INFO with file output on, whatever the settings restored.
   cDebug::setLevel(DEBUG__INFO);
   cDebug::setWriteToFile(true);

@@ -54,6 +54,14 @@ class RuntimeEvents {
   void accelerometer(const AccelerometerEvent& e);
   void system(const SystemEvent& e);
 
+  // How many back keys in a row the app acts on from what it shows now: one for each screen
+  // (or overlay) it went forward into on its way from its first screen, whose back leaves the
+  // app. A host whose own back keeps a history (a browser page's) keeps an entry for each; an
+  // app that sets no count has none, and that back leaves it at once.
+  using BackDepth = std::function<int()>;
+  void setBackDepth(BackDepth fn) { backDepth_ = std::move(fn); }
+  int backDepth() const { return backDepth_ ? backDepth_() : 0; }
+
   // The orientation the device is in now.
   const std::string& currentOrientation() const { return orientation_; }
   void setCurrentOrientation(std::string o) { orientation_ = std::move(o); }
@@ -71,6 +79,7 @@ class RuntimeEvents {
   ListenerList<OrientationListener> orientations_;
   ListenerList<AccelerometerListener> accelerometers_;
   ListenerList<SystemListener> systems_;
+  BackDepth backDepth_;
   std::string orientation_ = "portrait";
   std::string start_ = "portrait";
 };

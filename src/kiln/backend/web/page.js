@@ -3,15 +3,15 @@
 // the editor that stands over a focused text box. Nothing here calls into the program: the
 // program asks, once a turn, from its own loop.
 //
-//   the browser's back   one history entry above the page's own, taken again after each back
-//                        the app acts on: a back the app has nowhere to go with leaves the page
+//   the browser's back   the entries landed on (popstate), each by its depth; the entries
+//                        added and the page's own traversals as page_history.h keeps them
 //   the screen turned    screen.orientation (or window.orientation, or the viewport's shape)
 //   the motion sensor    devicemotion's accelerationIncludingGravity, the latest reading only
 //   the text box         a <textarea> over the box, so that a phone shows its own keyboard
 Module['kilnPage'] = (function () {
   'use strict';
   var page = {
-    backs: 0,
+    landings: [],
     orientationSeen: true,
     motion: null,
     editor: null,
@@ -46,20 +46,43 @@ Module['kilnPage'] = (function () {
     return seen;
   };
 
-  page.takeBacks = function () {
-    var n = page.backs;
-    page.backs = 0;
-    return n;
+  // The history: each entry of the app's holds its depth, how many backs lead from it down to
+  // the page's own entry (0). An entry that holds none is not the app's: -1; so is one whose
+  // depth would not pass to the program whole (the program holds depths to far fewer).
+  var DEPTH = 'kilnDepth';
+  var MOST_DEPTH = 1 << 20;
+  var MOST_LANDINGS = 64;
+
+  function depthOf(state) {
+    var d = state && state[DEPTH];
+    return typeof d === 'number' && Number.isInteger(d) && d >= 0 && d <= MOST_DEPTH ? d : -1;
+  }
+
+  function entry(depth) {
+    var state = {};
+    state[DEPTH] = depth;
+    return state;
+  }
+
+  page.entryDepth = function () {
+    return depthOf(history.state);
   };
 
-  // The app acted on a back: the entry it took is put back, so that the next back comes to the
-  // app too. Where it had nowhere to go, the page goes back itself.
-  page.answerBack = function (handled) {
-    if (handled) {
-      history.pushState({kiln: 'app'}, '');
-    } else {
-      history.back();
-    }
+  // The depth of the oldest entry landed on and not yet taken, or -2 when there is none.
+  page.takeLanding = function () {
+    return page.landings.length ? page.landings.shift() : -2;
+  };
+
+  page.markEntry = function (depth) {
+    history.replaceState(entry(depth), '');
+  };
+
+  page.pushEntries = function (from, count) {
+    for (var i = 1; i <= count; i++) history.pushState(entry(from + i), '');
+  };
+
+  page.go = function (steps) {
+    history.go(steps);
   };
 
   page.takeMotion = function () {
@@ -68,14 +91,12 @@ Module['kilnPage'] = (function () {
     return m;
   };
 
+  // Where the browser went is taken on the loop's next turn, which tells the page's own
+  // traversals from the person's backs and forwards. The latest landings tell where it stands.
   function watchHistory() {
-    // The page's own entry, then one for the app: a back lands on the page's entry and is the
-    // app's back key. A forward (to the app's entry again) is nobody's key.
-    history.replaceState({kiln: 'page'}, '');
-    history.pushState({kiln: 'app'}, '');
     window.addEventListener('popstate', function (event) {
-      if (event.state && event.state.kiln === 'app') return;
-      page.backs++;
+      page.landings.push(depthOf(event.state));
+      if (page.landings.length > MOST_LANDINGS) page.landings.shift();
     });
   }
 

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "kiln/backend/sdl/sdl_host.h"
+#include "kiln/backend/web/page_history.h"
 #include "kiln/backend/web/page_input.h"
 #include "kiln/engine.h"
 #include "kiln/widgets/text_box.h"
@@ -75,6 +76,8 @@ class PageHost : public SdlHost {
 
   void started(Engine&) override {
     EM_ASM({ Module.kilnPage.start(); });
+    int entry = EM_ASM_INT({ return Module.kilnPage.entryDepth(); });
+    history_.start(entry >= 0 ? std::optional<int>(entry) : std::nullopt);
   }
 
   void pollInput(Engine& engine) override {
@@ -128,12 +131,19 @@ class PageHost : public SdlHost {
            a.height == b.height && a.degrees == b.degrees;
   }
 
+  // The person's backs are the app's back keys, one for each entry gone back over; then the
+  // history follows what the app shows, after those keys or the app's own way back or forward.
   void takeBacks(Engine& engine) {
-    for (int n = EM_ASM_INT({ return Module.kilnPage.takeBacks(); }); n > 0; --n) {
-      bool handled = engine.key("back");
-      EM_ASM({ Module.kilnPage.answerBack($0); }, handled ? 1 : 0);
-      if (!handled) return;  // the page is going back itself
+    for (int d; (d = EM_ASM_INT({ return Module.kilnPage.takeLanding(); })) != -2;) {
+      int backs = history_.landed(d >= 0 ? std::optional<int>(d) : std::nullopt);
+      for (; backs > 0; --backs) engine.key("back");
     }
+    int depth = 0;
+    engine.loop().guarded([&] { depth = engine.events().backDepth(); });
+    PageHistory::Step step = history_.follow(depth);
+    if (step.mark >= 0) EM_ASM({ Module.kilnPage.markEntry($0); }, step.mark);
+    if (step.push > 0) EM_ASM({ Module.kilnPage.pushEntries($0, $1); }, step.pushFrom, step.push);
+    if (step.go != 0) EM_ASM({ Module.kilnPage.go($0); }, step.go);
   }
 
   void takeTurn(Engine& engine) {
@@ -180,6 +190,7 @@ class PageHost : public SdlHost {
   std::string shown_;                  // the text the editor shows
   std::optional<EditorPlace> placed_;
   TiltThrottle throttle_;
+  PageHistory history_;
 };
 
 }  // namespace
