@@ -59,9 +59,13 @@ test('on a phone the canvas has the device\'s pixels and the 3x pictures draw th
   assert.ok(app.said(/starting on the device start path, screen 480x1040$/), app.tail());
   const canvas = await app.page.evaluate(() => {
     const c = document.getElementById('canvas');
-    return {width: c.width, height: c.height, css: [c.clientWidth, c.clientHeight]};
+    const page = document.scrollingElement;
+    return {width: c.width, height: c.height, css: [c.clientWidth, c.clientHeight],
+            // The page fills the viewport: nothing to scroll, nothing zoomed.
+            scrolls: page.scrollWidth > innerWidth || page.scrollHeight > innerHeight,
+            zoom: window.visualViewport.scale};
   });
-  assert.deepEqual(canvas, {width: 1080, height: 2340, css: [360, 780]});
+  assert.deepEqual(canvas, {width: 1080, height: 2340, css: [360, 780], scrolls: false, zoom: 1});
   // The page fetches the pictures of one scale, the one for its 2.25 content scale.
   const packages = app.requests.filter((p) => /assets-\d+x\.data$/.test(p));
   assert.deepEqual(packages, ['/assets-3x.data']);
@@ -139,5 +143,89 @@ test('tilted, the page turns the wheel as the desktop\'s tilt does', async () =>
   // The wheel did turn: it is not where it stands untilted.
   const still = h.differingShare(png, 'phone-tilted', h.KEEP, WHEEL, upright);
   assert.ok(still > 2 * STILL_SHARE, `the wheel did not turn: ${still} of it differs from upright`);
+  await app.close();
+});
+
+// Touches as a phone's browser delivers them: each point {x, y, id} in CSS pixels.
+async function touch(app, type, points) {
+  app.session = app.session || await app.page.target().createCDPSession();
+  await app.session.send('Input.dispatchTouchEvent', {
+    type, touchPoints: points.map((p) => ({x: p.x, y: p.y, id: p.id, radiusX: 4, radiusY: 4,
+                                          force: 1})),
+  });
+}
+
+test('two fingers at once reach the engine as two touches', async () => {
+  const app = await openPhone();
+  const ran = h.play(app, web.server.base, 'phone-touches.txt', {start: 'soundboard', size: null});
+  await waitForScene(app, 'soundboard');
+  await pause(1500);
+  // Back (its middle 32 units above the bottom) and the sound switch beside it, together.
+  const back = {...phoneCss(240, 883), id: 1};
+  const sound = {...phoneCss(438, 883), id: 2};
+  await touch(app, 'touchStart', [back, sound]);
+  await pause(100);
+  await touch(app, 'touchEnd', []);
+  assert.equal(await ran, 0, app.tail());
+  assert.deepEqual(scenes(app).slice(-2), ['soundboard', 'main'], 'Back was not pressed');
+  assert.ok(app.said(/sound muted$/), `the sound switch was not pressed; ${app.tail()}`);
+  await app.close();
+});
+
+// Where the rows of column `x` and the columns of row `y` of a picture in the page's file
+// system are `colour` (within 16 a channel): [first, last] each, or null.
+function edgesOf(app, file, x, y, colour) {
+  return app.page.evaluate(async (f, x, y, colour) => {
+    const bytes = Module.FS.readFile(f);
+    const picture = await createImageBitmap(new Blob([bytes], {type: 'image/png'}));
+    const canvas = new OffscreenCanvas(picture.width, picture.height);
+    const context = canvas.getContext('2d');
+    context.drawImage(picture, 0, 0);
+    const near = (d, i) => [0, 1, 2].every((c) => Math.abs(d[i * 4 + c] - colour[c]) <= 16);
+    const span = (d, n) => {
+      let first = -1, last = -1;
+      for (let i = 0; i < n; i++) {
+        if (!near(d, i)) continue;
+        if (first < 0) first = i;
+        last = i;
+      }
+      return first < 0 ? null : [first, last];
+    };
+    return {rows: span(context.getImageData(x, 0, 1, picture.height).data, picture.height),
+            columns: span(context.getImageData(0, y, picture.width, 1).data, picture.width)};
+  }, file, x, y, colour);
+}
+
+test('the text area stands over the social screen\'s text box at the phone\'s scale', async () => {
+  const app = await openPhone();
+  const ran = h.play(app, web.server.base, 'social.txt', {size: null});
+  await waitForScene(app, 'input');
+  await pause(1500);  // the script's tap on the box gave it the focus
+  const area = await app.page.$('textarea');
+  assert.ok(area, 'no text area on the page while the box has the focus');
+  const placed = await area.evaluate((e) => {
+    const r = e.getBoundingClientRect();
+    return {left: r.left, top: r.top, right: r.right, bottom: r.bottom,
+            focused: document.activeElement === e, shown: getComputedStyle(e).display !== 'none'};
+  });
+  const text = 'Left at the lights, then right';
+  await area.type(text);
+  assert.equal(await ran, 0, app.tail());
+  assert.ok(placed.focused && placed.shown, JSON.stringify(placed));
+  // The box as the app drew it just before (the input's shot): its grey border, in device
+  // pixels across the middle of the screen and down the middle of the box.
+  const box = await edgesOf(app, '/tmp/input.png', 540, 700, [0x78, 0x78, 0x78]);
+  assert.ok(box.rows && box.columns, `no box's border in the input's shot: ${JSON.stringify(box)}`);
+  const drawn = {top: box.rows[0] / PHONE.scale, bottom: (box.rows[1] + 1) / PHONE.scale,
+                 right: (box.columns[1] + 1) / PHONE.scale};
+  for (const side of ['top', 'bottom', 'right']) {
+    assert.ok(Math.abs(placed[side] - drawn[side]) <= 1,
+              `the text area's ${side} is at ${placed[side]} CSS pixels, the box's at ` +
+              `${drawn[side]}: ${JSON.stringify({placed, drawn})}`);
+  }
+  // The box reaches past the screen's left edge: so does the text area.
+  if (box.columns[0] === 0) assert.ok(placed.left <= 0.5, JSON.stringify(placed));
+  const popups = app.traces().filter((l) => l.ev === 'popup.show').map((l) => l.kind);
+  assert.equal(popups[0], 'sending', `the post was not sent (popups: ${popups}); ${app.tail()}`);
   await app.close();
 });
