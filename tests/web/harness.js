@@ -108,10 +108,12 @@ class AppPage {
     page.on('pageerror', (error) => this.addLine(`pageerror: ${error.message}\n${error.stack}`));
   }
 
-  // `scale` is the device pixel ratio: a phone's is 2 or 3.
-  static async open(browser, {width = 480, height = 800, scale = 1} = {}) {
+  // `scale` is the device pixel ratio: a phone's is 2 or 3; `landscape`, the screen is turned
+  // (its orientation landscape-primary).
+  static async open(browser, {width = 480, height = 800, scale = 1, landscape = false} = {}) {
     const page = await browser.newPage();
-    await page.setViewport({width, height, deviceScaleFactor: scale, hasTouch: true, isMobile: true});
+    await page.setViewport({width, height, deviceScaleFactor: scale, hasTouch: true, isMobile: true,
+                            isLandscape: landscape});
     const app = new AppPage(page);
     page.on('request', (request) => app.requests.push(new URL(request.url()).pathname));
     return app;

@@ -1,11 +1,14 @@
 // The page on a phone, as far as Chromium emulates one: a 360 x 780 viewport at a device pixel
-// ratio of 3 with touch (a phone of 1080 x 2340 pixels), turned sideways, tilted, touched
-// with two fingers at once, and typed into through the text area over the text box.
+// ratio of 3 with touch (a phone of 1080 x 2340 pixels), held sideways from the start, turned
+// sideways, tilted (devicemotion events dispatched in the page), touched with two fingers at
+// once, and typed into through the text area over the text box. A moment with a reference
+// shot is compared with it; one without (turned, tilted) with the desktop app's own shot of
+// the same moment, drawn when the test runs.
 //
 // What a browser cannot emulate is not checked here: the phone's own keyboard coming up for
-// the text area, the motion sensor's permission prompt (DeviceMotionEvent.requestPermission
-// exists only in one maker's browser), sound through the phone's speaker and its rules for
-// sound started from a touch, and a real phone's speed.
+// the text area (and the viewport it takes), the motion sensor's permission asked from the tap
+// (Chromium has no DeviceMotionEvent.requestPermission), a real sensor's readings, sound
+// through the phone's speaker under its browser's rules, and a real phone's speed.
 'use strict';
 const h = require('./harness');
 h.skipUnlessReady();
@@ -76,6 +79,18 @@ test('on a phone the canvas has the device\'s pixels and the 3x pictures draw th
   assert.ok(whole <= MOVING_SHARE, `phone-soundboard: ${whole} of the pixels differ`);
   const band = h.differingShare(png, 'phone-soundboard', h.KEEP, PHONE_BOTTOM_BAND);
   assert.ok(band <= STILL_SHARE, `phone-soundboard: ${band} of ${PHONE_BOTTOM_BAND} differs`);
+  await app.close();
+});
+
+test('held sideways from the start, the page lays out as the desktop started sideways', async () => {
+  const app = await h.AppPage.open(web.browser, {width: PHONE.height, height: PHONE.width,
+                                                 scale: PHONE.scale, landscape: true});
+  const status = await h.play(app, web.server.base, 'options.txt', {size: null});
+  assert.equal(status, 0, app.tail());
+  assert.ok(app.said(/starting on the device start path, screen 1040x480$/), app.tail());
+  const png = await app.readFile('/tmp/main-options.png');
+  const share = h.differingShare(png, 'phone-main-options-sideways', h.KEEP);
+  assert.ok(share <= STILL_SHARE, `phone-main-options-sideways: ${share} of the pixels differ`);
   await app.close();
 });
 
