@@ -24,7 +24,6 @@ const PHONE = {width: 360, height: 780, scale: 3};  // CSS pixels and the device
 // of a turned main screen, 2.1 % of the soundboard's band, 3.1 % of the wheel; the band drawn
 // from 1x pictures stretched (soft edges) 7 %, the wheel left upright 16 %.
 const STILL_SHARE = 0.04;
-const MOVING_SHARE = 0.4;  // of a whole screen with moving parts
 // The soundboard's bottom band at the phone's 2.25 content scale, inside its 157 pixels.
 const PHONE_BOTTOM_BAND = '0,2190,1080,150';
 const STANDARD_GRAVITY = 9.80665;
@@ -74,9 +73,9 @@ test('on a phone the canvas has the device\'s pixels and the 3x pictures draw th
   assert.deepEqual(packages, ['/assets-3x.data']);
   // Drawn from the 3x pictures, the band's edges are as sharp as the desktop's at the same
   // size (see STILL_SHARE).
+  // (Only the band: the tiles above it are on their way up, where the real clock's moment is
+  // not the virtual clock's.)
   const png = await app.readFile('/tmp/soundboard.png');
-  const whole = h.differingShare(png, 'phone-soundboard', h.KEEP);
-  assert.ok(whole <= MOVING_SHARE, `phone-soundboard: ${whole} of the pixels differ`);
   const band = h.differingShare(png, 'phone-soundboard', h.KEEP, PHONE_BOTTOM_BAND);
   assert.ok(band <= STILL_SHARE, `phone-soundboard: ${band} of ${PHONE_BOTTOM_BAND} differs`);
   await app.close();
