@@ -72,9 +72,8 @@ test('on a phone the canvas has the device\'s pixels and the 3x pictures draw th
   const packages = app.requests.filter((p) => /assets-\d+x\.data$/.test(p));
   assert.deepEqual(packages, ['/assets-3x.data']);
   // Drawn from the 3x pictures, the band's edges are as sharp as the desktop's at the same
-  // size (see STILL_SHARE).
-  // (Only the band: the tiles above it are on their way up, where the real clock's moment is
-  // not the virtual clock's.)
+  // size (see STILL_SHARE). Only the band: the tiles above it are on their way up, at another
+  // moment on the real clock than on the virtual one.
   const png = await app.readFile('/tmp/soundboard.png');
   const band = h.differingShare(png, 'phone-soundboard', h.KEEP, PHONE_BOTTOM_BAND);
   assert.ok(band <= STILL_SHARE, `phone-soundboard: ${band} of ${PHONE_BOTTOM_BAND} differs`);
