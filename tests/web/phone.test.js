@@ -1,6 +1,6 @@
 // The page on a phone, as far as Chromium emulates one: a 360 x 780 viewport at a device pixel
 // ratio of 3 with touch (a phone of 1080 x 2340 pixels), held sideways from the start, turned
-// sideways, tilted (devicemotion events dispatched in the page), touched with two fingers at
+// to each side, tilted (devicemotion events dispatched in the page), touched with two fingers at
 // once, and typed into through the text area over the text box. A moment with a reference
 // shot is compared with it; one without (turned, tilted) with the desktop app's own shot of
 // the same moment, drawn when the test runs.
@@ -103,26 +103,44 @@ async function turnPhone(app, type, angle) {
   });
 }
 
-test('turned sideways, the page turns the engine and the screen is laid out again', async () => {
+// The page's picture as the phone shows it, in device pixels (the canvas, nothing over it).
+async function screenPicture(app) {
+  app.session = app.session || await app.page.target().createCDPSession();
+  const {data} = await app.session.send('Page.captureScreenshot', {format: 'png'});
+  return Buffer.from(data, 'base64');
+}
+
+test('turned to each side, the page turns the engine and the screen is laid out again', async () => {
   const app = await openPhone();
   const ran = h.play(app, web.server.base, 'phone-turn.txt', {size: null});
   await waitForScene(app, 'main');
   await pause(1000);
-  await turnPhone(app, 'landscapePrimary', 90);
-  await pause(1000);
-  // While the run goes on (its end lets the canvas go).
-  const seen = await app.page.evaluate(() => {
-    const c = document.getElementById('canvas');
-    return {type: screen.orientation.type, canvas: [c.width, c.height]};
-  });
+  // The browser's orientation, its angle, and the engine's orientation it is.
+  const turns = [['landscapePrimary', 90, 'landscapeRight'], ['portraitPrimary', 0, 'portrait'],
+                 ['landscapeSecondary', 270, 'landscapeLeft'],
+                 ['portraitSecondary', 180, 'portraitUpsideDown']];
+  const seen = [];
+  for (const [type, angle, orientation] of turns) {
+    await turnPhone(app, type, angle);
+    await pause(800);
+    // While the run goes on (its end lets the canvas go).
+    const canvas = await app.page.evaluate(() => {
+      const c = document.getElementById('canvas');
+      return [c.width, c.height];
+    });
+    seen.push({orientation, canvas, png: await screenPicture(app)});
+  }
   assert.equal(await ran, 0, app.tail());
-  assert.deepEqual(seen, {type: 'landscape-primary', canvas: [2340, 1080]});
-  // The desktop turned the same way at the same moment: its shot is the page's.
-  const desktop = h.desktopShot('phone-turned', ['--size', '1080x2340'],
-                                ['wait 7100', 'orient landscapeRight', 'wait 2500'], h.KEEP);
-  const png = await app.readFile('/tmp/turned.png');
-  const share = h.differingShare(png, 'phone-turned', h.KEEP, null, desktop);
-  assert.ok(share <= STILL_SHARE, `phone-turned: ${share} of the pixels differ (see ${h.KEEP})`);
+  for (const {orientation, canvas, png} of seen) {
+    const sideways = orientation.startsWith('landscape');
+    assert.deepEqual(canvas, sideways ? [2340, 1080] : [1080, 2340], orientation);
+    // The desktop turned the same way: its shot is the page's picture.
+    const name = `phone-turned-${orientation}`;
+    const desktop = h.desktopShot(name, ['--size', '1080x2340'],
+                                  ['wait 7100', `orient ${orientation}`, 'wait 500'], h.KEEP);
+    const share = h.differingShare(png, name, h.KEEP, null, desktop);
+    assert.ok(share <= STILL_SHARE, `${name}: ${share} of the pixels differ (see ${h.KEEP})`);
+  }
   await app.close();
 });
 
