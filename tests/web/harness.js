@@ -103,14 +103,20 @@ class AppPage {
     this.page = page;
     this.lines = [];
     this.waiters = [];
+    this.requests = [];  // the paths the page asked the server for
     page.on('console', (message) => this.addLine(message.text()));
     page.on('pageerror', (error) => this.addLine(`pageerror: ${error.message}\n${error.stack}`));
   }
 
-  static async open(browser, {width = 480, height = 800} = {}) {
+  // `scale` is the device pixel ratio: a phone's is 2 or 3; `landscape`, the screen is turned
+  // (its orientation landscape-primary).
+  static async open(browser, {width = 480, height = 800, scale = 1, landscape = false} = {}) {
     const page = await browser.newPage();
-    await page.setViewport({width, height, deviceScaleFactor: 1, hasTouch: true, isMobile: true});
-    return new AppPage(page);
+    await page.setViewport({width, height, deviceScaleFactor: scale, hasTouch: true, isMobile: true,
+                            isLandscape: landscape});
+    const app = new AppPage(page);
+    page.on('request', (request) => app.requests.push(new URL(request.url()).pathname));
+    return app;
   }
 
   addLine(text) {
@@ -221,34 +227,66 @@ class AppPage {
   }
 }
 
-// Plays tests/web/scripts/NAME with the trace on; `params` adds to the address (size=480x800
-// is the default). Resolves to the run's status once the script ended.
-async function play(app, base, name, params = {}) {
+// The address's query for tests/web/scripts/NAME with the trace on; `params` adds to it
+// (size=480x800 is the default; size: null leaves it to the page, which takes the viewport's).
+function scriptQuery(name, params = {}) {
   const query = new URLSearchParams();
   for (const [key, value] of Object.entries({script: name, trace: 'console', size: '480x800',
                                              ...params})) {
+    if (value === null || value === undefined) continue;
     for (const v of [].concat(value)) query.append(key, v);
   }
-  await app.start(base, query.toString());
+  return query.toString();
+}
+
+// Plays tests/web/scripts/NAME (see scriptQuery). Resolves to the run's status once the script
+// ended.
+async function play(app, base, name, params = {}) {
+  await app.start(base, scriptQuery(name, params));
   return app.ended(180000);
 }
 
 // The share of pixels of `png` (bytes) that differ from the desktop's reference shot NAME, by
 // the comparing tool (tests/web/shot_compare.cpp); the picture and where they differ are kept
 // in `keep` for looking at.
-// `region` ("X,Y,W,H") limits the count to that part of the screen.
-function differingShare(png, name, keep, region) {
+// `region` ("X,Y,W,H") limits the count to that part of the screen; `reference` is another
+// picture to compare with (a desktop shot taken by desktopShot()).
+function differingShare(png, name, keep, region, reference = path.join(REFERENCE, `${name}.png`)) {
   fs.mkdirSync(keep, {recursive: true});
   const taken = path.join(keep, `${name}.png`);
   fs.writeFileSync(taken, png);
   const tool = process.env.VEXMAP_SHOT_COMPARE;
   if (!tool) throw new Error('VEXMAP_SHOT_COMPARE is not set: run the tests through ctest');
-  const args = [path.join(REFERENCE, `${name}.png`), taken, path.join(keep, `${name}-difference.png`)];
+  const args = [reference, taken, path.join(keep, `${name}-difference.png`)];
   if (region) args.push('--region', region);
   const out = execFileSync(tool, args, {encoding: 'utf8'});
   const m = /^differing share ([0-9.]+)/m.exec(out);
   if (!m) throw new Error(`the comparing tool said: ${out}`);
   return Number(m[1]);
+}
+
+// The desktop's shot of a moment that has no reference shot (a turn or a tilt at a phone's
+// size), drawn as the reference shots are: offscreen, on the virtual clock, with the software
+// renderer, at the end of `script` (its lines). `options` are the app's own (--size WxH,
+// --simulator...). Resolves to the picture's file, kept in `keep` as NAME-desktop.png.
+function desktopShot(name, options, script, keep) {
+  const app = process.env.VEXMAP_APP;
+  if (!app) throw new Error('VEXMAP_APP is not set: run the tests through ctest');
+  const dir = fs.mkdtempSync(path.join(require('node:os').tmpdir(), 'vexmap-desktop-'));
+  fs.mkdirSync(keep, {recursive: true});
+  const shot = path.join(keep, `${name}-desktop.png`);
+  const file = path.join(dir, 'script.txt');
+  fs.writeFileSync(file, [...script, `shot ${shot}`, ''].join('\n'));
+  try {
+    execFileSync(app, ['--offscreen', '--clock', 'virtual', '--renderer', 'software', ...options,
+                       '--documents', path.join(dir, 'documents'), '--state',
+                       path.join(dir, 'state'), '--script', file],
+                 {encoding: 'utf8', stdio: ['ignore', 'ignore', 'pipe'],
+                  env: {...process.env, SDL_AUDIODRIVER: 'dummy'}});
+  } finally {
+    fs.rmSync(dir, {recursive: true, force: true});
+  }
+  return shot;
 }
 
 // Whether the site's program holds `pattern` (a part of the runtime it was linked with).
@@ -275,7 +313,7 @@ function useBrowser() {
 const KEEP = process.env.VEXMAP_WEB_KEEP || path.join(require('node:os').tmpdir(), 'vexmap-web-shots');
 
 module.exports = {
-  skipUnlessReady, serve, serveSite, launch, useBrowser, siteHas, AppPage, play, differingShare,
-  KEEP,
+  skipUnlessReady, serve, serveSite, launch, useBrowser, siteHas, AppPage, play, scriptQuery,
+  differingShare, desktopShot, KEEP,
   SITE, SCRIPTS,
 };

@@ -16,7 +16,6 @@ const web = h.useBrowser();
 const STILL_SHARE = 0.02;  // of a screen at rest, or of the part of one that stands still
 const MOVING_SHARE = 0.4;  // of a whole screen with moving parts
 const BOTTOM_BAND = '0,730,480,70';  // inside the controls' band, over what moves below it
-const KNOWN_SHARE = 0.05;  // a known difference is reported, not failed, up to this share
 
 // The texts of the social screen and the input are drawn in the system font.
 function waitingOnFont(app) {
@@ -26,16 +25,12 @@ function waitingOnFont(app) {
 
 const screens = [
   {shot: 'main-options', script: 'options.txt'},
-  // The desktop's software renderer now sets the STOP button a pixel or two lower than the
-  // page's WebGL does (3.8 % of the band, its outline; it matched before the backgrounds came at
-  // 1x, 2x and 3x): reported as a known difference up to KNOWN_SHARE until that is understood.
-  {shot: 'soundboard', script: 'soundboard.txt', params: {start: 'soundboard'}, still: BOTTOM_BAND,
-   known: 'the STOP button sits a pixel or two lower on the desktop than in the page'},
+  {shot: 'soundboard', script: 'soundboard.txt', params: {start: 'soundboard'}, still: BOTTOM_BAND},
   {shot: 'about', script: 'about.txt', params: {seed: 5489}, still: BOTTOM_BAND},
 ];
 
 for (const screen of screens) {
-  test(`${screen.shot} looks as its desktop reference shot`, async (t) => {
+  test(`${screen.shot} looks as its desktop reference shot`, async () => {
     const app = await h.AppPage.open(web.browser);
     const status = await h.play(app, web.server.base, screen.script, screen.params);
     assert.equal(status, 0, app.tail());
@@ -45,11 +40,7 @@ for (const screen of screens) {
               `${screen.shot}: ${whole} of the pixels differ (see ${h.KEEP})`);
     if (screen.still) {
       const still = h.differingShare(png, screen.shot, h.KEEP, screen.still);
-      if (screen.known && still > STILL_SHARE && still <= KNOWN_SHARE) {
-        t.todo(`${screen.known}: ${still} of ${screen.still} differs`);
-      } else {
-        assert.ok(still <= STILL_SHARE, `${screen.shot}: ${still} of ${screen.still} differs`);
-      }
+      assert.ok(still <= STILL_SHARE, `${screen.shot}: ${still} of ${screen.still} differs`);
     }
     await app.close();
   });

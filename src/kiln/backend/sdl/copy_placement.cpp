@@ -19,14 +19,25 @@ float wholeIfNearly(float length) {
   return std::fabs(length - whole) < 1e-3f ? whole : length;
 }
 
-// The axis-aligned box of the quad: from the top-left corner, sizes as differences.
+// The whole pixel nearest `v`, a half (and float rounding about it) going down, as the
+// renderer's own cut of a positive place or size takes it.
+float nearestWhole(float v) {
+  return std::ceil(v - 0.5f - 1e-3f);
+}
+
+// The axis-aligned box of the quad at whole pixels: the renderer cuts a copy's place and size
+// to whole pixels, which would set a picture at a fraction of a pixel up to a pixel above and
+// left of where its quad stands, and a stretched one up to a pixel short. Its size is the
+// nearest whole one (the same wherever the picture moves), placed so that its middle is
+// nearest the quad's.
 SDL_FRect boxOf(const SDL_Vertex* q) {
   float x0 = q[0].position.x, y0 = q[0].position.y, x1 = x0, y1 = y0;
   for (int i = 1; i < 4; ++i) {
     x0 = std::min(x0, q[i].position.x), x1 = std::max(x1, q[i].position.x);
     y0 = std::min(y0, q[i].position.y), y1 = std::max(y1, q[i].position.y);
   }
-  return {x0, y0, wholeIfNearly(x1 - x0), wholeIfNearly(y1 - y0)};
+  const float w = nearestWhole(x1 - x0), h = nearestWhole(y1 - y0);
+  return {nearestWhole(x0 + (x1 - x0 - w) / 2), nearestWhole(y0 + (y1 - y0 - h) / 2), w, h};
 }
 
 // The angle of a direction in degrees clockwise (y down) in [0, 360); whole quarters exact,

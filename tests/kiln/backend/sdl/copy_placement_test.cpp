@@ -12,11 +12,10 @@
 namespace kiln {
 namespace {
 
-// The quad of a 50 x 26 picture at the origin, through `m`.
-std::array<SDL_Vertex, 4> quadOf(const Matrix& m) {
+// The quad of a `w` x `h` picture at the origin, through `m`.
+std::array<SDL_Vertex, 4> quadOf(const Matrix& m, int w = 50, int h = 26) {
   Mesh mesh;
-  addTexturedQuad(mesh, m, Bounds::box(0, 0, 50, 26), {{0, 0, 50, 26}, {50, 26}},
-                  {255, 255, 255, 255});
+  addTexturedQuad(mesh, m, Bounds::box(0, 0, w, h), {{0, 0, w, h}, {w, h}}, {255, 255, 255, 255});
   return {mesh.vertices[0], mesh.vertices[1], mesh.vertices[2], mesh.vertices[3]};
 }
 
@@ -68,15 +67,50 @@ TEST(CopyPlacement, EachQuadGoesTheCheapestWayThatDrawsIt) {
   }
 }
 
-TEST(CopyPlacement, ACopyCoversThePictureBeforeItIsTurned) {
-  // Upright, the place is the quad's own box, its size the float difference the renderer
-  // itself would take.
-  auto upright = quadOf(Matrix::translate(10.5, 4));
-  CopyPlacement p = placeCopy(upright.data());
-  EXPECT_FLOAT_EQ(p.place.x, 10.5f);
-  EXPECT_FLOAT_EQ(p.place.y, 4);
-  EXPECT_FLOAT_EQ(p.place.w, 50);
-  EXPECT_FLOAT_EQ(p.place.h, 26);
+TEST(CopyPlacement, AnUprightCopyStandsAtTheWholePixelsNearestItsQuad) {
+  // The renderer cuts a copy's place and size to whole pixels: the place is given whole, its
+  // size the nearest whole one, its middle nearest the quad's.
+  struct Case {
+    const char* what;
+    Matrix m;
+    int w, h;  // the picture's
+    SDL_FRect place;
+  } cases[] = {
+      {"at whole pixels", Matrix::translate(10, 4), 50, 26, {10, 4, 50, 26}},
+      {"half a pixel along: the half goes down",
+       Matrix::translate(10.5, 4),
+       50,
+       26,
+       {10, 4, 50, 26}},
+      {"most of a pixel along", Matrix::translate(10.7, 4.6), 50, 26, {11, 5, 50, 26}},
+      {"above and left of the output", Matrix::translate(-0.7, -3.2), 50, 26, {-1, -3, 50, 26}},
+      // A 150 x 64 button at 0.9, its bottom on a whole pixel: 57.6 high from 737.4.
+      {"shrunk to a fraction of a pixel",
+       Matrix::translate(10, 737.4) * Matrix::scale(0.9, 0.9),
+       150,
+       64,
+       {10, 737, 135, 58}},
+      {"mirrored", Matrix::translate(60.6, 4) * Matrix::scale(-1, 1), 50, 26, {11, 4, 50, 26}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto quad = quadOf(c.m, c.w, c.h);
+    CopyPlacement p = placeCopy(quad.data());
+    EXPECT_FLOAT_EQ(p.place.x, c.place.x);
+    EXPECT_FLOAT_EQ(p.place.y, c.place.y);
+    EXPECT_FLOAT_EQ(p.place.w, c.place.w);
+    EXPECT_FLOAT_EQ(p.place.h, c.place.h);
+  }
+  // Moving, a stretched picture keeps its size: one copy at that size serves every frame.
+  for (double y = 0; y <= 1; y += 0.05) {
+    SCOPED_TRACE(y);
+    auto quad = quadOf(Matrix::translate(3, 700 + y) * Matrix::scale(0.9, 0.9), 150, 64);
+    EXPECT_FLOAT_EQ(placeCopy(quad.data()).place.h, 58);
+  }
+}
+
+TEST(CopyPlacement, ATurnedCopyCoversThePictureBeforeItIsTurned) {
+  CopyPlacement p;
   // Turned, it is the picture's box at its drawn size around the same middle.
   for (double degrees : {30.0, 90.0, 180.0, 200.0}) {
     SCOPED_TRACE(degrees);
