@@ -88,7 +88,8 @@ test('an emoji typed is drawn from the symbol face, fetched once it was typed', 
     await cut.close();
   }
   assert.equal(boxed.asked.filter((name) => name === FACE).length, 1, 'a refused face is asked for again');
-  const refusals = boxed.lines.filter((l) => /the symbol face could not be fetched/.test(l));
+  // The debug log's lines, as the trace gives them.
+  const refusals = boxed.logged.filter((l) => /the symbol face could not be fetched/.test(l));
   assert.equal(refusals.length, 1, `the refusal is not logged once:\n${boxed.lines.slice(-30).join('\n')}`);
   assert.match(refusals[0], /bytes where the site's index says/);
 
