@@ -49,11 +49,12 @@ class Fonts {
 
   // The symbol face is fetched rather than opened from the system: `ask` runs once, the first
   // time a text holds a character the main face lacks, and starts a fetch whose end comes
-  // through symbolFaceArrived or symbolFaceFailed. An empty `ask`: no symbol face will come.
+  // through symbolFaceArrived or symbolFaceFailed. An empty `ask`: no symbol face will come
+  // (one already here stays).
   void fetchSymbolFace(std::function<void()> ask);
-  // The fetched face's file, checked before use (a font file that opens, and draws the
-  // character that asked for it where it has it). False, after a log line, when it is refused
-  // or was not asked for; the boxes then stay.
+  // The fetched face's file, checked before use: a font file whose tables all lie within it,
+  // which the type library opens and which draws the character that asked for it where it has
+  // it. False, after a log line, when it is refused or was not asked for; the boxes then stay.
   bool symbolFaceArrived(const std::string& path);
   // The fetch failed or was refused: logged once, the boxes stay, nothing is asked again.
   void symbolFaceFailed(const std::string& why);
