@@ -55,18 +55,122 @@ TTF_Font* Fonts::face(const TextStyle& style) {
 }
 
 TTF_Font* Fonts::symbolFace(const TextStyle& style) {
-  if (noSymbols_ || !init()) return nullptr;
+  return symbolFaceFor(style, 0);
+}
+
+TTF_Font* Fonts::symbolFaceFor(const TextStyle& style, std::uint32_t wanted) {
+  if (!init()) return nullptr;
+  if (symbols_ == Symbols::NotAsked) {
+    symbols_ = Symbols::Coming;
+    firstWanted_ = wanted;
+    log(LogLevel::Info, "fetching the symbol face: a text holds a character the main face lacks");
+    auto ask = askSymbols_;  // it may answer at once, and set another
+    ask();
+  }
+  if (symbols_ != Symbols::System && symbols_ != Symbols::Fetched) return nullptr;
   int size = pixelSize(style);
   if (auto it = symbolFaces_.find(size); it != symbolFaces_.end()) return it->second;
-  TTF_Font* font = TTF_OpenFont(kSymbols, size);
+  TTF_Font* font = TTF_OpenFont(symbolPath_.c_str(), size);
   if (!font) {
-    noSymbols_ = true;
-    logOnce(LogLevel::Info, std::string("no symbol font ") + kSymbols + ": " + TTF_GetError() +
-                                " (install fonts-symbola): emoji show as boxes");
+    const bool system = symbols_ == Symbols::System;
+    symbols_ = Symbols::None;
+    logOnce(LogLevel::Info, (system ? "no symbol font " : "cannot open the symbol face ") +
+                                symbolPath_ + ": " + TTF_GetError() +
+                                (system ? " (install fonts-symbola)" : "") +
+                                ": emoji show as boxes");
     return nullptr;
   }
   symbolFaces_[size] = font;
   return font;
+}
+
+void Fonts::fetchSymbolFace(std::function<void()> ask) {
+  askSymbols_ = std::move(ask);
+  if (!askSymbols_) {
+    if (symbols_ != Symbols::Fetched) symbols_ = Symbols::None;
+    return;
+  }
+  for (auto& [size, font] : symbolFaces_) TTF_CloseFont(font);
+  symbolFaces_.clear();
+  symbols_ = Symbols::NotAsked;
+  firstWanted_ = 0;
+}
+
+namespace {
+
+std::uint32_t bigEndian32(const unsigned char* p) {
+  return (std::uint32_t{p[0]} << 24) | (std::uint32_t{p[1]} << 16) | (std::uint32_t{p[2]} << 8) |
+         p[3];
+}
+
+// Why a font file's table directory does not fit the file ("" when it does): a file cut short
+// (a download that stopped) or no font file at all (an error page) is told before the type
+// library reads past what is there.
+std::string tableFault(SDL_RWops* file) {
+  const Sint64 size = SDL_RWsize(file);
+  unsigned char head[12] = {};
+  if (size < 12 || SDL_RWread(file, head, 1, sizeof head) != sizeof head)
+    return "shorter than a font file's header";
+  const std::uint32_t tag = bigEndian32(head);
+  if (tag != 0x00010000u && tag != 0x74727565u /* true */ && tag != 0x4F54544Fu /* OTTO */)
+    return "not a font file";
+  const unsigned tables = (unsigned{head[4]} << 8) | head[5];
+  if (tables == 0) return "a font file without tables";
+  for (unsigned i = 0; i < tables; ++i) {
+    unsigned char entry[16] = {};
+    if (SDL_RWread(file, entry, 1, sizeof entry) != sizeof entry)
+      return "cut short in its table directory";
+    const std::uint64_t end = std::uint64_t{bigEndian32(entry + 8)} + bigEndian32(entry + 12);
+    if (end > static_cast<std::uint64_t>(size))
+      return "cut short (" + std::to_string(size) + " bytes, a table ends at " +
+             std::to_string(end) + ")";
+  }
+  return "";
+}
+
+}  // namespace
+
+std::string Fonts::faceFault(const std::string& path, std::uint32_t wanted) {
+  SDL_RWops* file = SDL_RWFromFile(path.c_str(), "rb");
+  if (!file) return std::string("cannot read it: ") + SDL_GetError();
+  std::string fault = tableFault(file);
+  SDL_RWclose(file);
+  if (!fault.empty()) return fault;
+  TTF_Font* font = TTF_OpenFont(path.c_str(), 16);
+  if (!font) return std::string("the type library cannot open it: ") + TTF_GetError();
+  if (wanted && TTF_GlyphIsProvided32(font, wanted)) {
+    SDL_Surface* drawn = TTF_RenderGlyph32_Blended(font, wanted, {255, 255, 255, 255});
+    if (!drawn)
+      fault = std::string("it cannot draw the character it was fetched for: ") + TTF_GetError();
+    SDL_FreeSurface(drawn);
+  }
+  TTF_CloseFont(font);
+  return fault;
+}
+
+bool Fonts::symbolFaceArrived(const std::string& path) {
+  if (symbols_ != Symbols::Coming) {
+    log(LogLevel::Warn, "the symbol face " + path + " came unasked: it is not used");
+    return false;
+  }
+  std::string fault = faceFault(path, firstWanted_);
+  if (!fault.empty()) {
+    symbols_ = Symbols::None;
+    log(LogLevel::Warn,
+        "the symbol face " + path + " is refused: " + fault + ": emoji show as boxes");
+    return false;
+  }
+  symbols_ = Symbols::Fetched;
+  symbolPath_ = path;
+  ++facesChanged_;
+  log(LogLevel::Info, "the symbol face came: the texts that wait for it are drawn again");
+  return true;
+}
+
+void Fonts::symbolFaceFailed(const std::string& why) {
+  if (symbols_ != Symbols::Coming) return;
+  symbols_ = Symbols::None;
+  logOnce(LogLevel::Warn, "the symbol face could not be fetched: " + why + ": emoji show as boxes");
 }
 
 namespace {
@@ -90,8 +194,8 @@ std::string asOneLine(std::string text) {
 
 }  // namespace
 
-std::vector<Fonts::Run> Fonts::runs(const TextStyle& style, TTF_Font* main,
-                                    const std::string& text) {
+std::vector<Fonts::Run> Fonts::runs(const TextStyle& style, TTF_Font* main, const std::string& text,
+                                    bool* awaitsFace) {
   std::vector<Run> out;
   for (std::size_t at = 0; at < text.size();) {
     std::size_t n = std::max<std::size_t>(1, utf8CharLength(text, at));
@@ -99,8 +203,9 @@ std::vector<Fonts::Run> Fonts::runs(const TextStyle& style, TTF_Font* main,
     TTF_Font* use = main;
     // Only characters past ASCII are looked up: the main face has every one below.
     if (cp >= 0x80 && !TTF_GlyphIsProvided32(main, cp)) {
-      TTF_Font* symbols = symbolFace(style);
+      TTF_Font* symbols = symbolFaceFor(style, cp);
       if (symbols && TTF_GlyphIsProvided32(symbols, cp)) use = symbols;
+      if (!symbols && awaitsFace && symbols_ == Symbols::Coming) *awaitsFace = true;
     }
     if (out.empty() || out.back().face != use) out.push_back({use, ""});
     out.back().text.append(text, at, n);
@@ -121,11 +226,12 @@ TextMetrics Fonts::measure(const TextStyle& style, const std::string& text) {
   return {static_cast<double>(total), static_cast<double>(TTF_FontHeight(font))};
 }
 
-SDL_Surface* Fonts::render(const TextStyle& style, const std::string& text) {
+SDL_Surface* Fonts::render(const TextStyle& style, const std::string& text, bool* awaitsFace) {
+  if (awaitsFace) *awaitsFace = false;
   if (text.empty()) return nullptr;  // SDL_ttf gives no surface for an empty text
   TTF_Font* font = face(style);
   if (!font) return nullptr;
-  auto parts = runs(style, font, asOneLine(text));
+  auto parts = runs(style, font, asOneLine(text), awaitsFace);
   if (parts.size() == 1 && parts[0].face == font)
     return TTF_RenderUTF8_Blended(font, parts[0].text.c_str(), SDL_Color{255, 255, 255, 255});
   return renderRuns(font, parts);

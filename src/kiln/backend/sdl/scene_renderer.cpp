@@ -335,7 +335,7 @@ const SceneRenderer::TextEntry* SceneRenderer::text(const Text& text) {
   auto it = texts_.find(TextKeyView{bold, size, text.text()});
   if (it == texts_.end()) {
     TextEntry entry;
-    if (SDL_Surface* surface = fonts_.render(style, text.text())) {
+    if (SDL_Surface* surface = fonts_.render(style, text.text(), &entry.awaitsFace)) {
       entry.texture = SDL_CreateTextureFromSurface(renderer_, surface);
       entry.size = {surface->w, surface->h};
       SDL_FreeSurface(surface);
@@ -347,10 +347,10 @@ const SceneRenderer::TextEntry* SceneRenderer::text(const Text& text) {
   return &it->second;
 }
 
-void SceneRenderer::dropIdleTexts() {
-  if (texts_.size() < kTextCacheSoftLimit) return;
+template <class Drop>
+void SceneRenderer::dropTexts(Drop drop) {
   for (auto it = texts_.begin(); it != texts_.end();) {
-    if (frame_ - it->second.lastUsed > kTextIdleFrames) {
+    if (drop(it->second)) {
       if (it->second.texture) {
         scaled_.forget(it->second.texture);
         SDL_DestroyTexture(it->second.texture);
@@ -360,6 +360,15 @@ void SceneRenderer::dropIdleTexts() {
       ++it;
     }
   }
+}
+
+void SceneRenderer::forgetTextsAwaitingFaces() {
+  dropTexts([](const TextEntry& e) { return e.awaitsFace; });
+}
+
+void SceneRenderer::dropIdleTexts() {
+  if (texts_.size() < kTextCacheSoftLimit) return;
+  dropTexts([this](const TextEntry& e) { return frame_ - e.lastUsed > kTextIdleFrames; });
 }
 
 void SceneRenderer::use(SDL_Texture* texture) {

@@ -83,6 +83,9 @@ class SceneRenderer {
   void prepare(const std::string& path) { picture(path); }
   // Drops the decoded picture of a file written again (and its copies at drawn size).
   void forget(const std::string& path) { pictures_.forget(path); }
+  // Drops the texts drawn while a face they need was still to come (Fonts::render's
+  // awaitsFace): the next frame that shows them draws them again.
+  void forgetTextsAwaitingFaces();
 
   // Sends the frames to `sink` instead of the SDL renderer (null: back to it). Pictures and
   // texts are still made into textures of the SDL renderer.
@@ -115,6 +118,7 @@ class SceneRenderer {
     SDL_Texture* texture = nullptr;
     IntSize size;
     std::uint64_t lastUsed = 0;
+    bool awaitsFace = false;
   };
   using TextKey = std::tuple<bool, int, std::string>;  // bold, pixel size, text
   // The same, looked up every frame without copying the text.
@@ -145,6 +149,9 @@ class SceneRenderer {
   const TextureEntry& picture(const std::string& path) { return pictures_.get(path, frame_); }
   const TextEntry* text(const Text& text);
   void dropIdleTexts();
+  // Drops the texts for which `drop(entry)` holds, and their textures.
+  template <class Drop>
+  void dropTexts(Drop drop);
 
   // Sends the pending triangles when the texture changes, and at the end of the frame.
   void use(SDL_Texture* texture);

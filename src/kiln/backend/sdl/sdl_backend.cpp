@@ -97,6 +97,9 @@ bool SdlBackend::start(Engine& engine, std::string* error) {
   openSensors();
   // Opens on a thread of its own: the first frame does not wait for it.
   openAudio(engine);
+  if (auto site = siteSymbolFace())
+    symbolFetch_ =
+        std::make_unique<SymbolFaceFetch>(engine.loop(), *platform().http, fonts_, *site);
   host_->started(engine);
   return true;
 }
@@ -425,7 +428,16 @@ void SdlBackend::present(const std::vector<SDL_Rect>& damaged) {
   ++framesPresented_;
 }
 
+void SdlBackend::takeNewFaces(Engine& engine) {
+  if (!scene_ || fonts_.facesChanged() == facesSeen_) return;
+  facesSeen_ = fonts_.facesChanged();
+  scene_->forgetTextsAwaitingFaces();
+  measureTextsAgain(engine.stage().layers());
+  forceDraw_ = true;
+}
+
 void SdlBackend::draw(Engine& engine) {
+  takeNewFaces(engine);
   if (window_) {
     int w = 0, h = 0;
     SDL_GetWindowSize(window_, &w, &h);
@@ -443,6 +455,7 @@ SurfaceRef SdlBackend::readFrame(Engine& engine, std::string* error) {
     if (error) *error = "the SDL backend was not started";
     return nullptr;
   }
+  takeNewFaces(engine);
   // Read before presenting: after a present the back buffer's contents are undefined.
   std::vector<SDL_Rect> damaged = render(engine);
   Presentation p = presentation();

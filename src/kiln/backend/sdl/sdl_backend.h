@@ -18,6 +18,7 @@
 #include "kiln/backend/sdl/scene_renderer.h"
 #include "kiln/backend/sdl/sdl_factory.h"
 #include "kiln/backend/sdl/sdl_host.h"
+#include "kiln/backend/sdl/symbol_face_fetch.h"
 #include "kiln/platform/stop_signals.h"
 #include "kiln/backend/sdl/wakeable_wait.h"
 #include "kiln/platform/native_platform.h"
@@ -64,6 +65,7 @@ class SdlBackend : public Backend {
   std::uint64_t offscreenWaitSleeps() const { return offscreenWait_->sleeps(); }
   const std::string& rendererName() const { return rendererName_; }
   const SceneRenderer* sceneRenderer() const { return scene_.get(); }
+  Fonts& fonts() { return fonts_; }
   Presentation presentation() const;
   // Repaints the whole frame whenever anything changed, rather than only what changed.
   void setFullRedraw(bool on) { fullRedraw_ = on; }
@@ -94,6 +96,9 @@ class SdlBackend : public Backend {
   // rectangles repainted.
   std::vector<SDL_Rect> render(Engine& engine);
   void present(const std::vector<SDL_Rect>& damaged);
+  // A face came that texts drawn before wait for: they are measured and drawn again, in a
+  // whole frame.
+  void takeNewFaces(Engine& engine);
   // A GL window's frame is kept in target_, of the window's output size.
   bool keepsFrameInTarget() const {
     return !choice_.offscreen && (rendererName_ == "opengl" || rendererName_ == "opengles2");
@@ -113,6 +118,9 @@ class SdlBackend : public Backend {
   VirtualClock virtualClock_;
   Fonts fonts_;
   NativePlatform platform_;
+  // In a page whose site holds the symbol face: fetches it when a text first needs it.
+  std::unique_ptr<SymbolFaceFetch> symbolFetch_;
+  std::uint64_t facesSeen_ = 0;
   std::unique_ptr<Audio> audio_;
   class MixerAudio* mixer_ = nullptr;  // audio_, when it is the mixer
   std::unique_ptr<StopSignals> stopSignals_;

@@ -13,10 +13,14 @@ picture that gains or loses copies is packed right without a list to keep. The i
 packages (each file's place in its package, each package's size) is written as a script for
 the page, which checks each package's size before it unpacks it.
 
-  pack_assets.py [--file SRC=DEST]... [--quantise-copies] ASSETS SITE INDEX_JS [MOUNT]
+  pack_assets.py [--file SRC=DEST]... [--apart KEY=SRC]... [--quantise-copies]
+                 ASSETS SITE INDEX_JS [MOUNT]
 
 --file adds SRC to the common package at the absolute path DEST of the page's file system
-(the system fonts kiln opens where a desktop has them). --quantise-copies reduces the PNG
+(the system fonts kiln opens where a desktop has them). --apart puts SRC in the site as a file
+of its own, in no package, which the program fetches only once it needs it (the symbol face,
+for the first text that holds an emoji); the index names it under "apart" by KEY, with its
+size, which the program checks what it fetched against. --quantise-copies reduces the PNG
 copies at 2x and above to a palette with pngquant, where it keeps their look (quality 80 at
 least) and makes them smaller: on a screen of two or three pixels to a content unit the
 difference does not show, and the pictures a phone downloads take about 60 % less. The 1x
@@ -130,9 +134,32 @@ def extra_file(text):
     return source, dest
 
 
+def apart_file(text):
+    key, sep, source = text.partition("=")
+    if not sep or not re.match(r"^[a-z][a-z0-9_]*$", key) or not source:
+        raise argparse.ArgumentTypeError("--apart takes KEY=SRC (KEY in a-z, 0-9, _), not %r" % text)
+    name = os.path.basename(source)
+    if not re.match(r"^[A-Za-z0-9][A-Za-z0-9._-]*$", name) or name.endswith(".data") or \
+            name.startswith("index."):
+        raise argparse.ArgumentTypeError("--apart: %r is no name for a file of the site" % name)
+    return key, source
+
+
+def place_apart(site, files):
+    """Copies each (key, source) of `files` into the site under its own name: {key: entry}."""
+    apart = {}
+    for key, source in files:
+        name = os.path.basename(source)
+        shutil.copyfile(source, os.path.join(site, name + ".tmp"))
+        os.replace(os.path.join(site, name + ".tmp"), os.path.join(site, name))
+        apart[key] = {"file": name, "bytes": os.path.getsize(os.path.join(site, name))}
+    return apart
+
+
 def main(argv):
     parser = argparse.ArgumentParser(prog="pack_assets.py", description=__doc__.split("\n")[0])
     parser.add_argument("--file", type=extra_file, action="append", default=[])
+    parser.add_argument("--apart", type=apart_file, action="append", default=[])
     parser.add_argument("--quantise-copies", action="store_true")
     parser.add_argument("root")
     parser.add_argument("site")
@@ -151,7 +178,7 @@ def main(argv):
     packed, scales = packages(files_under(root))
     common = write_package(root, packed["common"], os.path.join(site, "assets-common.data"),
                            extra=args.file)
-    index = {"mount": mount, "common": common, "scales": {}}
+    index = {"mount": mount, "common": common, "scales": {}, "apart": place_apart(site, args.apart)}
     for scale in scales:
         name = "%dx" % scale
         index["scales"][str(scale)] = write_package(root, packed[name],

@@ -151,6 +151,28 @@ class PackOptionsTest(unittest.TestCase):
             with self.assertRaises(SystemExit, msg=bad):
                 self.pack({"nags.json": b"{}"}, "--file", bad)
 
+    def test_a_file_apart_is_in_the_site_alone_and_in_no_package(self):
+        tmp = tempfile.mkdtemp()
+        face = os.path.join(tmp, "symbols.ttf")
+        with open(face, "wb") as f:
+            f.write(b"symbol face")
+        index, unpacked, out = self.pack({"nags.json": b"{}"}, "--apart", "symbols=" + face)
+        self.assertEqual(index["apart"], {"symbols": {"file": "symbols.ttf", "bytes": 11}})
+        with open(os.path.join(out, "site", "symbols.ttf"), "rb") as f:
+            self.assertEqual(f.read(), b"symbol face")
+        self.assertEqual(unpacked(index["common"]), {"nags.json": b"{}"})
+        plain, _, _ = self.pack({"nags.json": b"{}"})
+        self.assertEqual(plain["apart"], {})
+
+    def test_a_file_apart_without_a_key_or_a_plain_name_is_refused(self):
+        tmp = tempfile.mkdtemp()
+        for name in ("symbols.ttf", "index.html", "assets-common.data"):
+            open(os.path.join(tmp, name), "w").close()
+        for bad in ("symbols.ttf", "=" + tmp + "/symbols.ttf", "Sym=" + tmp + "/symbols.ttf",
+                    "page=" + tmp + "/index.html", "common=" + tmp + "/assets-common.data"):
+            with self.assertRaises(SystemExit, msg=bad):
+                self.pack({"nags.json": b"{}"}, "--apart", bad)
+
 
 if __name__ == "__main__":
     unittest.main()
