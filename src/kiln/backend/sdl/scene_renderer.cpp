@@ -63,8 +63,10 @@ std::vector<SDL_Rect> SceneRenderer::drawChanges(const DisplayObject& root, cons
     }
   }
   if (!everything && moved.w == 0) rects = cover(damageBetween(previous_, list_));
-  // Past about half the output, clipping and repainting piecemeal saves little.
-  if (everything || area * 2 > total) rects.assign(1, whole);
+  // Piecemeal paints each pixel once, as a whole frame does, but turns a turned copy once for
+  // each rectangle it reaches into.
+  if (everything || !repaintsCheaperThanWhole(rects, list_.items(), outputW, outputH))
+    rects.assign(1, whole);
   // Within the screen only: what lies beyond it (a background larger than the screen) would
   // show in the bands beside it. A whole frame clears the bands.
   std::vector<SDL_Rect> inside;
