@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "kiln/backend/sdl/block_reuse.h"
 #include "kiln/backend/sdl/copy_placement.h"
 #include "kiln/backend/sdl/raster_safe.h"
 #include "kiln/core/log.h"
@@ -15,7 +16,10 @@ SceneRenderer::SceneRenderer(SDL_Renderer* renderer, Fonts& fonts)
       fonts_(fonts),
       sdlSink_(renderer),
       scaled_(renderer),
-      pictures_(renderer, [this](SDL_Texture* texture) { scaled_.forget(texture); }) {}
+      pictures_(renderer, [this](SDL_Texture* texture) { scaled_.forget(texture); }) {
+  // The turned copies' pictures SDL makes and frees at every call are kept for the next.
+  BlockReuse::serveSdl();
+}
 
 SceneRenderer::~SceneRenderer() {
   for (auto& [key, e] : texts_)
@@ -101,6 +105,7 @@ void SceneRenderer::build(const DisplayObject& root, const Matrix& toOutput) {
   list_.end();
   scaled_.dropIdle(frame_);
   pictures_.trim(frame_);
+  BlockReuse::endSdlFrame();
   dropIdleTexts();
 }
 
