@@ -67,10 +67,13 @@ std::vector<SDL_Rect> SceneRenderer::drawChanges(const DisplayObject& root, cons
     }
   }
   if (!everything && moved.w == 0) rects = cover(damageBetween(previous_, list_));
-  // Piecemeal paints each pixel once, as a whole frame does, but turns a turned copy once for
-  // each rectangle it reaches into.
-  if (everything || !repaintsCheaperThanWhole(rects, list_.items(), outputW, outputH))
-    rects.assign(1, whole);
+  // On the software renderer piecemeal paints each pixel once, as a whole frame does, but
+  // turns a turned copy once for each rectangle it reaches into. Elsewhere a pass over the
+  // list costs most: past about half the output, repainting piecemeal saves little.
+  const bool cheaper = softwareRaster_
+                           ? repaintsCheaperThanWhole(rects, list_.items(), outputW, outputH)
+                           : area * 2 <= total;
+  if (everything || !cheaper) rects.assign(1, whole);
   // Within the screen only: what lies beyond it (a background larger than the screen) would
   // show in the bands beside it. A whole frame clears the bands.
   std::vector<SDL_Rect> inside;
