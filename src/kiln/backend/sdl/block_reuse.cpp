@@ -9,6 +9,20 @@
 
 namespace kiln {
 
+namespace {
+
+thread_local int keepings = 0;
+
+}  // namespace
+
+BlockReuse::Keeping::Keeping() {
+  ++keepings;
+}
+
+BlockReuse::Keeping::~Keeping() {
+  --keepings;
+}
+
 BlockReuse::~BlockReuse() {
   for (const Kept& k : kept_) heap_.release(k.block);
 }
@@ -42,7 +56,7 @@ void* BlockReuse::allocateZeroed(std::size_t count, std::size_t size) {
 
 void BlockReuse::release(void* block) {
   if (!block) return;
-  const std::size_t bytes = heap_.usableSize(block);
+  const std::size_t bytes = keepings > 0 ? heap_.usableSize(block) : 0;
   if (bytes >= kLeast && bytes <= kLargest) {
     std::lock_guard<std::mutex> lock(mutex_);
     if (kept_.size() < kMostBlocks && bytes_ + bytes <= kMostBytes) {

@@ -17,7 +17,7 @@ SceneRenderer::SceneRenderer(SDL_Renderer* renderer, Fonts& fonts)
       sdlSink_(renderer),
       scaled_(renderer),
       pictures_(renderer, [this](SDL_Texture* texture) { scaled_.forget(texture); }) {
-  // The turned copies' pictures SDL makes and frees at every call are kept for the next.
+  // The pictures SDL makes and frees at every turned copy are kept for the next.
   BlockReuse::serveSdl();
 }
 
@@ -442,7 +442,11 @@ void SceneRenderer::SdlSink::copyTurned(SDL_Texture* texture, const SDL_Rect& so
                                         SDL_Color colour) {
   tint(texture, colour);
   SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);  // its corners are left empty
+  // The picture SDL turns it into is made and freed as the call is carried out: now, so that
+  // its block is kept for the next turned copy.
+  BlockReuse::Keeping keeping;
   SDL_RenderCopyExF(renderer_, texture, &source, &place, angle, nullptr, flip);
+  SDL_RenderFlush(renderer_);
 }
 
 bool SceneRenderer::SdlSink::shift(const SDL_Rect& area, SDL_Point by) {

@@ -1,5 +1,5 @@
-// The large blocks SDL frees, kept for its next allocation: which are kept and handed out,
-// their bound, and when they go back to the heap.
+// The large blocks SDL frees while a turned copy is drawn, kept for its next allocation: which
+// are kept and handed out, their bound, and when they go back to the heap.
 #include "kiln/backend/sdl/block_reuse.h"
 
 #include <SDL.h>
@@ -34,6 +34,13 @@ constexpr std::size_t kLeast = BlockReuse::kLeast;
 
 TEST(BlockReuse, ALargeBlockFreedIsHandedToTheNextAllocationThatFitsAndGoesBackAfterAFrame) {
   BlockReuse blocks(CountedHeap::heap());
+  {
+    // Freed without a Keeping (a picture decoded, a sound): back to the heap at once.
+    void* block = blocks.allocate(kLeast);
+    blocks.release(block);
+    EXPECT_EQ(blocks.keptBlocks(), 0u);
+  }
+  BlockReuse::Keeping keeping;
   struct Case {
     const char* what;
     std::size_t freed, asked;
@@ -76,6 +83,7 @@ TEST(BlockReuse, ALargeBlockFreedIsHandedToTheNextAllocationThatFitsAndGoesBackA
 
 TEST(BlockReuse, WhatIsKeptStaysWithinItsBlocksAndBytes) {
   BlockReuse blocks(CountedHeap::heap());
+  BlockReuse::Keeping keeping;
   // The block limit itself, then one more: that one goes back to the heap.
   std::vector<void*> some;
   for (std::size_t i = 0; i <= BlockReuse::kMostBlocks; ++i)
@@ -107,7 +115,10 @@ TEST(BlockReuse, SdlAllocatesThroughItAndAZeroedBlockIsZeroedWhenReused) {
   auto* block = static_cast<unsigned char*>(SDL_malloc(size));
   ASSERT_TRUE(block);
   std::memset(block, 0xAB, size);
-  SDL_free(block);
+  {
+    BlockReuse::Keeping keeping;
+    SDL_free(block);
+  }
   auto* zeroed = static_cast<unsigned char*>(SDL_calloc(1, size));
   ASSERT_EQ(zeroed, block) << "the block freed, handed out again";
   std::size_t dirty = 0;
