@@ -15,6 +15,12 @@
 // scaled 3 times), beside the same frame at 480x800; the larger one reports its cost as a share
 // of the smaller one's (vs_480x800), which the copies of pictures at their drawn size keep
 // within 2.
+//
+// The two screens that move by themselves run as the app runs them, on the virtual clock (its
+// 60 Hz frame slots, the soundboard's rows stepping on their timer, About's credits and its
+// signs on the physics), drawn offscreen on the software renderer at 480x800 and on a
+// 1080x1920 phone: each iteration is a second of the screen, reported as CPU seconds per
+// second, the phone's also as a share of the 480x800 figure (vs_480x800, goal 2 or less).
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -33,6 +39,7 @@
 #include "vexmap/obj/cDodge.h"
 #include "vexmap/requires/modules.h"
 #include "vexmap/requires/run_state.h"
+#include "vexmap/scene/about.h"
 #include "vexmap/scene/main.h"
 #include "vexmap/scene/soundboard.h"
 
@@ -104,6 +111,20 @@ Moment soundboardScrolling() {
       (*scroller)->stepDown(1);
     }
   };
+  return m;
+}
+
+// A screen reached through the scene manager and left to run: its own timers and frames move
+// it, not the step.
+Moment screenLeftRunning(const std::string& scene) {
+  Moment m;
+  m.reach = [scene](kiln::Engine& engine, std::string* error) {
+    vexmap::cCards::gotoScene(scene);
+    bool shown = turnUntil(engine, [&] { return vexmap::cCards::getScene(scene) != nullptr; });
+    if (!shown) return (*error = "no " + scene + " screen"), false;
+    return true;
+  };
+  m.step = [] {};
   return m;
 }
 
@@ -238,6 +259,51 @@ void BM_MainScreenDuringANagOnAPhone(benchmark::State& state) {
   }
 }
 
+// Screen 0: the soundboard, 1: About; size 0: 480x800, 1: 1080x1920, after the 480x800 run of
+// the same screen, whose median it is compared with.
+void BM_MovingScreens(benchmark::State& state) {
+  static double at480x800[2] = {0, 0};
+  const auto screen = static_cast<std::size_t>(state.range(0));
+  const bool large = state.range(1) == 1;
+  fs::path folder = fs::temp_directory_path() / ("vexmap-bench-" + std::to_string(::getpid()));
+  kiln::BackendChoice choice{.offscreen = true,
+                             .renderer = "software",
+                             .width = large ? 1080 : kWidth,
+                             .height = large ? 1920 : kHeight,
+                             .clock = "virtual"};
+  auto backend = std::make_unique<kiln::SdlBackend>(choice);
+  kiln::Engine engine(std::move(backend), configIn(folder, {choice.width, choice.height}));
+  kiln::Services services(engine);
+  vexmap::RunState modules;
+  std::string error;
+  if (!startAt(engine, screenLeftRunning(screen == 0 ? "soundboard" : "about"), &error)) {
+    state.SkipWithError(error.c_str());
+    fs::remove_all(folder);
+    return;
+  }
+  // Past the scene's entry, its pictures decoded and their copies at drawn size made.
+  engine.loop().runFor(3000);
+  std::vector<double> samples;
+  for (auto _ : state) {
+    double start = bench::cpuMs();
+    engine.loop().runFor(1000);
+    samples.push_back((bench::cpuMs() - start) / 1000);
+  }
+  bench::reportCpu(state, samples);
+  double median = state.counters["cpu_ms_median"].value;
+  state.counters["cpu_s_per_s"] = median;
+  state.counters.erase("cpu_ms_median");
+  state.counters.erase("cpu_ms_p99");
+  if (!large) {
+    at480x800[screen] = median;
+  } else if (at480x800[screen] > 0) {
+    state.counters["vs_480x800"] = median / at480x800[screen];
+  }
+  state.SetLabel(std::string(screen == 0 ? "soundboard" : "About") +
+                 (large ? " at 1080x1920" : " at 480x800"));
+  fs::remove_all(folder);
+}
+
 // The counting sink always walks the whole tree.
 void rendererCases(benchmark::internal::Benchmark* b) {
   b->ArgNames({"renderer", "full"});
@@ -258,6 +324,16 @@ BENCHMARK(BM_MainScreenDuringANagOnAPhone)
     ->Args({1, 0})
     ->Args({0, 1})
     ->Args({1, 1})
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime();
+BENCHMARK(BM_MovingScreens)
+    ->ArgNames({"screen", "size"})
+    ->Args({0, 0})
+    ->Args({0, 1})
+    ->Args({1, 0})
+    ->Args({1, 1})
+    ->Iterations(8)
     ->Unit(benchmark::kMillisecond)
     ->MeasureProcessCPUTime()
     ->UseRealTime();

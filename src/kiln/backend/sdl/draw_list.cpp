@@ -425,6 +425,21 @@ std::vector<SDL_Rect> coverDamage(std::vector<SDL_Rect> rects, int outputW, int 
   return out;
 }
 
+bool repaintsCheaperThanWhole(const std::vector<SDL_Rect>& rects,
+                              const std::vector<DrawItem>& items, int outputW, int outputH) {
+  const SDL_Rect output{0, 0, outputW, outputH};
+  long piecemeal = 0, whole = areaOf(output);
+  for (const SDL_Rect& r : rects) piecemeal += areaOf(meet(r, output)) + kRectCost;
+  for (const DrawItem& item : items) {
+    if (item.way != DrawWay::CopyTurned || !SDL_HasIntersection(&item.bounds, &output)) continue;
+    const long turning = 2 * areaOf(item.bounds);
+    whole += turning;
+    for (const SDL_Rect& r : rects)
+      if (SDL_HasIntersection(&item.bounds, &r)) piecemeal += turning;
+  }
+  return piecemeal < whole;
+}
+
 std::vector<SDL_Rect> growOverStretched(std::vector<SDL_Rect> rects,
                                         const std::vector<DrawItem>& items, int outputW,
                                         int outputH) {

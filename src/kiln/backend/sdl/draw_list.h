@@ -89,6 +89,16 @@ FrameShift shiftedDamage(const DrawList& before, const DrawList& after, const SD
 std::vector<SDL_Rect> coverDamage(std::vector<SDL_Rect> rects, int outputW, int outputH);
 constexpr std::size_t kMostRects = 8;
 
+// Whether repainting `rects` of the output piecemeal costs less than repainting it whole. Each
+// pixel of a rectangle is painted once either way; what piecemeal adds is a little for each
+// rectangle (kRectCost pixels' worth: its clip, the walk of the list) and, for each turned copy,
+// the turning: SDL turns the whole picture into a picture of its own at every call, however
+// little of it the clip shows, which costs about twice its bounds' pixels (made, then laid).
+// A whole frame turns each once; piecemeal, once for each rectangle it reaches into.
+bool repaintsCheaperThanWhole(const std::vector<SDL_Rect>& rects,
+                              const std::vector<DrawItem>& items, int outputW, int outputH);
+constexpr long kRectCost = 2000;
+
 // SDL's software renderer draws an upright picture shown at another size with a stretching
 // blit, and a clipped stretching blit rounds its source to whole pixels, so it samples other
 // pixels than the same picture drawn whole. Grows each rectangle until no stretched item of

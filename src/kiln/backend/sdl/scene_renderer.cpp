@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "kiln/backend/sdl/block_reuse.h"
 #include "kiln/backend/sdl/copy_placement.h"
 #include "kiln/backend/sdl/raster_safe.h"
 #include "kiln/core/log.h"
@@ -15,7 +16,10 @@ SceneRenderer::SceneRenderer(SDL_Renderer* renderer, Fonts& fonts)
       fonts_(fonts),
       sdlSink_(renderer),
       scaled_(renderer),
-      pictures_(renderer, [this](SDL_Texture* texture) { scaled_.forget(texture); }) {}
+      pictures_(renderer, [this](SDL_Texture* texture) { scaled_.forget(texture); }) {
+  // The pictures SDL makes and frees at every turned copy are kept for the next.
+  BlockReuse::serveSdl();
+}
 
 SceneRenderer::~SceneRenderer() {
   for (auto& [key, e] : texts_)
@@ -63,8 +67,13 @@ std::vector<SDL_Rect> SceneRenderer::drawChanges(const DisplayObject& root, cons
     }
   }
   if (!everything && moved.w == 0) rects = cover(damageBetween(previous_, list_));
-  // Past about half the output, clipping and repainting piecemeal saves little.
-  if (everything || area * 2 > total) rects.assign(1, whole);
+  // On the software renderer piecemeal paints each pixel once, as a whole frame does, but
+  // turns a turned copy once for each rectangle it reaches into. Elsewhere a pass over the
+  // list costs most: past about half the output, repainting piecemeal saves little.
+  const bool cheaper = softwareRaster_
+                           ? repaintsCheaperThanWhole(rects, list_.items(), outputW, outputH)
+                           : area * 2 <= total;
+  if (everything || !cheaper) rects.assign(1, whole);
   // Within the screen only: what lies beyond it (a background larger than the screen) would
   // show in the bands beside it. A whole frame clears the bands.
   std::vector<SDL_Rect> inside;
@@ -99,6 +108,7 @@ void SceneRenderer::build(const DisplayObject& root, const Matrix& toOutput) {
   list_.end();
   scaled_.dropIdle(frame_);
   pictures_.trim(frame_);
+  BlockReuse::endSdlFrame();
   dropIdleTexts();
 }
 
@@ -441,7 +451,11 @@ void SceneRenderer::SdlSink::copyTurned(SDL_Texture* texture, const SDL_Rect& so
                                         SDL_Color colour) {
   tint(texture, colour);
   SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);  // its corners are left empty
+  // The picture SDL turns it into is made and freed as the call is carried out: now, so that
+  // its block is kept for the next turned copy.
+  BlockReuse::Keeping keeping;
   SDL_RenderCopyExF(renderer_, texture, &source, &place, angle, nullptr, flip);
+  SDL_RenderFlush(renderer_);
 }
 
 bool SceneRenderer::SdlSink::shift(const SDL_Rect& area, SDL_Point by) {

@@ -127,6 +127,45 @@ TEST(DrawList, RepaintsTakeInWholeStretchedPictures) {
   EXPECT_TRUE(same(grown[1], 62, 2, 2, 2));
 }
 
+TEST(DrawList, RepaintingPiecemealIsChosenWhileItTurnsNoPictureMoreOftenThanAWholeFrame) {
+  // A 400x400 output (160,000 pixels); a turned copy whose bounds are 200x200 (turning it
+  // costs 80,000), on the output or off it.
+  DrawItem turned;
+  turned.way = DrawWay::CopyTurned;
+  turned.bounds = {100, 100, 200, 200};
+  DrawItem away = turned;
+  away.bounds = {500, 500, 200, 200};
+  DrawItem upright;
+  upright.way = DrawWay::Copy;
+  upright.bounds = {0, 0, 400, 400};
+  // Three thin rectangles across the turned copy: 12,000 pixels and 3 x kRectCost.
+  const std::vector<SDL_Rect> across = {{0, 110, 400, 10}, {0, 200, 400, 10}, {0, 280, 400, 10}};
+  struct Case {
+    const char* what;
+    std::vector<SDL_Rect> rects;
+    std::vector<DrawItem> items;
+    bool piecemeal;
+  };
+  const Case cases[] = {
+      {"three quarters of the output", {{0, 0, 400, 300}}, {upright}, true},
+      {"all of the output", {{0, 0, 400, 400}}, {upright}, false},
+      {"a turned copy in one rectangle, turned once either way",
+       {{0, 0, 400, 300}},
+       {turned},
+       true},
+      {"thin rectangles, nothing turned", across, {upright}, true},
+      {"thin rectangles, each turning the copy again", across, {turned}, false},
+      {"thin rectangles, the turned copy off the output", across, {away}, true},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(repaintsCheaperThanWhole(c.rects, c.items, 400, 400), c.piecemeal) << c.what;
+  // The limit: piecemeal costing what the whole frame does is not cheaper; a row less is.
+  const int rows = static_cast<int>((160000 - kRectCost) / 400);
+  ASSERT_EQ(rows * 400 + kRectCost, 160000);
+  EXPECT_FALSE(repaintsCheaperThanWhole({{0, 0, 400, rows}}, {}, 400, 400)) << "at the limit";
+  EXPECT_TRUE(repaintsCheaperThanWhole({{0, 0, 400, rows - 1}}, {}, 400, 400)) << "a row under";
+}
+
 // Eight rows of a list, 10 pixels high and 15 apart, at `dy` from their first place; the
 // fourth recoloured with `red`.
 Rect rowObjects[8] = {{1, 1}, {1, 1}, {1, 1}, {1, 1}, {1, 1}, {1, 1}, {1, 1}, {1, 1}};
