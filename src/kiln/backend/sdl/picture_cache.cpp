@@ -9,7 +9,10 @@
 #include <algorithm>
 #include <vector>
 
+#include "kiln/backend/sdl/picture_decode.h"
 #include "kiln/core/log.h"
+#include "kiln/display/picture.h"
+#include "kiln/display/picture_scale.h"
 
 namespace kiln {
 namespace {
@@ -39,32 +42,54 @@ PictureCache::~PictureCache() {
     if (e.texture) SDL_DestroyTexture(e.texture);
 }
 
-const PictureCache::Entry& PictureCache::get(const std::string& path, std::uint64_t frame) {
-  auto it = entries_.find(path);
+const PictureCache::Entry& PictureCache::get(const std::string& path, std::uint64_t frame,
+                                             Use use) {
+  // Drawn whole, the file's whole decode serves as well as a smaller one, if it is kept.
+  auto it = entries_.find({path, false});
+  if (use == Use::Whole && it == entries_.end()) it = entries_.find({path, true});
   if (it == entries_.end()) {
     trim(frame);
-    Entry entry;
-    if (SDL_Surface* surface = IMG_Load(path.c_str())) {
-      entry.texture = SDL_CreateTextureFromSurface(renderer_, surface);
-      SDL_FreeSurface(surface);
+    double shrink = 1;
+    if (use == Use::Whole) {
+      const double scale = contentScale_ > 0 ? contentScale_ : pictureScale();
+      shrink = scale / pictureCopyScale(path);
     }
-    if (entry.texture) {
-      SDL_SetTextureBlendMode(entry.texture, SDL_BLENDMODE_BLEND);
-      SDL_QueryTexture(entry.texture, nullptr, nullptr, &entry.size.w, &entry.size.h);
-    } else {
-      // Kept, empty, so that a file that cannot be drawn is not read again every frame.
-      log(LogLevel::Warn, "cannot draw image " + path + ": " + SDL_GetError());
-    }
+    bool reduced = false;
+    Entry entry = decode(path, shrink, &reduced);
     bytes_ += bytesOf(entry);
-    it = entries_.emplace(path, entry).first;
+    it = entries_.emplace(Key{path, reduced}, entry).first;
   }
   it->second.lastUsed = std::max(it->second.lastUsed, frame);
   return it->second;
 }
 
+PictureCache::Entry PictureCache::decode(const std::string& path, double shrink, bool* reduced) {
+  Entry entry;
+  std::string error;
+  DecodedPicture decoded = decodePictureTexture(renderer_, path, shrink, &error);
+  entry.texture = decoded.texture;
+  *reduced = decoded.reduced;
+  // Another kind of file than these decode: SDL_image's, through a surface.
+  if (!entry.texture && error.empty()) {
+    if (SDL_Surface* surface = IMG_Load(path.c_str())) {
+      entry.texture = SDL_CreateTextureFromSurface(renderer_, surface);
+      SDL_FreeSurface(surface);
+    }
+    if (!entry.texture) error = SDL_GetError();
+  }
+  if (entry.texture) {
+    SDL_SetTextureBlendMode(entry.texture, SDL_BLENDMODE_BLEND);
+    SDL_QueryTexture(entry.texture, nullptr, nullptr, &entry.size.w, &entry.size.h);
+  } else {
+    // Kept, empty, so that a file that cannot be drawn is not read again every frame.
+    log(LogLevel::Warn, "cannot draw image " + path + ": " + error);
+  }
+  return entry;
+}
+
 void PictureCache::trim(std::uint64_t frame) {
   if (bytes_ <= budget_) return;
-  std::vector<std::map<std::string, Entry>::iterator> idle;
+  std::vector<std::map<Key, Entry>::iterator> idle;
   for (auto it = entries_.begin(); it != entries_.end(); ++it)
     if (it->second.texture && it->second.lastUsed + kIdleFrames < frame) idle.push_back(it);
   std::sort(idle.begin(), idle.end(),
@@ -76,10 +101,11 @@ void PictureCache::trim(std::uint64_t frame) {
 }
 
 void PictureCache::forget(const std::string& path) {
-  if (auto it = entries_.find(path); it != entries_.end()) drop(it);
+  for (bool reduced : {false, true})
+    if (auto it = entries_.find({path, reduced}); it != entries_.end()) drop(it);
 }
 
-void PictureCache::drop(std::map<std::string, Entry>::iterator it) {
+void PictureCache::drop(std::map<Key, Entry>::iterator it) {
   if (it->second.texture) {
     if (dropping_) dropping_(it->second.texture);
     SDL_DestroyTexture(it->second.texture);

@@ -6,6 +6,9 @@
 // the budget is kept both at the end of each frame and before each new picture is decoded
 // (a screen being built), so that what a screen gone long ago held goes before the next one
 // takes its place. Each texture counts 4 bytes a pixel (what SDL's software renderer keeps).
+// A picture drawn whole (not cut into a sheet's frames) may be decoded smaller than its file,
+// at the screen's pixels (see picture_decode.h): such a texture is kept apart from the whole
+// decode of the same file, which a sheet's frames need.
 #pragma once
 
 #include <SDL.h>
@@ -15,6 +18,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <utility>
 
 #include "kiln/sheet/frame_list.h"
 
@@ -37,6 +41,8 @@ class PictureCache {
     IntSize size;                    // in pixels
     std::uint64_t lastUsed = 0;      // the frame that last drew it
   };
+  // How a picture is drawn: its frames cut from the file's pixels, or whole.
+  enum class Use { Frames, Whole };
 
   // `dropping` hears of each texture just before it is destroyed (copies made of it go too).
   PictureCache(SDL_Renderer* renderer, std::function<void(SDL_Texture*)> dropping,
@@ -46,30 +52,41 @@ class PictureCache {
   PictureCache& operator=(const PictureCache&) = delete;
 
   // The picture of `path` as drawn in `frame`; decoded now if it is not kept, after the
-  // budget was made room for (trim).
-  const Entry& get(const std::string& path, std::uint64_t frame);
+  // budget was made room for (trim). Drawn whole, it may be smaller than the file.
+  const Entry& get(const std::string& path, std::uint64_t frame, Use use = Use::Frames);
   // At the end of `frame`: while over the budget, drops the pictures drawn longest ago among
   // those not drawn since kIdleFrames before it.
   void trim(std::uint64_t frame);
   // Drops the picture of a file written again.
   void forget(const std::string& path);
 
+  // The screen's pixels per content unit, which a picture drawn whole is decoded for (0, by
+  // default: the display's, pictureScale()).
+  void setContentScale(double scale) { contentScale_ = scale; }
+
   std::size_t count() const { return entries_.size(); }
   std::size_t bytes() const { return bytes_; }
   std::size_t budget() const { return budget_; }
-  bool holds(const std::string& path) const { return entries_.count(path) > 0; }
+  bool holds(const std::string& path) const {
+    return entries_.count({path, false}) > 0 || entries_.count({path, true}) > 0;
+  }
 
  private:
+  // A file, and whether its texture is smaller than the file (decoded to be drawn whole).
+  using Key = std::pair<std::string, bool>;
   static std::size_t bytesOf(const Entry& e) {
     return static_cast<std::size_t>(e.size.w) * static_cast<std::size_t>(e.size.h) * 4;
   }
-  void drop(std::map<std::string, Entry>::iterator it);
+  void drop(std::map<Key, Entry>::iterator it);
+  // Decodes `path`, at `shrink` of its pixels where it can; `reduced` tells whether it did.
+  Entry decode(const std::string& path, double shrink, bool* reduced);
 
   SDL_Renderer* renderer_;
   std::function<void(SDL_Texture*)> dropping_;
   std::size_t budget_;
   std::size_t bytes_ = 0;
-  std::map<std::string, Entry> entries_;
+  std::map<Key, Entry> entries_;
+  double contentScale_ = 0;
 };
 
 }  // namespace kiln

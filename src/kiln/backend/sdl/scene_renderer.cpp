@@ -197,7 +197,7 @@ void SceneRenderer::drawNode(const DisplayObject& node, const Matrix& parent, do
     case ObjectType::Image: {
       const auto& image = static_cast<const Image&>(node);
       if (!image.picture()) break;
-      const TextureEntry& t = picture(image.picture()->path);
+      const TextureEntry& t = picture(image.picture()->path, PictureCache::Use::Whole);
       drawPicture(t.texture, {{0, 0, t.size.w, t.size.h}, t.size, false}, m, node.geometry(),
                   alpha);
       break;

@@ -79,8 +79,10 @@ class SceneRenderer {
   std::vector<SDL_Rect> drawChanges(const DisplayObject& root, const Matrix& toOutput, int outputW,
                                     int outputH, bool everything, const SDL_Rect* screen = nullptr);
 
-  // Decodes a picture file into its texture now, rather than in the first frame that shows it.
-  void prepare(const std::string& path) { picture(path); }
+  // Decodes a picture file into its texture now, rather than in the first frame that shows it:
+  // as a picture drawn whole (an image's is, a sheet's frames are decoded whole again where
+  // the first was smaller than the file).
+  void prepare(const std::string& path) { picture(path, PictureCache::Use::Whole); }
   // Drops the decoded picture of a file written again (and its copies at drawn size).
   void forget(const std::string& path) { pictures_.forget(path); }
 
@@ -142,7 +144,10 @@ class SceneRenderer {
   // A copy too large for a small screen's budget holds only the part of the picture on the
   // output (the whole texels that reach into it).
   void clipToOutput(ScaledKey* key, SDL_FRect* place) const;
-  const TextureEntry& picture(const std::string& path) { return pictures_.get(path, frame_); }
+  const TextureEntry& picture(const std::string& path,
+                              PictureCache::Use use = PictureCache::Use::Frames) {
+    return pictures_.get(path, frame_, use);
+  }
   const TextEntry* text(const Text& text);
   void dropIdleTexts();
 
