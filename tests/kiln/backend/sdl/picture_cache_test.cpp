@@ -119,6 +119,49 @@ TEST_F(PictureCacheTest, ADroppedPictureIsDecodedAgainWhenItIsDrawnAgain) {
   EXPECT_EQ(pictures.bytes(), 2 * kPictureBytes);
 }
 
+// A 3x JPEG on a screen of 2.25 pixels per content unit: drawn whole it is decoded at 6/8 of
+// its pixels; a sheet's frames, cut in the file's pixels, need the whole decode beside it.
+TEST_F(PictureCacheTest, AJpegDrawnWholeIsDecodedAtTheScreensPixelsAndItsFramesWhole) {
+  const std::string jpeg = testing::writeJpeg(folder, "bg@3x.jpg", 40, 24, 0x3366CC);
+  struct Case {
+    const char* what;
+    std::vector<PictureCache::Use> uses;  // in turn, each in a frame of its own
+    std::vector<int> widths;              // of the textures they get
+    std::size_t count;
+  } cases[] = {
+      {"whole", {PictureCache::Use::Whole}, {30}, 1},
+      {"whole, then as frames", {PictureCache::Use::Whole, PictureCache::Use::Frames}, {30, 40}, 2},
+      {"as frames, then whole: the whole decode serves",
+       {PictureCache::Use::Frames, PictureCache::Use::Whole},
+       {40, 40},
+       1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    PictureCache& pictures = make(4);
+    pictures.setContentScale(2.25);
+    dropped.clear();
+    std::size_t bytes = 0;
+    for (std::size_t i = 0; i < c.uses.size(); ++i) {
+      const PictureCache::Entry& e = pictures.get(jpeg, i + 1, c.uses[i]);
+      ASSERT_TRUE(e.texture);
+      EXPECT_EQ(e.size.w, c.widths[i]);
+      if (i == 0 || c.count > 1) bytes += static_cast<std::size_t>(e.size.w) * e.size.h * 4;
+    }
+    EXPECT_EQ(pictures.count(), c.count);
+    EXPECT_EQ(pictures.bytes(), bytes);
+    pictures.forget(jpeg);
+    EXPECT_EQ(pictures.count(), 0u) << "a file written again leaves no decode of it";
+    EXPECT_EQ(dropped.size(), c.count);
+  }
+  // At the file's own scale nothing is smaller: one decode serves both.
+  PictureCache& pictures = make(4);
+  pictures.setContentScale(3);
+  EXPECT_EQ(pictures.get(jpeg, 1, PictureCache::Use::Whole).size.w, 40);
+  EXPECT_EQ(pictures.get(jpeg, 2, PictureCache::Use::Frames).size.w, 40);
+  EXPECT_EQ(pictures.count(), 1u);
+}
+
 TEST_F(PictureCacheTest, AFileWrittenAgainIsForgottenAndAFileThatCannotBeDrawnCostsNothing) {
   PictureCache& pictures = make(4);
   SDL_Texture* first = pictures.get(paths[0], 1).texture;
