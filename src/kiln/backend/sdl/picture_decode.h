@@ -9,6 +9,10 @@
 // is drawn at: compared with the picture drawn straight from its source at 2.25x, the 3x copy
 // so decoded is nearer to it (37.6 dB) than the same copy shrunk when drawn (37.2), or the 2x
 // copy grown (33.1), at 56 % of the 3x copy's bytes.
+//
+// A picture can also be decoded at a size of its own (the size it is drawn at): its rows are
+// resampled as they come, linearly, as the renderer stretches a picture, so that the texture
+// is all it holds. A JPEG takes the eighth that is that size where one is.
 #pragma once
 
 #include <SDL.h>
@@ -22,7 +26,8 @@ namespace kiln {
 struct DecodedPicture {
   SDL_Texture* texture = nullptr;  // null when the file is not a PNG or JPEG this can decode
   IntSize size;                    // of the texture
-  bool reduced = false;            // decoded at fewer pixels than the file's
+  IntSize file;                    // the file's own pixels
+  bool reduced = false;            // decoded at another size than the file's
 };
 
 // The largest picture file read (a 3x sheet of this app is under 1 MB).
@@ -31,11 +36,12 @@ constexpr std::size_t kMaxDecodedFileBytes = 32u << 20;
 // The smallest n/8 (n from 1 to 8) of `pixels` that is at least `pixels * shrink`.
 int jpegEighths(double shrink);
 
-// Decodes `path` into a static texture of `renderer`, a JPEG at `shrink` of its size (1: whole;
-// see jpegEighths). An interlaced PNG, a JPEG in CMYK or a file of another kind is left to the
-// caller (`texture` null, `error` empty); a file that cannot be read or decoded gives a null
-// texture and says why in `error`.
+// Decodes `path` into a static texture of `renderer`: at `size` where it has one (resampled;
+// a size larger than the file's either way gives the file's), else a JPEG at `shrink` of its
+// size (1: whole; see jpegEighths). An interlaced PNG, a JPEG in
+// CMYK or a file of another kind is left to the caller (`texture` null, `error` empty); a file
+// that cannot be read or decoded gives a null texture and says why in `error`.
 DecodedPicture decodePictureTexture(SDL_Renderer* renderer, const std::string& path, double shrink,
-                                    std::string* error);
+                                    std::string* error, IntSize size = {});
 
 }  // namespace kiln

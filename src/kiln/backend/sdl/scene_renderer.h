@@ -141,6 +141,12 @@ class SceneRenderer {
   bool coveredFirst(const SDL_Rect& area) const;
   // Sends a copy item of list_ to the sink.
   void paintCopy(const DrawItem& item, SDL_Color colour);
+  // The output pixels a picture of `box` drawn by `m` covers, where it is upright and they are
+  // whole; empty otherwise.
+  static IntSize uprightSize(const Matrix& m, const Bounds& box);
+  // Tells the picture cache the size an image of `path`, the item just ended, was drawn at
+  // (see PictureCache::drawnAt).
+  void pictureDrawn(const std::string& path);
   // A copy too large for a small screen's budget holds only the part of the picture on the
   // output (the whole texels that reach into it).
   void clipToOutput(ScaledKey* key, SDL_FRect* place) const;
