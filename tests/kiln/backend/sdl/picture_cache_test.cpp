@@ -162,6 +162,70 @@ TEST_F(PictureCacheTest, AJpegDrawnWholeIsDecodedAtTheScreensPixelsAndItsFramesW
   EXPECT_EQ(pictures.count(), 1u);
 }
 
+// A picture drawn whole at a size of its own: decoded again at it once drawn so for
+// kRefitFrames frames in a row, never while that is not settled, nor for a sheet's frames,
+// and never larger than its file.
+TEST_F(PictureCacheTest, APictureDrawnWholeAtOneSizeIsDecodedAgainAtThatSize) {
+  using Use = PictureCache::Use;
+  const std::string jpeg = testing::writeJpeg(folder, "bg@3x.jpg", 40, 24, 0x3366CC);
+  const int k = PictureCache::kRefitFrames;
+  struct Case {
+    const char* what;
+    double scale;                // the screen's: 1.5 decodes the 3x file at 20 x 12 first
+    int frames;                  // drawn in frames 1 ... frames
+    std::vector<IntSize> drawn;  // at these sizes in each
+    bool sheet;                  // its frames cut from it too
+    int widthAfter;              // in the frame after
+  } cases[] = {
+      {"one frame short", 3, k - 1, {{30, 18}}, false, 40},
+      {"at the limit", 3, k, {{30, 18}}, false, 30},
+      {"at two sizes in each frame", 3, k + 1, {{30, 18}, {20, 12}}, false, 40},
+      {"with a sheet's frames cut from it", 3, k, {{30, 18}}, true, 40},
+      {"larger than its file: at the file's pixels", 1.5, k, {{80, 48}}, false, 40},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    PictureCache& pictures = make(16);
+    pictures.setContentScale(c.scale);
+    dropped.clear();
+    SDL_Texture* first = nullptr;
+    int firstWidth = 0;
+    for (int f = 1; f <= c.frames; ++f) {
+      const PictureCache::Entry& e = pictures.get(jpeg, f, Use::Whole);
+      if (c.sheet) pictures.get(jpeg, f, Use::Frames);
+      if (f == 1) first = e.texture, firstWidth = e.size.w;
+      for (IntSize size : c.drawn) pictures.drawnAt(jpeg, size, f);
+    }
+    const PictureCache::Entry& after = pictures.get(jpeg, c.frames + 1, Use::Whole);
+    ASSERT_TRUE(after.texture);
+    EXPECT_EQ(after.size.w, c.widthAfter);
+    // (The new texture may take the old one's address.)
+    const bool refitted = after.size.w != firstWidth;
+    EXPECT_EQ(dropped, refitted ? std::vector<SDL_Texture*>{first} : std::vector<SDL_Texture*>{})
+        << "the texture it replaces goes first";
+    if (!c.sheet) {
+      EXPECT_EQ(pictures.count(), 1u);
+      EXPECT_EQ(pictures.bytes(), static_cast<std::size_t>(after.size.w) * after.size.h * 4);
+    }
+  }
+}
+
+// Not drawn yet, a picture is decoded at the size it is first drawn at, prepared or not; one
+// drawn before keeps its size in a frame that draws it at another.
+TEST_F(PictureCacheTest, APictureIsDecodedAtTheSizeItIsFirstDrawnAt) {
+  using Use = PictureCache::Use;
+  const std::string jpeg = testing::writeJpeg(folder, "bg@3x.jpg", 40, 24, 0x3366CC);
+  PictureCache& pictures = make(16);
+  pictures.setContentScale(3);
+  EXPECT_EQ(pictures.get(jpeg, 1, Use::Whole, {30, 18}).size.w, 30) << "decoded at it";
+  pictures.forget(jpeg);
+  pictures.get(jpeg, 1, Use::Whole);  // prepared
+  EXPECT_EQ(pictures.get(jpeg, 2, Use::Whole, {30, 18}).size.w, 30) << "prepared, then drawn";
+  pictures.drawnAt(jpeg, {30, 18}, 2);
+  EXPECT_EQ(pictures.get(jpeg, 3, Use::Whole, {20, 12}).size.w, 30) << "drawn before";
+  EXPECT_EQ(pictures.count(), 1u);
+}
+
 TEST_F(PictureCacheTest, AFileWrittenAgainIsForgottenAndAFileThatCannotBeDrawnCostsNothing) {
   PictureCache& pictures = make(4);
   SDL_Texture* first = pictures.get(paths[0], 1).texture;

@@ -133,6 +133,51 @@ TEST_F(PictureDecodeTest, AJpegIsDecodedAtTheEighthThatCoversItsDrawnSize) {
   }
 }
 
+// At a size of its own, each output pixel mixes the nearest two source pixels each way: a
+// picture half red, half blue keeps its halves, and its middle is a mix.
+TEST_F(PictureDecodeTest, AtASizeOfItsOwnThePixelsAreResampledAsTheyCome) {
+  auto halves = [](int x, int) { return x < 4 ? 0xFF0000FFu : 0x0000FFFFu; };
+  std::string png = writePng(folder, "halves.png", 8, 6, halves);
+  struct Case {
+    IntSize size;
+    int x;        // a pixel of the first row
+    Uint32 argb;  // there
+  } cases[] = {
+      {{4, 3}, 0, 0xFFFF0000u},    // shrunk: red
+      {{4, 3}, 3, 0xFF0000FFu},    // blue
+      {{7, 5}, 3, 0xFF800080u},    // its middle column straddles the halves
+      {{16, 12}, 0, 0xFFFF0000u},  // grown
+      {{16, 12}, 15, 0xFF0000FFu},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.size.w) + "x" + std::to_string(c.size.h));
+    std::string error;
+    DecodedPicture d = decodePictureTexture(output.renderer, png, 1, &error, c.size);
+    ASSERT_TRUE(d.texture) << error;
+    const bool fits = c.size.w <= 8 && c.size.h <= 6;
+    EXPECT_EQ(d.size.w, fits ? c.size.w : 8) << "never larger than the file";
+    EXPECT_EQ(d.reduced, fits);
+    if (fits) {
+      const Uint32 p = pixelAt(d.texture, c.x, 0);
+      for (int shift : {24, 16, 8, 0})
+        EXPECT_NEAR(static_cast<int>((p >> shift) & 255), (c.argb >> shift) & 255, 2) << shift;
+    }
+    SDL_DestroyTexture(d.texture);
+  }
+  // A JPEG at an eighth of its size, or between two.
+  std::string jpeg = writeJpeg(folder, "j.jpg", 48, 32, 0x3366CC);
+  for (IntSize size : {IntSize{36, 24}, IntSize{40, 30}}) {
+    std::string error;
+    DecodedPicture d = decodePictureTexture(output.renderer, jpeg, 1, &error, size);
+    ASSERT_TRUE(d.texture) << error;
+    EXPECT_EQ(d.size.w, size.w);
+    EXPECT_EQ(d.size.h, size.h);
+    const Uint32 p = pixelAt(d.texture, size.w - 1, size.h - 1);
+    EXPECT_NEAR(static_cast<int>(p & 255), 0xCC, 3);
+    SDL_DestroyTexture(d.texture);
+  }
+}
+
 TEST_F(PictureDecodeTest, WhatItCannotDecodeIsLeftOrFailsWithItsReason) {
   std::string png = writePng(folder, "whole.png", 16, 16, [](int, int) { return 0x336699FFu; });
   std::string bytes;
