@@ -92,7 +92,9 @@ PictureCache::Entries::iterator PictureCache::refit(Entries::iterator it, std::u
   // Not while it is drawn in this frame already (the frame holds its texture), nor for a
   // sheet's frames; never larger than the file.
   if (!e.texture || !e.resizable || e.frames || e.lastUsed >= frame) return it;
-  const bool first = e.drawnIn == 0 && drawn.w > 0 && drawn.h > 0;
+  // Prepared at the screen's pixels, then first drawn larger (never smaller: see
+  // picture_decode.cpp's wanted()).
+  const bool first = e.drawnIn == 0 && drawn.w > e.size.w && drawn.h > e.size.h;
   if (!first && (e.drawnIn + 1 != frame || e.drawnFrames < kRefitFrames)) return it;
   IntSize size = first ? drawn : e.drawn;
   if (size.w > e.file.w || size.h > e.file.h) size = e.file;
@@ -101,7 +103,8 @@ PictureCache::Entries::iterator PictureCache::refit(Entries::iterator it, std::u
   // The texture it replaces goes first: the two are never held at once.
   drop(it);
   bool reduced = false;
-  Entry entry = decode(path, 1, &reduced, size);
+  // At any size the picture has kept (0: no least share of the file).
+  Entry entry = decode(path, 0, &reduced, size);
   bytes_ += bytesOf(entry);
   return entries_.emplace(Key{path, reduced}, entry).first;
 }

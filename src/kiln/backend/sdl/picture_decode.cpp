@@ -58,6 +58,13 @@ bool fits(IntSize size, IntSize file) {
   return size.w > 0 && size.h > 0 && size.w <= file.w && size.h <= file.h;
 }
 
+// Whether to decode at `size`: it fits, and it is not smaller than `shrink` of the file (a
+// pixel of rounding aside). A picture first drawn smaller than the screen's pixels is popping
+// in: grown from so few pixels it would blur until it settles.
+bool wanted(IntSize size, IntSize file, double shrink) {
+  return fits(size, file) && size.w + 1 >= file.w * shrink && size.h + 1 >= file.h * shrink;
+}
+
 // ---- Rows into the texture
 
 // p and q mixed, q weighing f of 256, in each of the four bytes.
@@ -182,7 +189,8 @@ struct PngJob {
   const std::string* bytes = nullptr;  // the whole file
   std::size_t at = 0;                  // how far libpng has read
   SDL_Renderer* renderer = nullptr;
-  IntSize size;  // wanted; empty: the file's
+  double shrink = 0;  // the least share of the file's size `size` may be
+  IntSize size;       // wanted; empty: the file's
   png_structp png = nullptr;
   png_infop info = nullptr;
   Uint32* row = nullptr;  // malloc'ed; the caller frees it and the sink's
@@ -222,7 +230,7 @@ bool runPng(PngJob* job) {
   if (png_get_rowbytes(png, job->info) != static_cast<std::size_t>(fileW) * 4)
     png_error(png, "unexpected row size");
   job->out.file = {fileW, fileH};
-  job->out.size = fits(job->size, job->out.file) ? job->size : job->out.file;
+  job->out.size = wanted(job->size, job->out.file, job->shrink) ? job->size : job->out.file;
   job->out.reduced = job->out.size.w != fileW || job->out.size.h != fileH;
   job->out.texture =
       SDL_CreateTexture(job->renderer, alpha ? SDL_PIXELFORMAT_ARGB8888 : SDL_PIXELFORMAT_RGB888,
@@ -241,11 +249,12 @@ bool runPng(PngJob* job) {
   return true;
 }
 
-DecodedPicture decodePng(SDL_Renderer* renderer, const std::string& bytes, IntSize size,
-                         std::string* error) {
+DecodedPicture decodePng(SDL_Renderer* renderer, const std::string& bytes, double shrink,
+                         IntSize size, std::string* error) {
   PngJob job;
   job.bytes = &bytes;
   job.renderer = renderer;
+  job.shrink = shrink;
   job.size = size;
   job.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &job.failure, pngError, pngWarning);
   if (job.png) job.info = png_create_info_struct(job.png);
@@ -295,7 +304,8 @@ struct JpegJob {
 // else all of it (resampled as the renderer would stretch it).
 unsigned eighthsFor(const JpegJob& job, int fileW, int fileH) {
   if (job.size.w > 0 && job.size.h > 0 && !fits(job.size, {fileW, fileH})) return 8;
-  if (!fits(job.size, {fileW, fileH})) return static_cast<unsigned>(jpegEighths(job.shrink));
+  if (!wanted(job.size, {fileW, fileH}, job.shrink))
+    return static_cast<unsigned>(jpegEighths(job.shrink));
   for (int n = 1; n < 8; ++n)
     if ((fileW * n + 7) / 8 == job.size.w && (fileH * n + 7) / 8 == job.size.h)
       return static_cast<unsigned>(n);
@@ -322,7 +332,8 @@ bool runJpeg(JpegJob* job) {
   const int decodedW = static_cast<int>(info->output_width);
   const int decodedH = static_cast<int>(info->output_height);
   job->out.file = {fileW, fileH};
-  job->out.size = fits(job->size, job->out.file) ? job->size : IntSize{decodedW, decodedH};
+  job->out.size =
+      wanted(job->size, job->out.file, job->shrink) ? job->size : IntSize{decodedW, decodedH};
   job->out.reduced = job->out.size.w != fileW || job->out.size.h != fileH;
   job->out.texture = SDL_CreateTexture(job->renderer, SDL_PIXELFORMAT_RGB888,
                                        SDL_TEXTUREACCESS_STATIC, job->out.size.w, job->out.size.h);
@@ -388,7 +399,8 @@ DecodedPicture decodePictureTexture(SDL_Renderer* renderer, const std::string& p
     return {};
   }
   const std::string& bytes = *read.text;
-  if (startsWith(bytes, "\x89PNG\r\n\x1a\n", 8)) return decodePng(renderer, bytes, size, error);
+  if (startsWith(bytes, "\x89PNG\r\n\x1a\n", 8))
+    return decodePng(renderer, bytes, shrink, size, error);
   if (startsWith(bytes, "\xff\xd8\xff", 3)) return decodeJpeg(renderer, bytes, shrink, size, error);
   return {};
 }

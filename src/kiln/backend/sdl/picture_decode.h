@@ -37,10 +37,10 @@ constexpr std::size_t kMaxDecodedFileBytes = 32u << 20;
 int jpegEighths(double shrink);
 
 // Decodes `path` into a static texture of `renderer`: at `size` where it has one (resampled;
-// a size larger than the file's either way gives the file's), else a JPEG at `shrink` of its
-// size (1: whole; see jpegEighths). An interlaced PNG, a JPEG in
-// CMYK or a file of another kind is left to the caller (`texture` null, `error` empty); a file
-// that cannot be read or decoded gives a null texture and says why in `error`.
+// a size larger than the file's either way gives the file's, one smaller than `shrink` of it
+// is not taken), else a JPEG at `shrink` of its size (1: whole; see jpegEighths). An interlaced
+// PNG, a JPEG in CMYK or a file of another kind is left to the caller (`texture` null, `error`
+// empty); a file that cannot be read or decoded gives a null texture and says why in `error`.
 DecodedPicture decodePictureTexture(SDL_Renderer* renderer, const std::string& path, double shrink,
                                     std::string* error, IntSize size = {});
 

@@ -210,20 +210,40 @@ TEST_F(PictureCacheTest, APictureDrawnWholeAtOneSizeIsDecodedAgainAtThatSize) {
   }
 }
 
-// Not drawn yet, a picture is decoded at the size it is first drawn at, prepared or not; one
-// drawn before keeps its size in a frame that draws it at another.
-TEST_F(PictureCacheTest, APictureIsDecodedAtTheSizeItIsFirstDrawnAt) {
+// Not drawn yet, a picture is decoded at the size it is first drawn at where that is larger
+// than the screen's pixels (20 x 12 of a 3x file of 40 x 24 on a screen of 1.5), prepared or
+// not; first drawn smaller (popping in), at the screen's, until it settles.
+TEST_F(PictureCacheTest, APictureIsDecodedAtTheSizeItIsFirstDrawnAtIfLarger) {
   using Use = PictureCache::Use;
   const std::string jpeg = testing::writeJpeg(folder, "bg@3x.jpg", 40, 24, 0x3366CC);
+  struct Case {
+    const char* what;
+    bool prepared;
+    IntSize drawn;
+    int width;
+  } cases[] = {
+      {"larger", false, {30, 18}, 30},
+      {"larger, prepared", true, {30, 18}, 30},
+      {"larger than the file", false, {80, 48}, 40},
+      {"smaller", false, {10, 6}, 20},
+      {"smaller, prepared", true, {10, 6}, 20},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    PictureCache& pictures = make(16);
+    pictures.setContentScale(1.5);
+    if (c.prepared) {
+      EXPECT_EQ(pictures.get(jpeg, 1, Use::Whole).size.w, 20);
+    }
+    EXPECT_EQ(pictures.get(jpeg, 2, Use::Whole, c.drawn).size.w, c.width);
+    EXPECT_EQ(pictures.count(), 1u);
+  }
+  // Drawn before, it keeps its size in a frame that draws it at another.
   PictureCache& pictures = make(16);
-  pictures.setContentScale(3);
-  EXPECT_EQ(pictures.get(jpeg, 1, Use::Whole, {30, 18}).size.w, 30) << "decoded at it";
-  pictures.forget(jpeg);
-  pictures.get(jpeg, 1, Use::Whole);  // prepared
-  EXPECT_EQ(pictures.get(jpeg, 2, Use::Whole, {30, 18}).size.w, 30) << "prepared, then drawn";
-  pictures.drawnAt(jpeg, {30, 18}, 2);
-  EXPECT_EQ(pictures.get(jpeg, 3, Use::Whole, {20, 12}).size.w, 30) << "drawn before";
-  EXPECT_EQ(pictures.count(), 1u);
+  pictures.setContentScale(1.5);
+  pictures.get(jpeg, 1, Use::Whole, {30, 18});
+  pictures.drawnAt(jpeg, {30, 18}, 1);
+  EXPECT_EQ(pictures.get(jpeg, 2, Use::Whole, {36, 21}).size.w, 30);
 }
 
 TEST_F(PictureCacheTest, AFileWrittenAgainIsForgottenAndAFileThatCannotBeDrawnCostsNothing) {

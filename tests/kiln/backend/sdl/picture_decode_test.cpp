@@ -152,7 +152,7 @@ TEST_F(PictureDecodeTest, AtASizeOfItsOwnThePixelsAreResampledAsTheyCome) {
   for (const auto& c : cases) {
     SCOPED_TRACE(std::to_string(c.size.w) + "x" + std::to_string(c.size.h));
     std::string error;
-    DecodedPicture d = decodePictureTexture(output.renderer, png, 1, &error, c.size);
+    DecodedPicture d = decodePictureTexture(output.renderer, png, 0, &error, c.size);
     ASSERT_TRUE(d.texture) << error;
     const bool fits = c.size.w <= 8 && c.size.h <= 6;
     EXPECT_EQ(d.size.w, fits ? c.size.w : 8) << "never larger than the file";
@@ -164,11 +164,19 @@ TEST_F(PictureDecodeTest, AtASizeOfItsOwnThePixelsAreResampledAsTheyCome) {
     }
     SDL_DestroyTexture(d.texture);
   }
+  // Not smaller than the share of the file it is held to (a picture popping in).
+  {
+    std::string error;
+    DecodedPicture d = decodePictureTexture(output.renderer, png, 0.75, &error, {4, 3});
+    ASSERT_TRUE(d.texture) << error;
+    EXPECT_EQ(d.size.w, 8);
+    SDL_DestroyTexture(d.texture);
+  }
   // A JPEG at an eighth of its size, or between two.
   std::string jpeg = writeJpeg(folder, "j.jpg", 48, 32, 0x3366CC);
   for (IntSize size : {IntSize{36, 24}, IntSize{40, 30}}) {
     std::string error;
-    DecodedPicture d = decodePictureTexture(output.renderer, jpeg, 1, &error, size);
+    DecodedPicture d = decodePictureTexture(output.renderer, jpeg, 0, &error, size);
     ASSERT_TRUE(d.texture) << error;
     EXPECT_EQ(d.size.w, size.w);
     EXPECT_EQ(d.size.h, size.h);
