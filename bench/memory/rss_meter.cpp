@@ -3,9 +3,12 @@
 // resident set (VmHWM) beside the goal, with what was resident at its peak sample split into
 // mapped files (the shared libraries, fonts and the program itself) and anonymous memory (the
 // heap: decoded pictures, texts, sounds, the frame).
-//   rss_meter [--goal MB] 'COMMAND ARGS...' ['COMMAND ARGS...' ...]
-// The goal holds for the commands after it (40 MB by default). The exit status is 1 when a
-// command passed its goal or did not end with status 0.
+//   rss_meter [--goal MB] [--vs RATIO] 'COMMAND ARGS...' ['COMMAND ARGS...' ...]
+// The goal holds for the commands after it (40 MB by default). After --vs the commands come in
+// pairs, a screen at 480x800 and the same on a phone: the second's goal is RATIO times the
+// first's peak in the same run (2: a phone of 1080x1920 within twice the small screen's), and
+// its line tells the ratio. The exit status is 1 when a command passed its goal or did not end
+// with status 0.
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -101,25 +104,39 @@ std::string label(const std::string& command) {
 int main(int argc, char** argv) {
   double goal = kGoalMb;
   bool allMet = true;
-  std::printf("%-56s %9s %9s %7s %9s %9s\n", "command", "peak MB", "goal", "", "files MB",
+  std::printf("%-56s %9s %11s %10s %9s %9s\n", "command", "peak MB", "goal", "", "files MB",
               "anon MB");
+  double ratio = 0;       // after --vs: the second of each pair within this times the first
+  double reference = -1;  // the first's peak, while its pair is measured
   for (int i = 1; i < argc; ++i) {
     if (std::string(argv[i]) == "--goal" && i + 1 < argc) {
       goal = std::atof(argv[++i]);
       continue;
     }
+    if (std::string(argv[i]) == "--vs" && i + 1 < argc) {
+      ratio = std::atof(argv[++i]);
+      continue;
+    }
+    const bool second = ratio > 0 && reference >= 0;
+    const double limit = second ? ratio * reference : goal;
     Run run = measure(words(argv[i]));
-    bool met = run.status == 0 && run.peakMb <= goal;
+    bool met = run.status == 0 && run.peakMb <= limit;
     allMet = allMet && met;
     std::string verdict = run.status != 0 ? "exit " + std::to_string(run.status)
                           : met           ? "ok"
                                           : "OVER";
-    std::printf("%-56s %9.1f %6s%3.0f %7s %9.1f %9.1f\n", label(argv[i]).c_str(), run.peakMb,
-                "<= ", goal, verdict.c_str(), run.filesMb, run.anonymousMb);
+    if (second && reference > 0) {
+      char times[32];
+      std::snprintf(times, sizeof times, " %.2fx", run.peakMb / reference);
+      verdict += times;
+    }
+    std::printf("%-56s %9.1f %6s%5.1f %10s %9.1f %9.1f\n", label(argv[i]).c_str(), run.peakMb,
+                "<= ", limit, verdict.c_str(), run.filesMb, run.anonymousMb);
     std::fflush(stdout);
+    reference = ratio > 0 && !second ? run.peakMb : -1;
   }
   if (argc < 2) {
-    std::fprintf(stderr, "usage: rss_meter [--goal MB] 'COMMAND ARGS...' ...\n");
+    std::fprintf(stderr, "usage: rss_meter [--goal MB] [--vs RATIO] 'COMMAND ARGS...' ...\n");
     return 2;
   }
   return allMet ? 0 : 1;

@@ -4,14 +4,35 @@
 
 namespace kiln {
 
-std::string pictureCopyName(const std::string& path, int scale) {
-  if (scale == 1) return path;
+namespace {
+
+// Where the extension of the last part of `path` starts (its end when it has none), and where
+// that part starts.
+std::size_t extensionAt(const std::string& path, std::size_t* start) {
   const std::size_t slash = path.find_last_of('/');
-  const std::size_t start = slash == std::string::npos ? 0 : slash + 1;
+  *start = slash == std::string::npos ? 0 : slash + 1;
   std::size_t dot = path.find_last_of('.');
   // A dot in a folder's name, or a leading dot (".hidden"), starts no extension.
-  if (dot == std::string::npos || dot <= start) dot = path.size();
+  if (dot == std::string::npos || dot <= *start) dot = path.size();
+  return dot;
+}
+
+}  // namespace
+
+std::string pictureCopyName(const std::string& path, int scale) {
+  if (scale == 1) return path;
+  std::size_t start = 0;
+  const std::size_t dot = extensionAt(path, &start);
   return path.substr(0, dot) + "@" + std::to_string(scale) + "x" + path.substr(dot);
+}
+
+int pictureCopyScale(const std::string& path) {
+  std::size_t start = 0;
+  const std::size_t dot = extensionAt(path, &start);
+  // "@Nx" and at least one character of the name before it.
+  if (dot < start + 4 || path[dot - 1] != 'x' || path[dot - 3] != '@') return 1;
+  const int scale = path[dot - 2] - '0';
+  return scale >= 2 && scale <= kLargestPictureCopy ? scale : 1;
 }
 
 PictureFile pictureFileForScale(const std::string& path, double scale,

@@ -21,6 +21,10 @@ struct PictureFile {
 // `path` itself at 1.
 std::string pictureCopyName(const std::string& path, int scale);
 
+// The pixels per content unit of a copy named as pictureCopyName names it: 3 for "a/b@3x.png",
+// 1 for a name without "@2x" or "@3x".
+int pictureCopyScale(const std::string& path);
+
 // The copy of the picture at `path` to draw at `scale` pixels per content unit, among those for
 // which `exists` holds; `path` at 1x when none does (the load then fails on it, and says so).
 PictureFile pictureFileForScale(const std::string& path, double scale,

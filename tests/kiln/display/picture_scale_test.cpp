@@ -35,6 +35,19 @@ TEST(PictureCopyName, GoesBeforeTheExtensionOfTheLastPart) {
   for (const auto& c : cases) EXPECT_EQ(pictureCopyName(c.path, c.scale), c.copy) << c.path;
 }
 
+// What a copy's name says of its pixels, read back as pictureCopyName writes it.
+TEST(PictureCopyScale, IsTheScaleBeforeTheExtensionOfTheLastPartElseOne) {
+  const std::pair<const char*, int> cases[] = {
+      {"images/dot.png", 1},        {"images/dot@2x.png", 2},  {"images/bg/mapp@3x.jpg", 3},
+      {"images/sign.v2@2x.png", 2}, {"images/a.b/sign@3x", 3}, {"images/a@2x.b/sign.png", 1},
+      {"images/dot@4x.png", 1},     {"images/dot@1x.png", 1},  {"images/@3x.png", 1},
+      {"images/dot@x.png", 1},      {"images/dot2x.png", 1},   {"", 1},
+  };
+  for (const auto& [path, scale] : cases) EXPECT_EQ(pictureCopyScale(path), scale) << path;
+  for (int scale = 1; scale <= kLargestPictureCopy; ++scale)
+    EXPECT_EQ(pictureCopyScale(pictureCopyName("images/bg/mapp.jpg", scale)), scale);
+}
+
 TEST(PictureFileForScale, TakesTheNearestCopyAtOrAboveTheScaleElseTheLargest) {
   struct Case {
     double scale;

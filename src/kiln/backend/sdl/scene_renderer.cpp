@@ -207,9 +207,12 @@ void SceneRenderer::drawNode(const DisplayObject& node, const Matrix& parent, do
     case ObjectType::Image: {
       const auto& image = static_cast<const Image&>(node);
       if (!image.picture()) break;
-      const TextureEntry& t = picture(image.picture()->path);
+      const TextureEntry& t =
+          pictures_.get(image.picture()->path, frame_, PictureCache::Use::Whole,
+                        softwareRaster_ ? uprightSize(m, node.geometry()) : IntSize{});
       drawPicture(t.texture, {{0, 0, t.size.w, t.size.h}, t.size, false}, m, node.geometry(),
                   alpha);
+      pictureDrawn(image.picture()->path);
       break;
     }
     case ObjectType::Sprite: drawSprite(static_cast<const Sprite&>(node), m, alpha); break;
@@ -267,6 +270,25 @@ void SceneRenderer::endPicture(const TextureArea& area) {
   SDL_FRect place{item.place.x, item.place.y, static_cast<float>(key.w), static_cast<float>(key.h)};
   if (plain) clipToOutput(&key, &place);
   if (SDL_Texture* copy = scaled_.find(key, frame_)) list_.drawScaled(copy, place);
+}
+
+IntSize SceneRenderer::uprightSize(const Matrix& m, const Bounds& box) {
+  if (m.b != 0 || m.c != 0 || m.a <= 0 || m.d <= 0) return {};
+  const double w = box.width() * m.a, h = box.height() * m.d;
+  // Whole pixels but for rounding, as a copy is placed (see copy_placement.cpp).
+  const double rw = std::round(w), rh = std::round(h);
+  if (std::fabs(w - rw) >= 1e-3 || std::fabs(h - rh) >= 1e-3) return {};
+  return {static_cast<int>(rw), static_cast<int>(rh)};
+}
+
+void SceneRenderer::pictureDrawn(const std::string& path) {
+  if (list_.items().empty()) return;
+  const DrawItem& item = list_.items().back();
+  // Upright at whole pixels, not yet from a copy (whose place may be only a part of it).
+  if (item.object != current_ || item.way != DrawWay::Copy || item.scaled ||
+      item.place.w != std::floor(item.place.w) || item.place.h != std::floor(item.place.h))
+    return;
+  pictures_.drawnAt(path, {static_cast<int>(item.place.w), static_cast<int>(item.place.h)}, frame_);
 }
 
 void SceneRenderer::clipToOutput(ScaledKey* key, SDL_FRect* place) const {

@@ -79,8 +79,10 @@ class SceneRenderer {
   std::vector<SDL_Rect> drawChanges(const DisplayObject& root, const Matrix& toOutput, int outputW,
                                     int outputH, bool everything, const SDL_Rect* screen = nullptr);
 
-  // Decodes a picture file into its texture now, rather than in the first frame that shows it.
-  void prepare(const std::string& path) { picture(path); }
+  // Decodes a picture file into its texture now, rather than in the first frame that shows it:
+  // as a picture drawn whole (an image's is, a sheet's frames are decoded whole again where
+  // the first was smaller than the file).
+  void prepare(const std::string& path) { picture(path, PictureCache::Use::Whole); }
   // Drops the decoded picture of a file written again (and its copies at drawn size).
   void forget(const std::string& path) { pictures_.forget(path); }
   // Drops the texts drawn while a face they need was still to come (Fonts::render's
@@ -143,10 +145,19 @@ class SceneRenderer {
   bool coveredFirst(const SDL_Rect& area) const;
   // Sends a copy item of list_ to the sink.
   void paintCopy(const DrawItem& item, SDL_Color colour);
+  // The output pixels a picture of `box` drawn by `m` covers, where it is upright and they are
+  // whole; empty otherwise.
+  static IntSize uprightSize(const Matrix& m, const Bounds& box);
+  // Tells the picture cache the size an image of `path`, the item just ended, was drawn at
+  // (see PictureCache::drawnAt).
+  void pictureDrawn(const std::string& path);
   // A copy too large for a small screen's budget holds only the part of the picture on the
   // output (the whole texels that reach into it).
   void clipToOutput(ScaledKey* key, SDL_FRect* place) const;
-  const TextureEntry& picture(const std::string& path) { return pictures_.get(path, frame_); }
+  const TextureEntry& picture(const std::string& path,
+                              PictureCache::Use use = PictureCache::Use::Frames) {
+    return pictures_.get(path, frame_, use);
+  }
   const TextEntry* text(const Text& text);
   void dropIdleTexts();
   // Drops the texts for which `drop(entry)` holds, and their textures.

@@ -168,10 +168,13 @@ bool SdlBackend::openVideo(Engine& engine, std::string* error) {
     *error = std::string("cannot make a renderer: ") + SDL_GetError();
     return false;
   }
-  if (choice_.offscreen && !makeOffscreenTarget(w, h, error)) return false;
   SDL_RendererInfo info{};
   SDL_GetRendererInfo(renderer_, &info);
   rendererName_ = info.name ? info.name : "?";
+  // Offscreen, the software renderer draws into the hidden window's surface, which nothing
+  // presents or clears: it keeps the frame, and a target beside it would be a second frame.
+  if (choice_.offscreen && rendererName_ != "software" && !makeOffscreenTarget(w, h, error))
+    return false;
   if (keepsFrameInTarget()) fitWindowTarget();
   log(LogLevel::Info, "video driver " + videoDriver_ + ", renderer " + rendererName_ +
                           (glRenderer_.empty() ? "" : " (GL: " + glRenderer_ + ")") +

@@ -119,6 +119,133 @@ TEST_F(PictureCacheTest, ADroppedPictureIsDecodedAgainWhenItIsDrawnAgain) {
   EXPECT_EQ(pictures.bytes(), 2 * kPictureBytes);
 }
 
+// A 3x JPEG on a screen of 2.25 pixels per content unit: drawn whole it is decoded at 6/8 of
+// its pixels; a sheet's frames, cut in the file's pixels, need the whole decode beside it.
+TEST_F(PictureCacheTest, AJpegDrawnWholeIsDecodedAtTheScreensPixelsAndItsFramesWhole) {
+  const std::string jpeg = testing::writeJpeg(folder, "bg@3x.jpg", 40, 24, 0x3366CC);
+  struct Case {
+    const char* what;
+    std::vector<PictureCache::Use> uses;  // in turn, each in a frame of its own
+    std::vector<int> widths;              // of the textures they get
+    std::size_t count;
+  } cases[] = {
+      {"whole", {PictureCache::Use::Whole}, {30}, 1},
+      {"whole, then as frames", {PictureCache::Use::Whole, PictureCache::Use::Frames}, {30, 40}, 2},
+      {"as frames, then whole: the whole decode serves",
+       {PictureCache::Use::Frames, PictureCache::Use::Whole},
+       {40, 40},
+       1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    PictureCache& pictures = make(4);
+    pictures.setContentScale(2.25);
+    dropped.clear();
+    std::size_t bytes = 0;
+    for (std::size_t i = 0; i < c.uses.size(); ++i) {
+      const PictureCache::Entry& e = pictures.get(jpeg, i + 1, c.uses[i]);
+      ASSERT_TRUE(e.texture);
+      EXPECT_EQ(e.size.w, c.widths[i]);
+      if (i == 0 || c.count > 1) bytes += static_cast<std::size_t>(e.size.w) * e.size.h * 4;
+    }
+    EXPECT_EQ(pictures.count(), c.count);
+    EXPECT_EQ(pictures.bytes(), bytes);
+    pictures.forget(jpeg);
+    EXPECT_EQ(pictures.count(), 0u) << "a file written again leaves no decode of it";
+    EXPECT_EQ(dropped.size(), c.count);
+  }
+  // At the file's own scale nothing is smaller: one decode serves both.
+  PictureCache& pictures = make(4);
+  pictures.setContentScale(3);
+  EXPECT_EQ(pictures.get(jpeg, 1, PictureCache::Use::Whole).size.w, 40);
+  EXPECT_EQ(pictures.get(jpeg, 2, PictureCache::Use::Frames).size.w, 40);
+  EXPECT_EQ(pictures.count(), 1u);
+}
+
+// A picture drawn whole at a size of its own: decoded again at it once drawn so for
+// kRefitFrames frames in a row, never while that is not settled, nor for a sheet's frames,
+// and never larger than its file.
+TEST_F(PictureCacheTest, APictureDrawnWholeAtOneSizeIsDecodedAgainAtThatSize) {
+  using Use = PictureCache::Use;
+  const std::string jpeg = testing::writeJpeg(folder, "bg@3x.jpg", 40, 24, 0x3366CC);
+  const int k = PictureCache::kRefitFrames;
+  struct Case {
+    const char* what;
+    double scale;                // the screen's: 1.5 decodes the 3x file at 20 x 12 first
+    int frames;                  // drawn in frames 1 ... frames
+    std::vector<IntSize> drawn;  // at these sizes in each
+    bool sheet;                  // its frames cut from it too
+    int widthAfter;              // in the frame after
+  } cases[] = {
+      {"one frame short", 3, k - 1, {{30, 18}}, false, 40},
+      {"at the limit", 3, k, {{30, 18}}, false, 30},
+      {"at two sizes in each frame", 3, k + 1, {{30, 18}, {20, 12}}, false, 40},
+      {"with a sheet's frames cut from it", 3, k, {{30, 18}}, true, 40},
+      {"larger than its file: at the file's pixels", 1.5, k, {{80, 48}}, false, 40},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    PictureCache& pictures = make(16);
+    pictures.setContentScale(c.scale);
+    dropped.clear();
+    SDL_Texture* first = nullptr;
+    int firstWidth = 0;
+    for (int f = 1; f <= c.frames; ++f) {
+      const PictureCache::Entry& e = pictures.get(jpeg, f, Use::Whole);
+      if (c.sheet) pictures.get(jpeg, f, Use::Frames);
+      if (f == 1) first = e.texture, firstWidth = e.size.w;
+      for (IntSize size : c.drawn) pictures.drawnAt(jpeg, size, f);
+    }
+    const PictureCache::Entry& after = pictures.get(jpeg, c.frames + 1, Use::Whole);
+    ASSERT_TRUE(after.texture);
+    EXPECT_EQ(after.size.w, c.widthAfter);
+    // (The new texture may take the old one's address.)
+    const bool refitted = after.size.w != firstWidth;
+    EXPECT_EQ(dropped, refitted ? std::vector<SDL_Texture*>{first} : std::vector<SDL_Texture*>{})
+        << "the texture it replaces goes first";
+    if (!c.sheet) {
+      EXPECT_EQ(pictures.count(), 1u);
+      EXPECT_EQ(pictures.bytes(), static_cast<std::size_t>(after.size.w) * after.size.h * 4);
+    }
+  }
+}
+
+// Not drawn yet, a picture is decoded at the size it is first drawn at where that is larger
+// than the screen's pixels (20 x 12 of a 3x file of 40 x 24 on a screen of 1.5), prepared or
+// not; first drawn smaller (popping in), at the screen's, until it settles.
+TEST_F(PictureCacheTest, APictureIsDecodedAtTheSizeItIsFirstDrawnAtIfLarger) {
+  using Use = PictureCache::Use;
+  const std::string jpeg = testing::writeJpeg(folder, "bg@3x.jpg", 40, 24, 0x3366CC);
+  struct Case {
+    const char* what;
+    bool prepared;
+    IntSize drawn;
+    int width;
+  } cases[] = {
+      {"larger", false, {30, 18}, 30},
+      {"larger, prepared", true, {30, 18}, 30},
+      {"larger than the file", false, {80, 48}, 40},
+      {"smaller", false, {10, 6}, 20},
+      {"smaller, prepared", true, {10, 6}, 20},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    PictureCache& pictures = make(16);
+    pictures.setContentScale(1.5);
+    if (c.prepared) {
+      EXPECT_EQ(pictures.get(jpeg, 1, Use::Whole).size.w, 20);
+    }
+    EXPECT_EQ(pictures.get(jpeg, 2, Use::Whole, c.drawn).size.w, c.width);
+    EXPECT_EQ(pictures.count(), 1u);
+  }
+  // Drawn before, it keeps its size in a frame that draws it at another.
+  PictureCache& pictures = make(16);
+  pictures.setContentScale(1.5);
+  pictures.get(jpeg, 1, Use::Whole, {30, 18});
+  pictures.drawnAt(jpeg, {30, 18}, 1);
+  EXPECT_EQ(pictures.get(jpeg, 2, Use::Whole, {36, 21}).size.w, 30);
+}
+
 TEST_F(PictureCacheTest, AFileWrittenAgainIsForgottenAndAFileThatCannotBeDrawnCostsNothing) {
   PictureCache& pictures = make(4);
   SDL_Texture* first = pictures.get(paths[0], 1).texture;

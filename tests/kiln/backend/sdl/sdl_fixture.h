@@ -50,6 +50,17 @@ std::string writePng(const std::filesystem::path& folder, const std::string& nam
   return path;
 }
 
+// A JPEG of w by h in `folder` in one colour (0xRRGGBB), at the best quality.
+inline std::string writeJpeg(const std::filesystem::path& folder, const std::string& name, int w,
+                             int h, Uint32 rgb) {
+  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGB888);
+  SDL_FillRect(s, nullptr, rgb);
+  std::string path = (folder / name).string();
+  IMG_SaveJPG(s, path.c_str(), 100);
+  SDL_FreeSurface(s);
+  return path;
+}
+
 // A software renderer drawing into a surface of its own.
 struct SoftwareOutput {
   explicit SoftwareOutput(int w, int h)
