@@ -83,4 +83,36 @@ CopyPlacement placeCopy(const SDL_Vertex* q) {
   return out;
 }
 
+namespace {
+
+// One axis of cutToFrame: the texels [start, start + count) over [at, at + length) pixels, cut
+// to the texels that reach [0, frame).
+bool cutAxis(int& start, int& count, float& at, float& length, int frame) {
+  if (at >= 0 && at + length <= frame) return true;
+  const double scale = static_cast<double>(length) / count;
+  const double from = std::max(0.0, static_cast<double>(-at));
+  const double to = std::min(static_cast<double>(length), frame - static_cast<double>(at));
+  if (to <= from) return false;
+  const int first = std::clamp(static_cast<int>(std::floor(from / scale)), 0, count - 1);
+  const int last = std::clamp(static_cast<int>(std::ceil(to / scale)), first + 1, count);
+  start += first;
+  count = last - first;
+  at = static_cast<float>(at + first * scale);
+  length = static_cast<float>(count * scale);
+  return true;
+}
+
+}  // namespace
+
+bool cutToFrame(SDL_Rect& source, SDL_FRect& place, int frameW, int frameH) {
+  if (source.w <= 0 || source.h <= 0 || place.w <= 0 || place.h <= 0) return false;
+  if (place.w == source.w && place.h == source.h) return true;  // a blit clips exactly
+  SDL_Rect s = source;
+  SDL_FRect p = place;
+  if (!cutAxis(s.x, s.w, p.x, p.w, frameW) || !cutAxis(s.y, s.h, p.y, p.h, frameH)) return false;
+  source = s;
+  place = p;
+  return true;
+}
+
 }  // namespace kiln

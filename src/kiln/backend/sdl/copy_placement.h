@@ -31,4 +31,13 @@ constexpr double kMostTurnedCopyPixels = 512.0 * 512.0;
 // in output pixels.
 CopyPlacement placeCopy(const SDL_Vertex* quad);
 
+// The part of an upright stretched copy that lands on a frame `frameW` x `frameH` pixels: the
+// source cut to the whole texels that reach the frame and the place to where they go. SDL's
+// software renderer stretches a copy that reaches past its frame into a scratch picture of the
+// copy's whole size first (a button grown five times as it drops in on a 1080x1920 phone made
+// one of 12 MB); cut, the scratch picture is no larger than the frame and a texel. False when
+// no texel reaches the frame. A copy within the frame, or drawn at its own size, is left as it
+// is.
+bool cutToFrame(SDL_Rect& source, SDL_FRect& place, int frameW, int frameH);
+
 }  // namespace kiln

@@ -465,7 +465,20 @@ void SceneRenderer::SdlSink::copy(SDL_Texture* texture, const SDL_Rect& source,
   // blend it pixel by pixel through its generic blitter, each pixel opaque.
   SDL_SetTextureBlendMode(
       texture, colour.a == 255 && opaque(texture) ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
-  SDL_RenderCopyF(renderer_, texture, &source, &place);
+  SDL_Rect from = source;
+  SDL_FRect to = place;
+  int frameW = 0, frameH = 0;
+  if (cutToFrame_ && frameSize(frameW, frameH) && !cutToFrame(from, to, frameW, frameH)) return;
+  SDL_RenderCopyF(renderer_, texture, &from, &to);
+}
+
+bool SceneRenderer::SdlSink::frameSize(int& w, int& h) const {
+  float scaleX = 1, scaleY = 1;
+  SDL_RenderGetScale(renderer_, &scaleX, &scaleY);
+  if (scaleX != 1 || scaleY != 1) return false;  // places are not the frame's pixels then
+  if (SDL_Texture* target = SDL_GetRenderTarget(renderer_))
+    return SDL_QueryTexture(target, nullptr, nullptr, &w, &h) == 0;
+  return SDL_GetRendererOutputSize(renderer_, &w, &h) == 0;
 }
 
 void SceneRenderer::SdlSink::copyTurned(SDL_Texture* texture, const SDL_Rect& source,

@@ -123,5 +123,58 @@ TEST(CopyPlacement, ATurnedCopyCoversThePictureBeforeItIsTurned) {
   }
 }
 
+// A stretched copy past the frame is cut to the whole texels that reach it; within the frame,
+// or drawn at its own size, it is left alone; wholly off the frame, nothing is drawn.
+TEST(CopyPlacement, AStretchedCopyPastTheFrameIsCutToTheTexelsThatReachIt) {
+  struct Case {
+    const char* what;
+    SDL_Rect source;
+    SDL_FRect place;
+    bool drawn;
+    SDL_Rect cutSource;
+    SDL_FRect cutPlace;
+  } cases[] = {
+      {"within", {0, 0, 10, 10}, {5, 5, 50, 50}, true, {0, 0, 10, 10}, {5, 5, 50, 50}},
+      {"its own size past the edge",
+       {0, 0, 10, 10},
+       {-5, -5, 10, 10},
+       true,
+       {0, 0, 10, 10},
+       {-5, -5, 10, 10}},
+      // Five times: 1000 pixels from -400, the frame's 100 from texel 80 to texel 100.
+      {"past both sides",
+       {0, 0, 200, 10},
+       {-400, 0, 1000, 50},
+       true,
+       {80, 0, 20, 10},
+       {0, 0, 100, 50}},
+      // A texel that the frame's edge cuts through is kept whole.
+      {"a texel across the edge",
+       {4, 0, 10, 10},
+       {-7, 0, 50, 50},
+       true,
+       {5, 0, 9, 10},
+       {-2, 0, 45, 50}},
+      {"below the frame", {0, 0, 10, 10}, {0, 80, 20, 40}, true, {0, 0, 10, 5}, {0, 80, 20, 20}},
+      {"wholly off", {0, 0, 10, 10}, {100, 0, 20, 20}, false, {}, {}},
+      {"touching the edge from outside", {0, 0, 10, 10}, {-20, 0, 20, 20}, false, {}, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SDL_Rect source = c.source;
+    SDL_FRect place = c.place;
+    ASSERT_EQ(cutToFrame(source, place, 100, 100), c.drawn);
+    if (!c.drawn) continue;
+    EXPECT_EQ(source.x, c.cutSource.x);
+    EXPECT_EQ(source.y, c.cutSource.y);
+    EXPECT_EQ(source.w, c.cutSource.w);
+    EXPECT_EQ(source.h, c.cutSource.h);
+    EXPECT_FLOAT_EQ(place.x, c.cutPlace.x);
+    EXPECT_FLOAT_EQ(place.y, c.cutPlace.y);
+    EXPECT_FLOAT_EQ(place.w, c.cutPlace.w);
+    EXPECT_FLOAT_EQ(place.h, c.cutPlace.h);
+  }
+}
+
 }  // namespace
 }  // namespace kiln
