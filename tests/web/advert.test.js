@@ -41,16 +41,13 @@ after(async () => {
   if (ads) await ads.close();
 });
 
-test('the third nag brings the advert break from the advert server', async (t) => {
+test('the third nag brings the advert break from the advert server', async () => {
   const app = await h.AppPage.open(web.browser);
   const host = ads.base.replace('http://', '');
   const status = await h.play(app, web.server.base, 'advert.txt', {
     set: [`InnerActive_BASE_URL=${ads.base}/simpleM2M/`, `reachableDomain=${host}`,
           'Http_CONNECT_TIMEOUT_MS=2000', 'Http_TIMEOUT_MS=4000'],
   });
-  if (!h.siteHas(/emscripten_start_fetch|fetchXHR/)) {
-    t.todo('waiting on web-net: the browser build has no HTTP transport yet (fetch)');
-  }
   assert.equal(status, 0, app.tail());
   assert.ok(requests.some((u) => u.searchParams.has('fs')),
             `the advert server was not asked for a full-screen advert: ${requests.map(String)}`);

@@ -289,11 +289,6 @@ function desktopShot(name, options, script, keep) {
   return shot;
 }
 
-// Whether the site's program holds `pattern` (a part of the runtime it was linked with).
-function siteHas(pattern) {
-  return pattern.test(fs.readFileSync(path.join(SITE, 'index.js'), 'utf8'));
-}
-
 // The site served and one browser, for the tests of one file (one page at a time: a browser
 // gives animation frames to the page in front).
 function useBrowser() {
@@ -313,7 +308,7 @@ function useBrowser() {
 const KEEP = process.env.VEXMAP_WEB_KEEP || path.join(require('node:os').tmpdir(), 'vexmap-web-shots');
 
 module.exports = {
-  skipUnlessReady, serve, serveSite, launch, useBrowser, siteHas, AppPage, play, scriptQuery,
+  skipUnlessReady, serve, serveSite, launch, useBrowser, AppPage, play, scriptQuery,
   differingShare, desktopShot, KEEP,
   SITE, SCRIPTS,
 };

@@ -21,7 +21,7 @@ function keptInIndexedDb(app, folder) {
   }, folder);
 }
 
-test('the horn switch turned on About is as it was after a reload', async (t) => {
+test('the horn switch turned on About is as it was after a reload', async () => {
   const app = await h.AppPage.open(web.browser);
   assert.equal(await h.play(app, web.server.base, 'horn.txt'), 0, app.tail());
   const writes = app.traces().filter((l) => l.ev === 'settings.write');
@@ -32,9 +32,7 @@ test('the horn switch turned on About is as it was after a reload', async (t) =>
   const file = files[0];
   const written = await app.readFile(file);
   const folder = file.slice(0, file.lastIndexOf('/'));
-  if (!(await keptInIndexedDb(app, folder))) {
-    t.todo(`waiting on web-net: ${folder} is not kept in IndexedDB yet`);
-  }
+  assert.ok(await keptInIndexedDb(app, folder), `${folder} is not kept in IndexedDB`);
   // The same page opened anew: nothing of the first run's memory is left.
   assert.equal(await h.play(app, web.server.base, 'moment.txt'), 0, app.tail());
   const exists = await app.page.evaluate((f) => Module.FS.analyzePath(f).exists, file);

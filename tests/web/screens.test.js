@@ -17,12 +17,6 @@ const STILL_SHARE = 0.02;  // of a screen at rest, or of the part of one that st
 const MOVING_SHARE = 0.4;  // of a whole screen with moving parts
 const BOTTOM_BAND = '0,730,480,70';  // inside the controls' band, over what moves below it
 
-// The texts of the social screen and the input are drawn in the system font.
-function waitingOnFont(app) {
-  return app.said(/cannot open the system font/) &&
-         'waiting on the system font in the site: the page has no DejaVu (social, input)';
-}
-
 const screens = [
   {shot: 'main-options', script: 'options.txt'},
   {shot: 'soundboard', script: 'soundboard.txt', params: {start: 'soundboard'}, still: BOTTOM_BAND},
@@ -49,28 +43,22 @@ for (const screen of screens) {
 test('social and its text input: what is typed is posted, and each looks as its shot', async (t) => {
   const app = await h.AppPage.open(web.browser);
   const ran = h.play(app, web.server.base, 'social.txt');
-  // The script waits with the box focused: type then, into the page's own text area where it
-  // has one (a phone's keyboard comes up for it), else through the keyboard into the canvas.
+  // The script waits with the box focused: type then, into the page's own text area (a phone's
+  // keyboard comes up for it).
   await app.waitForLine((l) => l.startsWith('trace: ') && JSON.parse(l.slice(7)).ev === 'scene' &&
                                   JSON.parse(l.slice(7)).name === 'input', 60000, 'the input scene');
   await new Promise((resolve) => setTimeout(resolve, 1500));
   const area = await app.page.$('textarea');
-  const text = 'Left at the lights, then right';
-  if (area) await area.type(text);
-  else await app.page.keyboard.type(text);
+  assert.ok(area, 'no <textarea> on the page while the text box had the focus');
+  await area.type('Left at the lights, then right');
   const status = await ran;
   assert.equal(status, 0, app.tail());
   const popups = app.traces().filter((l) => l.ev === 'popup.show').map((l) => l.kind);
   assert.equal(popups[0], 'sending', `the post was not sent (popups: ${popups}); ${app.tail()}`);
 
-  await t.test('the page puts a text area over the focused box', (st) => {
-    if (!area) st.todo('waiting on web-page: no <textarea> over the text box yet');
-    assert.ok(area, 'no <textarea> on the page while the text box had the focus');
-  });
+  assert.ok(!app.said(/cannot open the system font/), 'the site has no system font');
   for (const shot of ['social', 'input']) {
-    await t.test(`${shot} looks as its desktop reference shot`, async (st) => {
-      const reason = waitingOnFont(app);
-      if (reason) st.todo(reason);
+    await t.test(`${shot} looks as its desktop reference shot`, async () => {
       const share = h.differingShare(await app.readFile(`/tmp/${shot}.png`), shot, h.KEEP);
       assert.ok(share <= STILL_SHARE, `${shot}: ${share} of the pixels differ (see ${h.KEEP})`);
     });

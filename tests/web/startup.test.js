@@ -20,10 +20,9 @@ test('the splash leads to the main screen, the first frame said once', async () 
   await app.close();
 });
 
-test('the page holds main on its "tap to start" card until it is tapped', async (t) => {
+test('the page holds main on its "tap to start" card until it is tapped', async () => {
   const app = await h.AppPage.open(web.browser);
   await app.start(web.server.base, 'size=480x800');
-  if (!app.cardShown) t.todo('waiting on web-page: the page has no "tap to start" card yet');
   assert.ok(app.cardShown, 'no button #tap-to-start on the page');
   assert.ok(!app.linesBeforeCard.includes('presented'), 'main ran before the card was tapped');
   await app.close();
