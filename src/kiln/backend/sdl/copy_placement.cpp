@@ -105,8 +105,13 @@ bool cutAxis(int& start, int& count, float& at, float& length, int frame) {
 }  // namespace
 
 bool cutToFrame(SDL_Rect& source, SDL_FRect& place, int frameW, int frameH) {
+  if (place.w == source.w && place.h == source.h && source.w > 0 && source.h > 0)
+    return true;  // a blit clips exactly
+  return cutToWholeTexels(source, place, frameW, frameH);
+}
+
+bool cutToWholeTexels(SDL_Rect& source, SDL_FRect& place, int frameW, int frameH) {
   if (source.w <= 0 || source.h <= 0 || place.w <= 0 || place.h <= 0) return false;
-  if (place.w == source.w && place.h == source.h) return true;  // a blit clips exactly
   SDL_Rect s = source;
   SDL_FRect p = place;
   if (!cutAxis(s.x, s.w, p.x, p.w, frameW) || !cutAxis(s.y, s.h, p.y, p.h, frameH)) return false;

@@ -39,5 +39,8 @@ CopyPlacement placeCopy(const SDL_Vertex* quad);
 // no texel reaches the frame. A copy within the frame, or drawn at its own size, is left as it
 // is.
 bool cutToFrame(SDL_Rect& source, SDL_FRect& place, int frameW, int frameH);
+// The same cut, also for a copy drawn at its own size: only the texels lying wholly outside
+// the frame go, so that what is kept still covers all of the frame the picture covers.
+bool cutToWholeTexels(SDL_Rect& source, SDL_FRect& place, int frameW, int frameH);
 
 }  // namespace kiln

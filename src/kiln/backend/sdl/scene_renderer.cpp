@@ -39,6 +39,7 @@ std::vector<SDL_Rect> SceneRenderer::drawChanges(const DisplayObject& root, cons
   // background alone can take more than the budget of a small one.
   outputW_ = outputW;
   outputH_ = outputH;
+  if (softwareRaster_) sdlSink_.cutCopiesTo(outputW, outputH);
   scaled_.setMostPixels(std::max(ScaledPictures::kMostPixels,
                                  kScreensOfCopies * static_cast<long>(outputW) * outputH));
   build(root, toOutput);
@@ -297,24 +298,13 @@ void SceneRenderer::clipToOutput(ScaledKey* key, SDL_FRect* place) const {
   if (outputW_ <= 0 || outputH_ <= 0 ||
       static_cast<long>(key->w) * key->h <= ScaledPictures::kMostPixels)
     return;
-  // Whole texels cut from each side, only those lying wholly outside the output, so that the
-  // part kept still covers all of it that the picture covers.
-  const double sx = place->w / key->source.w, sy = place->h / key->source.h;
-  auto cut = [](double outside, double perTexel) {
-    return outside > 0 ? static_cast<int>(std::floor(outside / perTexel)) : 0;
-  };
-  int left = cut(-place->x, sx), top = cut(-place->y, sy);
-  int right = cut(place->x + place->w - outputW_, sx);
-  int bottom = cut(place->y + place->h - outputH_, sy);
-  SDL_Rect source{key->source.x + left, key->source.y + top, key->source.w - left - right,
-                  key->source.h - top - bottom};
-  if (source.w <= 0 || source.h <= 0) return;
-  const double x = place->x + left * sx, y = place->y + top * sy;
+  SDL_Rect source = key->source;
+  SDL_FRect part = *place;
+  if (!cutToWholeTexels(source, part, outputW_, outputH_)) return;
   key->source = source;
-  key->w = static_cast<int>(source.w * sx);
-  key->h = static_cast<int>(source.h * sy);
-  *place = {static_cast<float>(x), static_cast<float>(y), static_cast<float>(key->w),
-            static_cast<float>(key->h)};
+  key->w = static_cast<int>(part.w);
+  key->h = static_cast<int>(part.h);
+  *place = {part.x, part.y, static_cast<float>(key->w), static_cast<float>(key->h)};
 }
 
 void SceneRenderer::drawSprite(const Sprite& sprite, const Matrix& m, double alpha) {
@@ -467,18 +457,8 @@ void SceneRenderer::SdlSink::copy(SDL_Texture* texture, const SDL_Rect& source,
       texture, colour.a == 255 && opaque(texture) ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
   SDL_Rect from = source;
   SDL_FRect to = place;
-  int frameW = 0, frameH = 0;
-  if (cutToFrame_ && frameSize(frameW, frameH) && !cutToFrame(from, to, frameW, frameH)) return;
+  if (frameW_ > 0 && !cutToFrame(from, to, frameW_, frameH_)) return;
   SDL_RenderCopyF(renderer_, texture, &from, &to);
-}
-
-bool SceneRenderer::SdlSink::frameSize(int& w, int& h) const {
-  float scaleX = 1, scaleY = 1;
-  SDL_RenderGetScale(renderer_, &scaleX, &scaleY);
-  if (scaleX != 1 || scaleY != 1) return false;  // places are not the frame's pixels then
-  if (SDL_Texture* target = SDL_GetRenderTarget(renderer_))
-    return SDL_QueryTexture(target, nullptr, nullptr, &w, &h) == 0;
-  return SDL_GetRendererOutputSize(renderer_, &w, &h) == 0;
 }
 
 void SceneRenderer::SdlSink::copyTurned(SDL_Texture* texture, const SDL_Rect& source,

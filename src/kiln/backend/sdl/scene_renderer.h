@@ -101,10 +101,7 @@ class SceneRenderer {
   // For SDL's software renderer: pictures go as copies, plain or turned, where they can (see
   // copy_placement.h); textured triangles it would rasterise past its fixed-point range are
   // cut into pieces that fit (see raster_safe.h).
-  void setSoftwareRasteriser(bool on) {
-    softwareRaster_ = on;
-    sdlSink_.cutCopiesToFrame(on);
-  }
+  void setSoftwareRasteriser(bool on) { softwareRaster_ = on; }
   // For an output that keeps its last frame and can move its pixels (the sink's shift()): a
   // frame in which a group of items moved by whole pixels, all alike, shifts what is drawn and
   // repaints only what that leaves wrong (see shiftedDamage in draw_list.h).
@@ -185,15 +182,13 @@ class SceneRenderer {
                     double angle, SDL_RendererFlip flip, SDL_Color colour) override;
     void fill(const SDL_FRect& area, SDL_Color colour) override;
     bool shift(const SDL_Rect& area, SDL_Point by) override;
-    // Whether stretched copies are cut to the frame (on the software renderer, see cutToFrame).
-    void cutCopiesToFrame(bool cut) { cutToFrame_ = cut; }
+    // Stretched copies are cut to a frame of this size from now on (on the software renderer,
+    // see cutToFrame); 0 x 0 cuts none.
+    void cutCopiesTo(int frameW, int frameH) { frameW_ = frameW, frameH_ = frameH; }
 
    private:
-    // The frame's size in pixels: the render target's, or the output's.
-    bool frameSize(int& w, int& h) const;
-
     SDL_Renderer* renderer_;
-    bool cutToFrame_ = false;
+    int frameW_ = 0, frameH_ = 0;
   };
 
   SDL_Renderer* renderer_;
