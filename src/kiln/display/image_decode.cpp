@@ -1,59 +1,27 @@
 #include "kiln/display/image_decode.h"
 
-// libpng and libjpeg report errors by longjmp: the functions that call them hold no C++ object,
-// so the jump skips no destructor.
-#include <jpeglib.h>
-#include <png.h>
-
-#include <csetjmp>
-#include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <optional>
 
+#include "kiln/display/codec_failure.h"
 #include "kiln/platform/files.h"
 
 namespace kiln {
 namespace {
 
-struct Failure {
-  std::jmp_buf jump;
-  char message[JMSG_LENGTH_MAX > 256 ? JMSG_LENGTH_MAX : 256];
-};
-
-void keep(Failure* failure, const char* message) {
-  std::snprintf(failure->message, sizeof failure->message, "%s", message ? message : "");
-}
-
 // ---- PNG
 
-void pngError(png_structp png, png_const_charp message) {
-  auto* failure = static_cast<Failure*>(png_get_error_ptr(png));
-  keep(failure, message);
-  std::longjmp(failure->jump, 1);
-}
-void pngWarning(png_structp, png_const_charp) {}  // ancillary trouble: the picture still draws
-
 struct PngJob {
-  const std::string* bytes = nullptr;  // the whole file
-  std::size_t at = 0;                  // how far libpng has read
+  PngSource source;  // the whole file
   png_structp png = nullptr;
   png_infop info = nullptr;
   png_bytep row = nullptr;  // malloc'ed; the caller frees it
-  Failure failure{};
+  CodecFailure failure{};
 };
-
-// libpng's reads, from the file's bytes in memory; a file that ends early fails as it would.
-void pngRead(png_structp png, png_bytep out, png_size_t n) {
-  auto* job = static_cast<PngJob*>(png_get_io_ptr(png));
-  if (job->bytes->size() - job->at < n) png_error(png, "Read Error");
-  std::memcpy(out, job->bytes->data() + job->at, n);
-  job->at += n;
-}
 
 bool runPng(PngJob* job) {
   if (setjmp(job->failure.jump)) return false;
-  png_set_read_fn(job->png, job, pngRead);
+  png_set_read_fn(job->png, &job->source, pngReadSource);
   png_read_info(job->png, job->info);
   const int passes = png_set_interlace_handling(job->png);
   png_read_update_info(job->png, job->info);
@@ -68,22 +36,10 @@ bool runPng(PngJob* job) {
 
 // ---- JPEG
 
-struct JpegFailure {
-  jpeg_error_mgr manager;  // first: libjpeg hands back a pointer to it
-  Failure failure;
-};
-
-void jpegExit(j_common_ptr info) {
-  auto* failure = reinterpret_cast<JpegFailure*>(info->err);
-  char message[JMSG_LENGTH_MAX];
-  info->err->format_message(info, message);
-  keep(&failure->failure, message);
-  std::longjmp(failure->failure.jump, 1);
-}
 // libjpeg carries on past corrupt data with a warning and draws grey in its place: such a
 // picture is not what was sent, so a warning fails the check too.
 void jpegMessage(j_common_ptr info, int level) {
-  if (level < 0) jpegExit(info);
+  if (level < 0) jpegFail(info);
 }
 
 struct JpegJob {
@@ -103,7 +59,7 @@ bool runJpeg(JpegJob* job) {
   job->row = static_cast<JSAMPROW>(
       std::malloc(static_cast<std::size_t>(job->info.output_width) * job->info.output_components));
   if (!job->row) {
-    keep(&job->failure.failure, "out of memory");
+    keepFailure(&job->failure.failure, "out of memory");
     return false;
   }
   while (job->info.output_scanline < job->info.output_height)
@@ -132,11 +88,11 @@ bool decodesPng(const std::string& path, std::string* error) {
   std::optional<std::string> bytes = readPicture(path, "a PNG file that cannot be read", error);
   if (!bytes) return false;
   PngJob job;
-  job.bytes = &*bytes;
-  job.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &job.failure, pngError, pngWarning);
+  job.source.bytes = &*bytes;
+  job.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &job.failure, pngFail, pngIgnoreWarning);
   if (job.png) job.info = png_create_info_struct(job.png);
   bool ok = job.png && job.info && runPng(&job);
-  if (!job.png || !job.info) keep(&job.failure, "out of memory");
+  if (!job.png || !job.info) keepFailure(&job.failure, "out of memory");
   png_destroy_read_struct(job.png ? &job.png : nullptr, job.info ? &job.info : nullptr, nullptr);
   std::free(job.row);
   return ok || failed(error, "a PNG file that does not decode", job.failure.message);
@@ -148,7 +104,7 @@ bool decodesJpeg(const std::string& path, std::string* error) {
   JpegJob job;
   job.bytes = &*bytes;
   job.info.err = jpeg_std_error(&job.failure.manager);
-  job.failure.manager.error_exit = jpegExit;
+  job.failure.manager.error_exit = jpegFail;
   job.failure.manager.emit_message = jpegMessage;
   bool ok = runJpeg(&job);
   jpeg_destroy_decompress(&job.info);  // safe also when it was never made: `mem` is null

@@ -1,7 +1,6 @@
 #include "kiln/backend/sdl/picture_decode.h"
 
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <optional>
@@ -9,12 +8,7 @@
 #include "kiln/platform/files.h"
 
 #if !defined(__EMSCRIPTEN__)
-// libpng and libjpeg report errors by longjmp: the functions that call them hold no C++ object,
-// so the jump skips no destructor.
-#include <jpeglib.h>
-#include <png.h>
-
-#include <csetjmp>
+#include "kiln/display/codec_failure.h"
 #endif
 
 namespace kiln {
@@ -41,16 +35,6 @@ namespace {
 
 // Rows made before they go to the texture: a few kilobytes, whatever the picture.
 constexpr int kRowsAtOnce = 16;
-
-struct Failure {
-  std::jmp_buf jump;
-  char message[JMSG_LENGTH_MAX > 256 ? JMSG_LENGTH_MAX : 256];
-  bool unsupported = false;  // a kind of file left to SDL_image
-};
-
-void keep(Failure* failure, const char* message) {
-  std::snprintf(failure->message, sizeof failure->message, "%s", message ? message : "");
-}
 
 // Whether a size was asked for, and the file has the pixels for it: a picture is never made
 // larger than its file (the renderer stretches it).
@@ -178,16 +162,8 @@ bool rowsEnd(RowSink* sink) {
 
 // ---- PNG
 
-void pngError(png_structp png, png_const_charp message) {
-  auto* failure = static_cast<Failure*>(png_get_error_ptr(png));
-  keep(failure, message);
-  std::longjmp(failure->jump, 1);
-}
-void pngWarning(png_structp, png_const_charp) {}  // ancillary trouble: the picture still draws
-
 struct PngJob {
-  const std::string* bytes = nullptr;  // the whole file
-  std::size_t at = 0;                  // how far libpng has read
+  PngSource source;  // the whole file
   SDL_Renderer* renderer = nullptr;
   double shrink = 0;  // the least share of the file's size `size` may be
   IntSize size;       // wanted; empty: the file's
@@ -196,20 +172,13 @@ struct PngJob {
   Uint32* row = nullptr;  // malloc'ed; the caller frees it and the sink's
   RowSink sink;
   DecodedPicture out;
-  Failure failure{};
+  CodecFailure failure{};
 };
-
-void pngRead(png_structp png, png_bytep out, png_size_t n) {
-  auto* job = static_cast<PngJob*>(png_get_io_ptr(png));
-  if (job->bytes->size() - job->at < n) png_error(png, "Read Error");
-  std::memcpy(out, job->bytes->data() + job->at, n);
-  job->at += n;
-}
 
 bool runPng(PngJob* job) {
   if (setjmp(job->failure.jump)) return false;
   png_structp png = job->png;
-  png_set_read_fn(png, job, pngRead);
+  png_set_read_fn(png, &job->source, pngReadSource);
   png_read_info(png, job->info);
   // Its passes would each need the whole picture at hand.
   if (png_get_interlace_type(png, job->info) != PNG_INTERLACE_NONE) {
@@ -252,14 +221,14 @@ bool runPng(PngJob* job) {
 DecodedPicture decodePng(SDL_Renderer* renderer, const std::string& bytes, double shrink,
                          IntSize size, std::string* error) {
   PngJob job;
-  job.bytes = &bytes;
+  job.source.bytes = &bytes;
   job.renderer = renderer;
   job.shrink = shrink;
   job.size = size;
-  job.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &job.failure, pngError, pngWarning);
+  job.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &job.failure, pngFail, pngIgnoreWarning);
   if (job.png) job.info = png_create_info_struct(job.png);
   const bool ok = job.png && job.info && runPng(&job);
-  if (!job.png || !job.info) keep(&job.failure, "out of memory");
+  if (!job.png || !job.info) keepFailure(&job.failure, "out of memory");
   png_destroy_read_struct(job.png ? &job.png : nullptr, job.info ? &job.info : nullptr, nullptr);
   std::free(job.row);
   rowsFree(&job.sink);
@@ -272,18 +241,6 @@ DecodedPicture decodePng(SDL_Renderer* renderer, const std::string& bytes, doubl
 
 // ---- JPEG
 
-struct JpegFailure {
-  jpeg_error_mgr manager;  // first: libjpeg hands back a pointer to it
-  Failure failure;
-};
-
-void jpegExit(j_common_ptr info) {
-  auto* failure = reinterpret_cast<JpegFailure*>(info->err);
-  char message[JMSG_LENGTH_MAX];
-  info->err->format_message(info, message);
-  keep(&failure->failure, message);
-  std::longjmp(failure->failure.jump, 1);
-}
 // Corrupt data is drawn as libjpeg makes it (grey where it is lost), as SDL_image draws it,
 // without a line on standard error.
 void jpegQuiet(j_common_ptr) {}
@@ -338,13 +295,13 @@ bool runJpeg(JpegJob* job) {
   job->out.texture = SDL_CreateTexture(job->renderer, SDL_PIXELFORMAT_RGB888,
                                        SDL_TEXTUREACCESS_STATIC, job->out.size.w, job->out.size.h);
   if (!job->out.texture) {
-    keep(&job->failure.failure, SDL_GetError());
+    keepFailure(&job->failure.failure, SDL_GetError());
     return false;
   }
   job->row = static_cast<Uint32*>(std::malloc(static_cast<std::size_t>(decodedW) * 4));
   if (!job->row || !rowsStart(&job->sink, job->out.texture, decodedW, decodedH, job->out.size.w,
                               job->out.size.h)) {
-    keep(&job->failure.failure, "out of memory");
+    keepFailure(&job->failure.failure, "out of memory");
     return false;
   }
   JSAMPROW row = reinterpret_cast<JSAMPROW>(job->row);
@@ -352,12 +309,12 @@ bool runJpeg(JpegJob* job) {
     // From memory the whole file is at hand: each call gives its row.
     if (jpeg_read_scanlines(info, &row, 1) != 1) continue;
     if (!rowsPush(&job->sink, job->row)) {
-      keep(&job->failure.failure, SDL_GetError());
+      keepFailure(&job->failure.failure, SDL_GetError());
       return false;
     }
   }
   if (!rowsEnd(&job->sink)) {
-    keep(&job->failure.failure, SDL_GetError());
+    keepFailure(&job->failure.failure, SDL_GetError());
     return false;
   }
   jpeg_finish_decompress(info);
@@ -372,7 +329,7 @@ DecodedPicture decodeJpeg(SDL_Renderer* renderer, const std::string& bytes, doub
   job.shrink = shrink;
   job.size = size;
   job.info.err = jpeg_std_error(&job.failure.manager);
-  job.failure.manager.error_exit = jpegExit;
+  job.failure.manager.error_exit = jpegFail;
   job.failure.manager.output_message = jpegQuiet;
   const bool ok = runJpeg(&job);
   jpeg_destroy_decompress(&job.info);  // safe also when it was never made: `mem` is null
